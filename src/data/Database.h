@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <utility>
+
+// The database file, looked up by name in the working directory.
+inline constexpr auto DatabaseFileName = "prova97_2.sqlite";
+
+// One named connection to the database, released when the owner goes away. Opening it also
+// creates the tables of a new file. A failure to open is reported to the user once.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool isOpen() const { return m_open; }
+    QSqlDatabase database() const;
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+    bool m_open = false;
+};
+
+// A statement with bound values. Any failure is shown to the user in an "ERRORE" box with the
+// database's message; the caller only checks the returned flag and abandons the operation.
+class Query
+{
+public:
+    Query(const Connection &connection, const QString &sql);
+
+    Query &bind(const QString &placeholder, const QVariant &value);
+    // Binds the three values that Sql::matches() expects for a placeholder.
+    Query &bindMatch(const QString &placeholder, const QString &value);
+
+    bool exec();
+    bool next() { return m_query.next(); }
+    QVariant value(const QString &column) const { return m_query.value(column); }
+    // A column read as text; a missing value reads as empty text.
+    QString text(const QString &column) const;
+    qint64 lastInsertId() const { return m_query.lastInsertId().toLongLong(); }
+    int numRowsAffected() const { return m_query.numRowsAffected(); }
+    QSqlQuery &raw() { return m_query; }
+
+private:
+    QSqlQuery m_query;
+    bool m_prepared = false;
+};
+
+// Everything between construction and commit() is one unit of work; without commit() it is
+// rolled back. Writers take the write lock at once, so two screens never deadlock on upgrade.
+class Transaction
+{
+public:
+    explicit Transaction(const Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_active = false;
+};
+
+namespace Sql {
+using Values = QList<std::pair<QString, QVariant>>;
+
+// Case-insensitive equality, accented letters included, that still uses the column's index:
+// "(column >= :p_lo AND column < :p_hi AND column = :p COLLATE ZFOLD)". Bind with bindMatch().
+QString matches(const QString &column, const QString &placeholder);
+
+// Appends one row; returns its new code, or -1 after reporting the failure.
+qint64 insert(const Connection &connection, const QString &table, const Values &values);
+} // namespace Sql

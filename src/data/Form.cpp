@@ -1,0 +1,159 @@
+#include "data/Form.h"
+
+#include "data/ShortDate.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace Form {
+
+namespace {
+
+QString initialText(const Field &field)
+{
+    return field.initial == Today ? ShortDate::today() : field.initial;
+}
+
+QWidget *makeControl(const Field &field)
+{
+    QWidget *control = nullptr;
+    switch (field.kind) {
+    case Kind::Line:
+    case Kind::ReadOnly:
+    case Kind::Password: {
+        auto *line = new QLineEdit;
+        line->setReadOnly(field.kind == Kind::ReadOnly);
+        if (field.kind == Kind::Password)
+            line->setEchoMode(QLineEdit::Password);
+        control = line;
+        break;
+    }
+    case Kind::Multi: {
+        auto *multi = new QPlainTextEdit;
+        multi->setTabChangesFocus(true);
+        control = multi;
+        break;
+    }
+    case Kind::Combo: {
+        auto *combo = new QComboBox;
+        combo->addItems(field.entries);
+        control = combo;
+        break;
+    }
+    case Kind::Check:
+        control = new QCheckBox(field.label);
+        break;
+    case Kind::Option:
+        control = new QRadioButton(field.label);
+        break;
+    }
+    control->setObjectName(field.name);
+    return control;
+}
+
+} // namespace
+
+void setRequired(QWidget *field, bool required)
+{
+    QPalette palette = QApplication::palette(field);
+    if (required)
+        palette.setColor(QPalette::Base, RequiredColour);
+    field->setPalette(palette);
+}
+
+bool isRequired(const QWidget *field)
+{
+    return field->palette().color(QPalette::Base) == RequiredColour;
+}
+
+void reset(QWidget *screen, const Field &field)
+{
+    QWidget *control = screen->findChild<QWidget *>(field.name);
+    if (auto *line = qobject_cast<QLineEdit *>(control)) {
+        line->setText(initialText(field));
+    } else if (auto *multi = qobject_cast<QPlainTextEdit *>(control)) {
+        multi->setPlainText(initialText(field));
+    } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        const int index = field.initial.isEmpty() ? 0 : combo->findText(field.initial);
+        combo->setCurrentIndex(index < 0 ? 0 : index);
+    } else if (auto *check = qobject_cast<QCheckBox *>(control)) {
+        check->setChecked(field.initial == QLatin1String("1"));
+    } else if (auto *option = qobject_cast<QRadioButton *>(control)) {
+        option->setChecked(field.initial == QLatin1String("1"));
+    }
+}
+
+Builder::Builder(QWidget *screen) : m_screen(screen), m_layout(new QVBoxLayout(screen))
+{
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch();
+    m_layout->addLayout(m_buttons);
+}
+
+void Builder::fill(QWidget *host, const QList<Field> &fields, int columns)
+{
+    auto *grid = new QGridLayout(host);
+    int index = 0;
+    for (const Field &field : fields) {
+        const int row = index / columns;
+        const int column = (index % columns) * 2;
+        ++index;
+        QWidget *control = makeControl(field);
+        if (field.kind == Kind::Check || field.kind == Kind::Option) {
+            grid->addWidget(control, row, column, 1, 2);
+        } else {
+            auto *label = new QLabel(field.label);
+            if (!field.labelName.isEmpty())
+                label->setObjectName(field.labelName);
+            label->setBuddy(control);
+            grid->addWidget(label, row, column,
+                            field.kind == Kind::Multi ? Qt::AlignTop : Qt::Alignment());
+            grid->addWidget(control, row, column + 1);
+        }
+        if (field.required)
+            setRequired(control, true);
+        reset(host, field);
+    }
+}
+
+QGroupBox *Builder::section(const QString &heading, const QList<Field> &fields, int columns)
+{
+    auto *box = new QGroupBox(heading);
+    fill(box, fields, columns);
+    add(box);
+    return box;
+}
+
+QWidget *Builder::fields(const QList<Field> &fields, int columns)
+{
+    auto *host = new QWidget;
+    fill(host, fields, columns);
+    host->layout()->setContentsMargins(0, 0, 0, 0);
+    add(host);
+    return host;
+}
+
+QPushButton *Builder::button(const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    m_buttons->addWidget(button);
+    return button;
+}
+
+void Builder::add(QWidget *widget)
+{
+    m_layout->insertWidget(m_layout->count() - 1, widget);
+}
+
+} // namespace Form

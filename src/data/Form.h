@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QBoxLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// Screens are built from field tables: a list of (label, control name, kind, value at opening)
+// in screen order, under a heading.
+namespace Form {
+
+enum class Kind {
+    Line,     // single-line box
+    ReadOnly, // single-line box the user cannot change
+    Password, // typed characters shown as "*"
+    Multi,    // multi-line box
+    Combo,    // fixed drop-down list
+    Check,    // check box; the label is its caption
+    Option,   // option button; the label is its caption
+};
+
+// The value at opening that stands for today's date in the short form.
+inline const QString Today = QStringLiteral("\x01today");
+
+struct Field
+{
+    QString label;
+    QString name;
+    Kind kind = Kind::Line;
+    QString initial = QString(); // text, list entry to select, or "1" for a ticked box
+    QStringList entries = {};    // the entries of a list
+    bool required = false;       // shown light green
+    QString labelName = QString();
+};
+
+inline const QColor RequiredColour(192, 255, 192);
+
+// Light green marks a required field; otherwise the box has its normal background.
+void setRequired(QWidget *field, bool required);
+bool isRequired(const QWidget *field);
+
+class Builder
+{
+public:
+    // Lays the screen out top to bottom: sections first, then a row of buttons.
+    explicit Builder(QWidget *screen);
+
+    // A titled frame holding the fields in a grid of `columns` label/control pairs.
+    QGroupBox *section(const QString &heading, const QList<Field> &fields, int columns = 1);
+    // The fields without a frame.
+    QWidget *fields(const QList<Field> &fields, int columns = 1);
+    QPushButton *button(const QString &name, const QString &caption);
+    // A widget of the screen's own, placed below what is already there.
+    void add(QWidget *widget);
+    QVBoxLayout *layout() const { return m_layout; }
+
+private:
+    void fill(QWidget *host, const QList<Field> &fields, int columns);
+    QWidget *m_screen;
+    QVBoxLayout *m_layout;
+    QHBoxLayout *m_buttons = nullptr;
+};
+
+// Puts a field back to its value at opening.
+void reset(QWidget *screen, const Field &field);
+
+} // namespace Form

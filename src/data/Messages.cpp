@@ -1,0 +1,68 @@
+#include "data/Messages.h"
+
+#include <QApplication>
+#include <QSqlError>
+
+namespace {
+
+std::function<void(const Message &)> &sink()
+{
+    static std::function<void(const Message &)> current;
+    return current;
+}
+
+void deliver(const Message &message)
+{
+    if (sink()) {
+        sink()(message);
+        return;
+    }
+    if (message.kind == Message::Beep) {
+        QApplication::beep();
+        return;
+    }
+    QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+} // namespace
+
+namespace Messages {
+
+void setSink(std::function<void(const Message &)> newSink)
+{
+    sink() = std::move(newSink);
+}
+
+void error(const QString &text)
+{
+    deliver({Message::Error, QStringLiteral("ERRORE"), text, QMessageBox::Critical});
+}
+
+void confirmation(const QString &text)
+{
+    deliver({Message::Confirmation, QStringLiteral("CONFERMA"), text, QMessageBox::NoIcon});
+}
+
+void notice(const QString &text, const QString &title)
+{
+    deliver({Message::Notice, title, text, QMessageBox::NoIcon});
+}
+
+void beep()
+{
+    deliver({Message::Beep, QString(), QString(), QMessageBox::NoIcon});
+}
+
+void databaseError(const QSqlError &error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    if (text.isEmpty())
+        text = QStringLiteral("Errore sconosciuto del database");
+    Messages::error(text);
+}
+
+} // namespace Messages

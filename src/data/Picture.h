@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+
+namespace Picture {
+// A picture box showing a file from the program's folder, sized to the picture; empty when the
+// file is missing.
+QLabel *fromProgramFolder(const QString &objectName, const QString &fileName);
+} // namespace Picture

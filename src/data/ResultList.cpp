@@ -1,0 +1,127 @@
+#include "data/ResultList.h"
+
+#include <QHeaderView>
+
+ReverseRowsModel::ReverseRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void ReverseRowsModel::setHeadings(const QStringList &headings)
+{
+    beginResetModel();
+    m_headings = headings;
+    m_rows.clear();
+    endResetModel();
+}
+
+void ReverseRowsModel::clear()
+{
+    beginResetModel();
+    m_rows.clear();
+    endResetModel();
+}
+
+void ReverseRowsModel::addRow(QStringList values)
+{
+    beginInsertRows(QModelIndex(), 0, 0);
+    m_rows.push_back(std::move(values));
+    endInsertRows();
+}
+
+void ReverseRowsModel::setRowsInArrivalOrder(std::vector<QStringList> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int ReverseRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int ReverseRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_headings.size());
+}
+
+QString ReverseRowsModel::text(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return QString();
+    const QStringList &values = m_rows[m_rows.size() - 1 - static_cast<size_t>(row)];
+    return column >= 0 && column < values.size() ? values.at(column) : QString();
+}
+
+QVariant ReverseRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return QVariant();
+    return text(index.row(), index.column());
+}
+
+QVariant ReverseRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_headings.size())
+        return m_headings.at(section);
+    return QVariant();
+}
+
+ResultList::ResultList(const QString &objectName, QWidget *parent)
+    : QTreeView(parent), m_model(new ReverseRowsModel(this))
+{
+    setObjectName(objectName);
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true); // the line under the pointer is highlighted
+    setAttribute(Qt::WA_Hover);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+}
+
+int ResultList::twipsToPixels(int twips, const QWidget *widget)
+{
+    return twips * widget->logicalDpiX() / 1440;
+}
+
+void ResultList::setColumns(const QList<ListColumn> &columns)
+{
+    QStringList headings;
+    for (const ListColumn &column : columns)
+        headings << column.heading;
+    m_model->setHeadings(headings);
+    for (int i = 0; i < columns.size(); ++i)
+        header()->resizeSection(i, twipsToPixels(columns.at(i).twips, this));
+}
+
+void ResultList::clear()
+{
+    m_model->clear();
+}
+
+void ResultList::addRow(const QStringList &values)
+{
+    m_model->addRow(values);
+}
+
+void ResultList::setArrivalRows(std::vector<QStringList> rows)
+{
+    m_model->setRowsInArrivalOrder(std::move(rows));
+}
+
+int ResultList::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+QString ResultList::selectedText(int column) const
+{
+    const int row = selectedRow();
+    return row < 0 ? QString() : m_model->text(row, column);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "data/Database.h"
+
+#include <QAbstractTableModel>
+#include <QTreeView>
+
+#include <vector>
+
+// A result list: every row added stands above the rows already there, so the list shows the
+// rows in the reverse of the order in which they were added. Adding a row costs the same at
+// any length; the rows are kept in arrival order and presented back to front.
+class ReverseRowsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReverseRowsModel)
+
+public:
+    explicit ReverseRowsModel(QObject *parent = nullptr);
+
+    void setHeadings(const QStringList &headings);
+    void clear();
+    void addRow(QStringList values);
+    void setRowsInArrivalOrder(std::vector<QStringList> rows);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // The text of a shown row (0 is the top line).
+    QString text(int row, int column) const;
+
+private:
+    QStringList m_headings;
+    std::vector<QStringList> m_rows;
+};
+
+struct ListColumn
+{
+    QString heading;
+    int twips;
+};
+
+// The list view of every screen: report mode, whole-line selection, the line under the mouse
+// highlighted, column widths given in twips.
+class ResultList : public QTreeView
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ResultList)
+
+public:
+    explicit ResultList(const QString &objectName, QWidget *parent = nullptr);
+
+    void setColumns(const QList<ListColumn> &columns);
+    void clear();
+    void addRow(const QStringList &values);
+    // Empties the list and adds every row the query still has, reading each with rowOf.
+    template <typename RowOf> int fill(Query &query, RowOf rowOf);
+
+    int count() const { return m_model->rowCount(); }
+    QString text(int row, int column) const { return m_model->text(row, column); }
+    // The shown index of the selected line, or -1 when none is selected.
+    int selectedRow() const;
+    QString selectedText(int column) const;
+
+    static int twipsToPixels(int twips, const QWidget *widget);
+
+private:
+    void setArrivalRows(std::vector<QStringList> rows);
+    ReverseRowsModel *m_model;
+};
+
+template <typename RowOf> int ResultList::fill(Query &query, RowOf rowOf)
+{
+    std::vector<QStringList> rows;
+    while (query.next())
+        rows.push_back(rowOf(query));
+    const int n = static_cast<int>(rows.size());
+    setArrivalRows(std::move(rows));
+    return n;
+}

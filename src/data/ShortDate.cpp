@@ -1,0 +1,17 @@
+#include "data/ShortDate.h"
+
+#include "data/Clock.h"
+
+namespace ShortDate {
+
+QString format(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yy"));
+}
+
+QString today()
+{
+    return format(Clock::today());
+}
+
+} // namespace ShortDate

@@ -1,0 +1,6 @@
+#include "shell/ScreenCatalog.h"
+#include "shell/Screens.h"
+
+void registerInvoicingScreens()
+{
+}

@@ -1,0 +1,181 @@
+#include "shell/Inizio.h"
+
+#include "shell/ScreenCatalog.h"
+#include "shell/Screens.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+struct Command
+{
+    const char *name;
+    const char *caption;
+    const char *screen; // nullptr: no screen behind the command
+};
+
+struct Menu
+{
+    const char *name;
+    const char *caption;
+    QList<Command> commands;
+};
+
+const QList<Menu> &menus()
+{
+    static const QList<Menu> table = {
+        {"mnuAnagrafe", "&Anagrafe",
+         {{"mnuInserisciA", "&Inserimento Cliente", "InserimentoA"},
+          {"mnuCercaA", "&Cerca  Cliente", "LeggiAnagrafe"},
+          {"mnuEliminaA", "&Elimina Cliente", "CancellaA"},
+          {"mnuModificaA", "&Modifica Cliente", "ModificaA"},
+          {"mnuListaA", "&Lista Clienti", "ListaA"}}},
+        {"mnuPazienti", "&Pazienti",
+         {{"mnuInserimentoP", "&Inserimento Paziente", "InserimentoP"},
+          {"mnuCercaP", "&Cerca Paziente", "RicercaP"},
+          {"mnuEliminaP2", "&Elimina Paziente utilizzando Codice", "CancellaP2"},
+          {"mnuEliminaP", "&Elimina Paziente utilizzando Nome", "CancellaP"},
+          {"mnuModificaP", "&Modifica Paziente", "ModificaP"},
+          {"mnuLista", "&Lista Pazienti", "ListaP"}}},
+        {"mnuSchedapaz", "&Schede Paziente",
+         {{"MnuScheda", "&Nuova Scheda Paziente", "InserimetoSP"},
+          {"mnuStorico", "&Storico Schede Paziente", "StoricoSP"}}},
+        {"mnuFarmaci", "&Farmaci",
+         {{"mnuinsfarmaci", "&Vendita Farmaci", "InserimentoF"},
+          {"mnuElimina", "&Elimina", nullptr},
+          {"mnufarma", "&Archivio Farmaci", nullptr}}},
+        {"mnuClinica", "&Gestione Clinica",
+         {{"mnuFattgiorn", "&Fatture Giornaliere", "GiornaliereS"},
+          {"mnuListaS", "&Lista Fatture", "ListaS"},
+          {"mnuScorriS", "&Scorri Fatture", "ScorriS"},
+          {"mnuFatturedata", "&Fatture alla Data", "AlladataS"}}},
+        {"nmuFatture", "&Fatture",
+         {{"mnuInserfatt", "&Inserimento fattura Persona Fisica", "InserimentoS"},
+          {"mnuInserfattg", "&Inserimento fattura Persona Giuridica", "InserimentoSG"},
+          {"mnuStampaS2", "&Cerca e Stampa Fattura per Data Emissione", "Stampas2"},
+          {"mnuStampaS", "&Cerca e Stampa Fattura per Cliente", "Stampas"},
+          {"mnucancfatt", "&Annulla Fattura per Numero", "CancellaSperS"},
+          {"mnuricfattcli", "&Ricerca Fattura per Cliente", "RicercaSperA"},
+          {"mnuricfanum", "&Ricerca Fatura per Numero", "RicercaSperS"}}},
+        {"mnucertificati", "&Certficati e Consensi",
+         {{"mnumicrochip", "&Certificato Impiato MicroChip", "AttestatoMicrochip"},
+          {"mnuProcedureDia", "&Consenso Procedure diagnostiche e Terapeutiche", "ProcedureDia"},
+          {"mnuTrattpers", "&Consenso Trattamento dati Personali", "Trattpers"},
+          {"mnudimissione", "&Dimissione Contro Parere Medico", "dimissione"},
+          {"mnucertmor", "&Certificato Morte", "CertificatoMorte"},
+          {"mnucertanti", "&Certificato Antirabbica", "CertRabbia"}}},
+        {"mnureferti", "&Referti",
+         {{"mnuinsrefertEC", "&Inserisce Referto Esame Citologico", "RefertoCitologico"},
+          {"mnuinsrefertEU", "&Inserimeto Referto Esame Urine", "RefertoUrine"},
+          {"mnuinsrefertCO", "&Inserimeto Referto Esame Coprologico", "RefertoCoprologico"},
+          {"mnuinsrefertVO", "&Inserimeto Referto Visita Ortopedica", "RefertoVisitaOrtopedia"},
+          {"mnuRefertogenerico", "&Inserimento Referto Visita", "RefertoVisita"}}},
+        {"mnuPreventivo", "&Preventivi", {{"mnupreventiv", "&Preventivo", "Preventivo"}}},
+        {"mnuagenda", "&Agenda",
+         {{"mnuagrndagest", "&Inserisci Nota", "Agenda"},
+          {"mnuvisnota", "&Visualizza Nota", "Legginota"}}},
+        {"MnuQuit", "&Quit", {{"MnuEsci", "&Esci", nullptr}}},
+    };
+    return table;
+}
+
+int twips(int value, const QWidget *widget)
+{
+    return value * widget->logicalDpiX() / 1440;
+}
+
+QLabel *panelLabel(QWidget *frame, const char *name, const QString &text, const QString &family,
+                   qreal points, bool bold)
+{
+    auto *label = new QLabel(text, frame);
+    label->setObjectName(QString::fromLatin1(name));
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    label->setFont(font);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+Inizio::Inizio(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Inizio"));
+    setWindowTitle(QStringLiteral("Gestione Clinica Veterinaria"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildMenus();
+    buildPanel();
+    resize(twips(10545, this), twips(6450, this));
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void Inizio::buildMenus()
+{
+    for (const Menu &menu : menus()) {
+        QMenu *bar = menuBar()->addMenu(QString::fromUtf8(menu.caption));
+        bar->setObjectName(QString::fromLatin1(menu.name));
+        bar->menuAction()->setObjectName(QString::fromLatin1(menu.name));
+        for (const Command &command : menu.commands) {
+            QAction *action = bar->addAction(QString::fromUtf8(command.caption));
+            action->setObjectName(QString::fromLatin1(command.name));
+            if (qstrcmp(command.name, "MnuEsci") == 0) {
+                connect(action, &QAction::triggered, qApp, [] {
+                    QApplication::closeAllWindows();
+                    QApplication::quit();
+                });
+                continue;
+            }
+            const QString screen = command.screen ? QString::fromLatin1(command.screen) : QString();
+            action->setEnabled(!screen.isEmpty() && Screens::isAvailable(screen));
+            if (!screen.isEmpty())
+                connect(action, &QAction::triggered, this, [screen] { Screens::open(screen); });
+        }
+    }
+}
+
+void Inizio::buildPanel()
+{
+    auto *central = new QWidget;
+    setCentralWidget(central);
+
+    auto *frame = new QFrame(central);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setGeometry(twips(1680, this), twips(960, this), twips(7440, this), twips(4050, this));
+
+    auto *image = new QLabel(frame);
+    image->setObjectName(QStringLiteral("Image1"));
+    image->setPixmap(QPixmap(QStringLiteral(":/icon.png")));
+    image->setScaledContents(true);
+    image->setGeometry(twips(360, this), twips(840, this), twips(1815, this), twips(2385, this));
+
+    const QString arial = QStringLiteral("Arial");
+    QLabel *product = panelLabel(frame, "lblProductName", QStringLiteral("Zampalog"), arial,
+                                 32.25, true);
+    QPalette desktop = product->palette();
+    desktop.setColor(QPalette::WindowText, QColor(0, 128, 128));
+    product->setPalette(desktop);
+    product->move(twips(3360, this), twips(1080, this));
+
+    // Right-aligned labels: the given position is where the text ends.
+    QLabel *platform = panelLabel(frame, "lblPlatform", QStringLiteral("Piattaforma Windows"),
+                                  arial, 15.75, true);
+    platform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    platform->move(twips(3645, this), twips(2340, this));
+    QLabel *version = panelLabel(frame, "lblVersion", QStringLiteral("Versione 1.0"), arial, 12,
+                                 true);
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    version->move(twips(5445, this), twips(2700, this));
+
+    QLabel *warning = panelLabel(frame, "lblWarning", QStringLiteral("SW in Beta Version"), arial,
+                                 8.25, false);
+    warning->setGeometry(twips(150, this), twips(3660, this), twips(6855, this),
+                         warning->height());
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// The registry of screens: at most one live window per screen name.
+namespace Screens {
+
+// Opens the screen of that name, or brings the open one to the front with what it holds.
+// Returns nullptr for an unknown name.
+QWidget *open(const QString &name);
+
+// Whether a screen of that name exists in this build (its menu command is enabled).
+bool isAvailable(const QString &name);
+
+// The open window of that name, or nullptr.
+QWidget *find(const QString &name);
+
+using Factory = std::function<QWidget *()>;
+void add(const QString &name, Factory factory);
+
+} // namespace Screens

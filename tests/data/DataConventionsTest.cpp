@@ -1,0 +1,309 @@
+#include "data/Clock.h"
+#include "data/Database.h"
+#include "data/Messages.h"
+#include "data/ResultList.h"
+#include "data/ShortDate.h"
+#include "data/Surname.h"
+#include "data/Validation.h"
+#include "support/Fixtures.h"
+#include "support/TestMain.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+class DataConventionsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void surnameStorageForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "Rossi" << "Rossi";
+        QTest::newRow("one apostrophe") << "D'Angelo" << "D_Angelo";
+        QTest::newRow("two apostrophes") << "Dell'Acqua D'Amico" << "Dell_Acqua D_Amico";
+        QTest::newRow("blanks kept") << " D'Urso " << " D_Urso ";
+    }
+    void surnameStorageForm()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QCOMPARE(Surname::toStorage(typed), stored);
+        QCOMPARE(Surname::fromStorage(stored), typed);
+    }
+
+    void shortDateComesFromTheClock_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("leading zeros") << QDate(2026, 3, 5) << "05/03/26";
+        QTest::newRow("year 2000") << QDate(2000, 12, 31) << "31/12/00";
+        QTest::newRow("new year") << QDate(2027, 1, 1) << "01/01/27";
+    }
+    void shortDateComesFromTheClock()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, text);
+        FixedDay fixed(day);
+        QCOMPARE(ShortDate::today(), text);
+        QCOMPARE(Clock::currentYear(), day.year());
+    }
+
+    void invalidDateRestoresTheSystemClock()
+    {
+        Clock::setToday(QDate(1999, 1, 1));
+        Clock::setToday(QDate());
+        QCOMPARE(Clock::today(), QDate::currentDate());
+    }
+
+    void validationReportsOnlyTheFirstMissingField_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("passes");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("both filled") << "a" << "b" << true << QStringList();
+        QTest::newRow("first empty")
+            << "" << "" << false << QStringList{"Error:ERRORE:Primo", "Beep"};
+        QTest::newRow("first blanks only")
+            << "   " << "b" << false << QStringList{"Error:ERRORE:Primo", "Beep"};
+        QTest::newRow("second empty")
+            << " a " << "\t" << false << QStringList{"Error:ERRORE:Secondo", "Beep"};
+    }
+    void validationReportsOnlyTheFirstMissingField()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, passes);
+        QFETCH(QStringList, messages);
+        MessageLog log;
+        QWidget window;
+        auto *one = new QLineEdit(first, &window);
+        auto *two = new QPlainTextEdit(second, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(Validation::require({{one, "Primo"}, {two, "Secondo"}}, Validation::Beep::Yes),
+                 passes);
+        QCOMPARE(log.takeSummary(), messages);
+        if (!passes)
+            QCOMPARE(QApplication::focusWidget(), messages.first().endsWith("Primo")
+                                                      ? static_cast<QWidget *>(one)
+                                                      : static_cast<QWidget *>(two));
+        QCOMPARE(one->text(), first); // nothing is trimmed
+    }
+
+    void messageKinds()
+    {
+        MessageLog log;
+        Messages::error("e");
+        Messages::confirmation("c");
+        Messages::notice("n");
+        Messages::beep();
+        const QList<Message> all = log.take();
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(all[0].icon, QMessageBox::Critical);
+        QCOMPARE(all[0].title, QString("ERRORE"));
+        QCOMPARE(all[1].icon, QMessageBox::NoIcon);
+        QCOMPARE(all[1].title, QString("CONFERMA"));
+        QCOMPARE(all[2].icon, QMessageBox::NoIcon);
+        QCOMPARE(all[2].title, QString("Zampalog"));
+        QCOMPARE(all[3].kind, Message::Beep);
+    }
+
+    void resultListShowsRowsInReverse()
+    {
+        ResultList list("ListView1");
+        list.setColumns({{"Codice", 1440}, {"Nome", 2880}});
+        for (const char *code : {"1", "2", "3"})
+            list.addRow({code, QString("n%1").arg(code)});
+        QCOMPARE(list.count(), 3);
+        QCOMPARE(list.text(0, 0), QString("3"));
+        QCOMPARE(list.text(2, 0), QString("1"));
+        QCOMPARE(list.text(0, 1), QString("n3"));
+        QCOMPARE(list.model()->headerData(1, Qt::Horizontal).toString(), QString("Nome"));
+        QCOMPARE(list.columnWidth(1), ResultList::twipsToPixels(2880, &list));
+        QCOMPARE(list.selectedRow(), -1);
+        list.selectionModel()->select(list.model()->index(1, 0),
+                                      QItemSelectionModel::ClearAndSelect
+                                          | QItemSelectionModel::Rows);
+        QCOMPARE(list.selectedText(0), QString("2"));
+        list.clear();
+        QCOMPARE(list.count(), 0);
+    }
+
+    void resultListFillsFromAQueryInReverse()
+    {
+        WorkFolder folder;
+        const Connection db;
+        for (const char *name : {"Anna", "Bruno", "Carla"})
+            QVERIFY(Sql::insert(db, "Anagrafica", {{"cognome", name}}) > 0);
+        Query query(db, "SELECT * FROM Anagrafica ORDER BY cognome");
+        QVERIFY(query.exec());
+        ResultList list("ListView1");
+        list.setColumns({{"Cognome", 1000}});
+        QCOMPARE(list.fill(query, [](const Query &q) { return QStringList{q.text("cognome")}; }), 3);
+        QCOMPARE(list.text(0, 0), QString("Carla"));
+        QCOMPARE(list.text(2, 0), QString("Anna"));
+    }
+
+    void newDatabaseHasEveryTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("Anagrafica") << "Anagrafica"
+                                    << QStringList{"Codice_cliente", "tipo_persona", "cognome",
+                                                   "nome", "citta", "provincia", "cap",
+                                                   "indirizzo", "nato_a", "sesso", "partita_iva",
+                                                   "codice_fiscale", "tel_abitazione",
+                                                   "tel_secondario", "tel_cellulare", "e_mail",
+                                                   "registrato_da", "registrato_il"};
+        QTest::newRow("Animali") << "Animali"
+                                 << QStringList{"Codice_paziente", "Nome", "Specie", "Razza",
+                                                "Sesso", "Età", "Peso", "Codice_cliente",
+                                                "Numero_tatuaggio", "Numero_microchip",
+                                                "Data_inserimento"};
+        QTest::newRow("Fatture") << "Fatture"
+                                 << QStringList{"anno_riferimento", "numerofattura",
+                                                "Importo_visita", "Importo_vaccini",
+                                                "Importo_chirurgia", "Importo_prest_mediche",
+                                                "esami_di_laboratorio", "importo_terapia",
+                                                "data_fattura", "totale_imponibile", "iva_20",
+                                                "enpav_2", "ritenuta_acconto", "Totale_fattura",
+                                                "totale_complessivo", "Codice_cliente",
+                                                "Tipo_Pagamento", "stato_fattura"};
+        QTest::newRow("Numerazione") << "Numerazione"
+                                     << QStringList{"anno_riferimento", "numero_fattura"};
+        QTest::newRow("SchedaPaziente")
+            << "SchedaPaziente"
+            << QStringList{"Numeroscheda", "Codice_cliente", "NomePaziente", "codice_paziente",
+                           "nome_medico", "data", "Anamnesi_recente", "Anamnesi_remota",
+                           "temperatura", "mucose", "linfonodi", "respiro", "polso",
+                           "Auscultazione", "cute", "Stato_di_idratazione",
+                           "Muscolo_scheletrico", "App_urogenitale", "Palpazione_addome",
+                           "Stato_del_sensorio", "Piano_diagnostico", "Terapia"};
+        QTest::newRow("Farmaci") << "Farmaci"
+                                 << QStringList{"Nome_farmaco", "quantità_venduta",
+                                                "data_vendita", "prezzo_di_vendita",
+                                                "Codice_cliente"};
+        QTest::newRow("Agendanote") << "Agendanote"
+                                    << QStringList{"Codice_nota", "Tipo_nota", "data_nota",
+                                                   "Testo_nota"};
+    }
+    void newDatabaseHasEveryTable()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        WorkFolder folder;
+        QStringList actual;
+        for (const QVariantMap &row : TestDb::rows(QString("PRAGMA table_info(\"%1\")").arg(table)))
+            actual << row.value("name").toString();
+        QCOMPARE(actual, columns);
+        QVERIFY(QFile::exists(folder.filePath("prova97_2.sqlite")));
+    }
+
+    void databaseIsDurable()
+    {
+        WorkFolder folder;
+        QCOMPARE(TestDb::scalar("PRAGMA journal_mode").toString(), QString("wal"));
+        QCOMPARE(TestDb::scalar("PRAGMA user_version").toInt(), 1);
+    }
+
+    void twoInsertsGiveTwoCodes()
+    {
+        WorkFolder folder;
+        const Connection db;
+        const qint64 first = Sql::insert(db, "Anagrafica", {{"cognome", "Rossi"}});
+        const qint64 second = Sql::insert(db, "Anagrafica", {{"cognome", "Rossi"}});
+        QVERIFY(first > 0);
+        QVERIFY(second > first);
+    }
+
+    void matchingIgnoresCaseAndStaysLiteral_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("lower finds capital") << "Rossi" << "rossi" << true;
+        QTest::newRow("accented capitals") << "Niccolò" << "NICCOLÒ" << true;
+        QTest::newRow("accent first") << "Èrcole" << "èRCOLE" << true;
+        QTest::newRow("accent is not stripped") << "Niccolò" << "Niccolo" << false;
+        QTest::newRow("blanks count") << " Rossi " << "Rossi" << false;
+        QTest::newRow("longer does not match") << "Rossi" << "Rossini" << false;
+        QTest::newRow("apostrophe is literal") << "D'Angelo" << "D'Angelo" << true;
+        QTest::newRow("quote and semicolon") << "a\"; DROP TABLE Anagrafica; --"
+                                             << "a\"; drop table anagrafica; --" << true;
+        QTest::newRow("injection finds nothing") << "Rossi" << "' OR '1'='1" << false;
+    }
+    void matchingIgnoresCaseAndStaysLiteral()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, searched);
+        QFETCH(bool, found);
+        WorkFolder folder;
+        const Connection db;
+        QVERIFY(Sql::insert(db, "Anagrafica", {{"cognome", stored}}) > 0);
+        QVERIFY(Sql::insert(db, "Anagrafica", {{"cognome", "Zzz"}}) > 0);
+        Query query(db, "SELECT * FROM Anagrafica WHERE " + Sql::matches("cognome", ":c"));
+        query.bindMatch(":c", searched);
+        QVERIFY(query.exec());
+        QCOMPARE(query.next(), found);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 2);
+    }
+
+    void searchUsesTheIndex()
+    {
+        WorkFolder folder;
+        const Connection db;
+        Query plan(db, "EXPLAIN QUERY PLAN SELECT * FROM Anagrafica WHERE "
+                           + Sql::matches("cognome", ":c"));
+        plan.bindMatch(":c", "Rossi");
+        QVERIFY(plan.exec());
+        QVERIFY(plan.next());
+        QVERIFY2(plan.raw().value(3).toString().contains("Anagrafica_cognome"),
+                 qPrintable(plan.raw().value(3).toString()));
+    }
+
+    void failingStatementShowsTheDatabaseMessage()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        const Connection db;
+        QCOMPARE(Sql::insert(db, "Anagrafica", {{"no_such_column", "x"}}), qint64(-1));
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].title, QString("ERRORE"));
+        QVERIFY2(messages[0].text.contains("no_such_column"), qPrintable(messages[0].text));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 0);
+    }
+
+    void transactionWithoutCommitLeavesNothing()
+    {
+        WorkFolder folder;
+        const Connection db;
+        {
+            Transaction transaction(db);
+            QVERIFY(transaction.isActive());
+            QVERIFY(Sql::insert(db, "Numerazione", {{"anno_riferimento", 2026}}) >= 0);
+        }
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Numerazione").toInt(), 0);
+    }
+
+    void unopenableDatabaseIsReported()
+    {
+        WorkFolder folder;
+        QDir(folder.path()).mkdir("prova97_2.sqlite"); // a folder where the file should be
+        MessageLog log;
+        const Connection db;
+        QVERIFY(!db.isOpen());
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].title, QString("ERRORE"));
+        QVERIFY(!messages[0].text.isEmpty());
+    }
+};
+
+ZAMPALOG_TEST(DataConventionsTest)
+#include "DataConventionsTest.moc"
