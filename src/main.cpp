@@ -6,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zampalog"));
     QApplication::setOrganizationName(QStringLiteral("Zampalog"));

@@ -17,7 +17,8 @@
 using Form::Field;
 using Form::Kind;
 
-InserimentoA::InserimentoA() : Screen(QStringLiteral("InserimentoA"), QStringLiteral("Inserimento Anagrafe"))
+InserimentoA::InserimentoA()
+    : Screen(QStringLiteral("InserimentoA"), QStringLiteral("Inserimento Anagrafe"))
 {
     Form::Builder form(this);
     form.section(QStringLiteral("Dati Anagrafici"),
@@ -36,12 +37,13 @@ InserimentoA::InserimentoA() : Screen(QStringLiteral("InserimentoA"), QStringLit
                      {"Codice Fiscale", "Text19", Kind::Line, {}, {}, true},
                  },
                  2);
-    form.section(QStringLiteral("Recapiti"), {
-                                                 {"Tel. Abit.", "Text10"},
-                                                 {"Tel. Secondario", "Text14"},
-                                                 {"e-mail", "Text13"},
-                                                 {"Cellulare", "Text12"},
-                                             },
+    form.section(QStringLiteral("Recapiti"),
+                 {
+                     {"Tel. Abit.", "Text10"},
+                     {"Tel. Secondario", "Text14"},
+                     {"e-mail", "Text13"},
+                     {"Cellulare", "Text12"},
+                 },
                  2);
     QGroupBox *general = form.section(QStringLiteral("Informazioni Generali"),
                                       {
@@ -52,8 +54,8 @@ InserimentoA::InserimentoA() : Screen(QStringLiteral("InserimentoA"), QStringLit
     auto *pictureRow = new QWidget;
     auto *pictureLayout = new QHBoxLayout(pictureRow);
     pictureLayout->addStretch();
-    pictureLayout->addWidget(Picture::fromProgramFolder(QStringLiteral("Picture1"),
-                                                        QStringLiteral("sv.gif")));
+    pictureLayout->addWidget(
+        Picture::fromProgramFolder(QStringLiteral("Picture1"), QStringLiteral("sv.gif")));
     form.add(pictureRow);
     Q_UNUSED(general);
 
@@ -102,38 +104,41 @@ void InserimentoA::save()
     const bool privatePerson = m_privatePerson->isChecked();
     if (!Validation::require(m_surname, QStringLiteral("Inserire il Cognome"), Beep::Yes))
         return;
-    if (privatePerson
-        && !Validation::require({{m_firstName, QStringLiteral("Inserire il Nome")},
-                                 {m_taxCode, QStringLiteral("Inserire il Codice Fiscale")}},
-                                Beep::Yes))
+    if (privatePerson &&
+        !Validation::require({{m_firstName, QStringLiteral("Inserire il Nome")},
+                              {m_taxCode, QStringLiteral("Inserire il Codice Fiscale")}},
+                             Beep::Yes))
         return;
-    if (!privatePerson
-        && !Validation::require(m_vatNumber, QStringLiteral("Inserire la Partita IVA"), Beep::Yes))
+    if (!privatePerson &&
+        !Validation::require(m_vatNumber, QStringLiteral("Inserire la Partita IVA"), Beep::Yes))
         return;
 
-    const auto text = [this](const char *name) { return control<QLineEdit>(QString::fromLatin1(name))->text(); };
+    const auto text = [this](const char *name) {
+        return control<QLineEdit>(QString::fromLatin1(name))->text();
+    };
     const Connection fresh;
-    const qint64 code = Sql::insert(
-        fresh, QStringLiteral("Anagrafica"),
-        {
-            {"tipo_persona", privatePerson ? QStringLiteral("Fisica") : QStringLiteral("Giuridica")},
-            {"cognome", Surname::toStorage(m_surname->text())},
-            {"nome", m_firstName->text()},
-            {"citta", text("Text3")},
-            {"provincia", text("Text4")},
-            {"cap", text("Text5")},
-            {"indirizzo", text("Text6")},
-            {"nato_a", text("Text7")},
-            {"sesso", m_sex->currentText()},
-            {"partita_iva", m_vatNumber->text()},
-            {"codice_fiscale", m_taxCode->text()},
-            {"tel_abitazione", text("Text10")},
-            {"tel_secondario", text("Text14")},
-            {"tel_cellulare", text("Text12")},
-            {"e_mail", text("Text13")},
-            {"registrato_da", text("Text15")},
-            {"registrato_il", text("Text16")},
-        });
+    const qint64 code =
+        Sql::insert(fresh, QStringLiteral("Anagrafica"),
+                    {
+                        {"tipo_persona",
+                         privatePerson ? QStringLiteral("Fisica") : QStringLiteral("Giuridica")},
+                        {"cognome", Surname::toStorage(m_surname->text())},
+                        {"nome", m_firstName->text()},
+                        {"citta", text("Text3")},
+                        {"provincia", text("Text4")},
+                        {"cap", text("Text5")},
+                        {"indirizzo", text("Text6")},
+                        {"nato_a", text("Text7")},
+                        {"sesso", m_sex->currentText()},
+                        {"partita_iva", m_vatNumber->text()},
+                        {"codice_fiscale", m_taxCode->text()},
+                        {"tel_abitazione", text("Text10")},
+                        {"tel_secondario", text("Text14")},
+                        {"tel_cellulare", text("Text12")},
+                        {"e_mail", text("Text13")},
+                        {"registrato_da", text("Text15")},
+                        {"registrato_il", text("Text16")},
+                    });
     if (code < 0)
         return;
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));

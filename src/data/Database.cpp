@@ -24,12 +24,12 @@ int compareFolded(void *, int lengthA, const void *a, int lengthB, const void *b
         unsigned char x = bytesA[i];
         unsigned char y = bytesB[i];
         if (x >= 0x80 || y >= 0x80) {
-            const QString restA = QString::fromUtf8(reinterpret_cast<const char *>(bytesA + i),
-                                                    lengthA - i)
-                                      .toCaseFolded();
-            const QString restB = QString::fromUtf8(reinterpret_cast<const char *>(bytesB + i),
-                                                    lengthB - i)
-                                      .toCaseFolded();
+            const QString restA =
+                QString::fromUtf8(reinterpret_cast<const char *>(bytesA + i), lengthA - i)
+                    .toCaseFolded();
+            const QString restB =
+                QString::fromUtf8(reinterpret_cast<const char *>(bytesB + i), lengthB - i)
+                    .toCaseFolded();
             return restA.compare(restB);
         }
         if (x >= 'A' && x <= 'Z')
@@ -48,9 +48,8 @@ bool registerCollation(const QSqlDatabase &db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     auto *sqlite = *static_cast<sqlite3 *const *>(handle.data());
-    return sqlite
-           && sqlite3_create_collation(sqlite, "ZFOLD", SQLITE_UTF8, nullptr, compareFolded)
-                  == SQLITE_OK;
+    return sqlite && sqlite3_create_collation(sqlite, "ZFOLD", SQLITE_UTF8, nullptr,
+                                              compareFolded) == SQLITE_OK;
 }
 
 QString nextConnectionName()
@@ -71,9 +70,9 @@ Connection::Connection() : m_name(nextConnectionName())
         return;
     }
     QSqlQuery pragma(db);
-    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))
-        || !pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")) || !registerCollation(db)
-        || !Schema::ensure(db)) {
+    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")) || !registerCollation(db) ||
+        !Schema::ensure(db)) {
         QSqlError error = pragma.lastError();
         if (!error.isValid())
             error = db.lastError();

@@ -2,7 +2,9 @@
 
 #include <QHeaderView>
 
-ReverseRowsModel::ReverseRowsModel(QObject *parent) : QAbstractTableModel(parent) {}
+ReverseRowsModel::ReverseRowsModel(QObject *parent) : QAbstractTableModel(parent)
+{
+}
 
 void ReverseRowsModel::setHeadings(const QStringList &headings)
 {
@@ -60,8 +62,8 @@ QVariant ReverseRowsModel::data(const QModelIndex &index, int role) const
 
 QVariant ReverseRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-        && section < m_headings.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_headings.size())
         return m_headings.at(section);
     return QVariant();
 }

@@ -91,7 +91,8 @@ const QStringList statements = {
         Stato_del_sensorio TEXT COLLATE NOCASE,
         Piano_diagnostico TEXT COLLATE NOCASE,
         Terapia TEXT COLLATE NOCASE))"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS SchedaPaziente_NomePaziente ON SchedaPaziente(NomePaziente)"),
+    QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS SchedaPaziente_NomePaziente ON SchedaPaziente(NomePaziente)"),
     QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Farmaci (
         Nome_farmaco TEXT COLLATE NOCASE,
         "quantità_venduta" TEXT COLLATE NOCASE,
@@ -127,8 +128,8 @@ bool ensure(QSqlDatabase &db)
             return false;
         }
     }
-    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(Version))
-        || !query.exec(QStringLiteral("COMMIT"))) {
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(Version)) ||
+        !query.exec(QStringLiteral("COMMIT"))) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return false;
     }

@@ -53,8 +53,8 @@ bool set(const QString &userName, const QString &password)
     const QByteArray secret = password.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, secret.constData(), static_cast<unsigned long long>(secret.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return false;
     auto settings = openSettings();
     settings->setValue(UserKey, userName);
@@ -72,10 +72,9 @@ bool check(const QString &userName, const QString &password)
         return false;
     const QByteArray hash = settings->value(HashKey).toString().toLatin1();
     const QByteArray secret = password.toUtf8();
-    return !hash.isEmpty()
-           && crypto_pwhash_str_verify(hash.constData(), secret.constData(),
-                                       static_cast<unsigned long long>(secret.size()))
-                  == 0;
+    return !hash.isEmpty() &&
+           crypto_pwhash_str_verify(hash.constData(), secret.constData(),
+                                    static_cast<unsigned long long>(secret.size())) == 0;
 }
 
 } // namespace Credentials

@@ -10,6 +10,12 @@
 #include <QMenuBar>
 #include <QScreen>
 
+// The icon is compiled into the static library, whose resources must be registered by hand.
+static void loadResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
 namespace {
 
 struct Command
@@ -29,32 +35,38 @@ struct Menu
 const QList<Menu> &menus()
 {
     static const QList<Menu> table = {
-        {"mnuAnagrafe", "&Anagrafe",
+        {"mnuAnagrafe",
+         "&Anagrafe",
          {{"mnuInserisciA", "&Inserimento Cliente", "InserimentoA"},
           {"mnuCercaA", "&Cerca  Cliente", "LeggiAnagrafe"},
           {"mnuEliminaA", "&Elimina Cliente", "CancellaA"},
           {"mnuModificaA", "&Modifica Cliente", "ModificaA"},
           {"mnuListaA", "&Lista Clienti", "ListaA"}}},
-        {"mnuPazienti", "&Pazienti",
+        {"mnuPazienti",
+         "&Pazienti",
          {{"mnuInserimentoP", "&Inserimento Paziente", "InserimentoP"},
           {"mnuCercaP", "&Cerca Paziente", "RicercaP"},
           {"mnuEliminaP2", "&Elimina Paziente utilizzando Codice", "CancellaP2"},
           {"mnuEliminaP", "&Elimina Paziente utilizzando Nome", "CancellaP"},
           {"mnuModificaP", "&Modifica Paziente", "ModificaP"},
           {"mnuLista", "&Lista Pazienti", "ListaP"}}},
-        {"mnuSchedapaz", "&Schede Paziente",
+        {"mnuSchedapaz",
+         "&Schede Paziente",
          {{"MnuScheda", "&Nuova Scheda Paziente", "InserimetoSP"},
           {"mnuStorico", "&Storico Schede Paziente", "StoricoSP"}}},
-        {"mnuFarmaci", "&Farmaci",
+        {"mnuFarmaci",
+         "&Farmaci",
          {{"mnuinsfarmaci", "&Vendita Farmaci", "InserimentoF"},
           {"mnuElimina", "&Elimina", nullptr},
           {"mnufarma", "&Archivio Farmaci", nullptr}}},
-        {"mnuClinica", "&Gestione Clinica",
+        {"mnuClinica",
+         "&Gestione Clinica",
          {{"mnuFattgiorn", "&Fatture Giornaliere", "GiornaliereS"},
           {"mnuListaS", "&Lista Fatture", "ListaS"},
           {"mnuScorriS", "&Scorri Fatture", "ScorriS"},
           {"mnuFatturedata", "&Fatture alla Data", "AlladataS"}}},
-        {"nmuFatture", "&Fatture",
+        {"nmuFatture",
+         "&Fatture",
          {{"mnuInserfatt", "&Inserimento fattura Persona Fisica", "InserimentoS"},
           {"mnuInserfattg", "&Inserimento fattura Persona Giuridica", "InserimentoSG"},
           {"mnuStampaS2", "&Cerca e Stampa Fattura per Data Emissione", "Stampas2"},
@@ -62,21 +74,24 @@ const QList<Menu> &menus()
           {"mnucancfatt", "&Annulla Fattura per Numero", "CancellaSperS"},
           {"mnuricfattcli", "&Ricerca Fattura per Cliente", "RicercaSperA"},
           {"mnuricfanum", "&Ricerca Fatura per Numero", "RicercaSperS"}}},
-        {"mnucertificati", "&Certficati e Consensi",
+        {"mnucertificati",
+         "&Certficati e Consensi",
          {{"mnumicrochip", "&Certificato Impiato MicroChip", "AttestatoMicrochip"},
           {"mnuProcedureDia", "&Consenso Procedure diagnostiche e Terapeutiche", "ProcedureDia"},
           {"mnuTrattpers", "&Consenso Trattamento dati Personali", "Trattpers"},
           {"mnudimissione", "&Dimissione Contro Parere Medico", "dimissione"},
           {"mnucertmor", "&Certificato Morte", "CertificatoMorte"},
           {"mnucertanti", "&Certificato Antirabbica", "CertRabbia"}}},
-        {"mnureferti", "&Referti",
+        {"mnureferti",
+         "&Referti",
          {{"mnuinsrefertEC", "&Inserisce Referto Esame Citologico", "RefertoCitologico"},
           {"mnuinsrefertEU", "&Inserimeto Referto Esame Urine", "RefertoUrine"},
           {"mnuinsrefertCO", "&Inserimeto Referto Esame Coprologico", "RefertoCoprologico"},
           {"mnuinsrefertVO", "&Inserimeto Referto Visita Ortopedica", "RefertoVisitaOrtopedia"},
           {"mnuRefertogenerico", "&Inserimento Referto Visita", "RefertoVisita"}}},
         {"mnuPreventivo", "&Preventivi", {{"mnupreventiv", "&Preventivo", "Preventivo"}}},
-        {"mnuagenda", "&Agenda",
+        {"mnuagenda",
+         "&Agenda",
          {{"mnuagrndagest", "&Inserisci Nota", "Agenda"},
           {"mnuvisnota", "&Visualizza Nota", "Legginota"}}},
         {"MnuQuit", "&Quit", {{"MnuEsci", "&Esci", nullptr}}},
@@ -109,6 +124,7 @@ Inizio::Inizio(QWidget *parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Inizio"));
     setWindowTitle(QStringLiteral("Gestione Clinica Veterinaria"));
     setAttribute(Qt::WA_DeleteOnClose);
+    loadResources();
     buildMenus();
     buildPanel();
     resize(twips(10545, this), twips(6450, this));
@@ -149,6 +165,8 @@ void Inizio::buildPanel()
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setFrameShape(QFrame::Box);
     frame->setGeometry(twips(1680, this), twips(960, this), twips(7440, this), twips(4050, this));
+    central->setMinimumSize(frame->geometry().right() + twips(240, this),
+                            frame->geometry().bottom() + twips(240, this));
 
     auto *image = new QLabel(frame);
     image->setObjectName(QStringLiteral("Image1"));
@@ -157,25 +175,24 @@ void Inizio::buildPanel()
     image->setGeometry(twips(360, this), twips(840, this), twips(1815, this), twips(2385, this));
 
     const QString arial = QStringLiteral("Arial");
-    QLabel *product = panelLabel(frame, "lblProductName", QStringLiteral("Zampalog"), arial,
-                                 32.25, true);
+    QLabel *product =
+        panelLabel(frame, "lblProductName", QStringLiteral("Zampalog"), arial, 32.25, true);
     QPalette desktop = product->palette();
     desktop.setColor(QPalette::WindowText, QColor(0, 128, 128));
     product->setPalette(desktop);
     product->move(twips(3360, this), twips(1080, this));
 
     // Right-aligned labels: the given position is where the text ends.
-    QLabel *platform = panelLabel(frame, "lblPlatform", QStringLiteral("Piattaforma Windows"),
-                                  arial, 15.75, true);
+    QLabel *platform =
+        panelLabel(frame, "lblPlatform", QStringLiteral("Piattaforma Windows"), arial, 15.75, true);
     platform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     platform->move(twips(3645, this), twips(2340, this));
-    QLabel *version = panelLabel(frame, "lblVersion", QStringLiteral("Versione 1.0"), arial, 12,
-                                 true);
+    QLabel *version =
+        panelLabel(frame, "lblVersion", QStringLiteral("Versione 1.0"), arial, 12, true);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     version->move(twips(5445, this), twips(2700, this));
 
-    QLabel *warning = panelLabel(frame, "lblWarning", QStringLiteral("SW in Beta Version"), arial,
-                                 8.25, false);
-    warning->setGeometry(twips(150, this), twips(3660, this), twips(6855, this),
-                         warning->height());
+    QLabel *warning =
+        panelLabel(frame, "lblWarning", QStringLiteral("SW in Beta Version"), arial, 8.25, false);
+    warning->setGeometry(twips(150, this), twips(3660, this), twips(6855, this), warning->height());
 }

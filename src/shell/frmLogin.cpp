@@ -25,8 +25,8 @@ QLineEdit *passwordBox(const QString &name)
 } // namespace
 
 frmLogin::frmLogin(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       m_choosing(!Credentials::isConfigured())
 {
     setObjectName(QStringLiteral("frmLogin"));

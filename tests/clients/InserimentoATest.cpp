@@ -1,3 +1,4 @@
+#include "data/Database.h"
 #include "data/Form.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -6,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -87,18 +89,42 @@ private slots:
         QTest::addColumn<QString>("vat");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("all empty") << false << "" << "" << "" << "" << "Inserire il Cognome"
+        QTest::newRow("all empty") << false << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "Inserire il Cognome"
                                    << "Text1";
-        QTest::newRow("blank surname") << false << "   " << "M" << "C" << ""
-                                       << "Inserire il Cognome" << "Text1";
-        QTest::newRow("no first name") << false << "R" << "" << "" << "" << "Inserire il Nome"
+        QTest::newRow("blank surname") << false << "   "
+                                       << "M"
+                                       << "C"
+                                       << ""
+                                       << "Inserire il Cognome"
+                                       << "Text1";
+        QTest::newRow("no first name") << false << "R"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "Inserire il Nome"
                                        << "Text2";
-        QTest::newRow("no tax code") << false << "R" << "M" << " " << "123"
-                                     << "Inserire il Codice Fiscale" << "Text19";
-        QTest::newRow("legal, no surname") << true << "" << "" << "" << ""
-                                           << "Inserire il Cognome" << "Text1";
-        QTest::newRow("legal, no vat") << true << "Acme" << "" << "" << ""
-                                       << "Inserire la Partita IVA" << "Text18";
+        QTest::newRow("no tax code") << false << "R"
+                                     << "M"
+                                     << " "
+                                     << "123"
+                                     << "Inserire il Codice Fiscale"
+                                     << "Text19";
+        QTest::newRow("legal, no surname") << true << ""
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << "Inserire il Cognome"
+                                           << "Text1";
+        QTest::newRow("legal, no vat") << true << "Acme"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "Inserire la Partita IVA"
+                                       << "Text18";
     }
     void checksInOrder()
     {
@@ -184,6 +210,28 @@ private slots:
         QCOMPARE(row["codice_fiscale"].toString(), QString());
         QCOMPARE(row["sesso"].toString(), QString());
         QCOMPARE(row["partita_iva"].toString(), QString("01234567890"));
+    }
+
+    void lockedDatabaseIsReportedAndStoresNothing()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        QWidget *screen = Ui::open("InserimentoA");
+        fillPrivatePerson(screen);
+        {
+            const Connection other;
+            QSqlQuery lock(other.database());
+            QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+            Ui::click(screen, "Command1");
+            QVERIFY(lock.exec("ROLLBACK"));
+        }
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].title, QString("ERRORE"));
+        QCOMPARE(messages[0].icon, QMessageBox::Critical);
+        QVERIFY2(messages[0].text.contains("locked"), qPrintable(messages[0].text));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 0);
+        QCOMPARE(Ui::text(screen, "Text1"), QString("D'Angelo"));
     }
 
     void surnameKeepsItsBlanks()

@@ -22,10 +22,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("plain") << "Rossi" << "Rossi";
-        QTest::newRow("one apostrophe") << "D'Angelo" << "D_Angelo";
-        QTest::newRow("two apostrophes") << "Dell'Acqua D'Amico" << "Dell_Acqua D_Amico";
-        QTest::newRow("blanks kept") << " D'Urso " << " D_Urso ";
+        QTest::newRow("plain") << "Rossi"
+                               << "Rossi";
+        QTest::newRow("one apostrophe") << "D'Angelo"
+                                        << "D_Angelo";
+        QTest::newRow("two apostrophes") << "Dell'Acqua D'Amico"
+                                         << "Dell_Acqua D_Amico";
+        QTest::newRow("blanks kept") << " D'Urso "
+                                     << " D_Urso ";
     }
     void surnameStorageForm()
     {
@@ -65,13 +69,16 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("passes");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("both filled") << "a" << "b" << true << QStringList();
-        QTest::newRow("first empty")
-            << "" << "" << false << QStringList{"Error:ERRORE:Primo", "Beep"};
+        QTest::newRow("both filled") << "a"
+                                     << "b" << true << QStringList();
+        QTest::newRow("first empty") << ""
+                                     << "" << false << QStringList{"Error:ERRORE:Primo", "Beep"};
         QTest::newRow("first blanks only")
-            << "   " << "b" << false << QStringList{"Error:ERRORE:Primo", "Beep"};
+            << "   "
+            << "b" << false << QStringList{"Error:ERRORE:Primo", "Beep"};
         QTest::newRow("second empty")
-            << " a " << "\t" << false << QStringList{"Error:ERRORE:Secondo", "Beep"};
+            << " a "
+            << "\t" << false << QStringList{"Error:ERRORE:Secondo", "Beep"};
     }
     void validationReportsOnlyTheFirstMissingField()
     {
@@ -127,8 +134,8 @@ private slots:
         QCOMPARE(list.columnWidth(1), ResultList::twipsToPixels(2880, &list));
         QCOMPARE(list.selectedRow(), -1);
         list.selectionModel()->select(list.model()->index(1, 0),
-                                      QItemSelectionModel::ClearAndSelect
-                                          | QItemSelectionModel::Rows);
+                                      QItemSelectionModel::ClearAndSelect |
+                                          QItemSelectionModel::Rows);
         QCOMPARE(list.selectedText(0), QString("2"));
         list.clear();
         QCOMPARE(list.count(), 0);
@@ -144,7 +151,8 @@ private slots:
         QVERIFY(query.exec());
         ResultList list("ListView1");
         list.setColumns({{"Cognome", 1000}});
-        QCOMPARE(list.fill(query, [](const Query &q) { return QStringList{q.text("cognome")}; }), 3);
+        QCOMPARE(list.fill(query, [](const Query &q) { return QStringList{q.text("cognome")}; }),
+                 3);
         QCOMPARE(list.text(0, 0), QString("Carla"));
         QCOMPARE(list.text(2, 0), QString("Anna"));
     }
@@ -153,44 +161,74 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
-        QTest::newRow("Anagrafica") << "Anagrafica"
-                                    << QStringList{"Codice_cliente", "tipo_persona", "cognome",
-                                                   "nome", "citta", "provincia", "cap",
-                                                   "indirizzo", "nato_a", "sesso", "partita_iva",
-                                                   "codice_fiscale", "tel_abitazione",
-                                                   "tel_secondario", "tel_cellulare", "e_mail",
-                                                   "registrato_da", "registrato_il"};
+        QTest::newRow("Anagrafica")
+            << "Anagrafica"
+            << QStringList{"Codice_cliente", "tipo_persona",   "cognome",       "nome",
+                           "citta",          "provincia",      "cap",           "indirizzo",
+                           "nato_a",         "sesso",          "partita_iva",   "codice_fiscale",
+                           "tel_abitazione", "tel_secondario", "tel_cellulare", "e_mail",
+                           "registrato_da",  "registrato_il"};
         QTest::newRow("Animali") << "Animali"
-                                 << QStringList{"Codice_paziente", "Nome", "Specie", "Razza",
-                                                "Sesso", "Età", "Peso", "Codice_cliente",
-                                                "Numero_tatuaggio", "Numero_microchip",
+                                 << QStringList{"Codice_paziente",
+                                                "Nome",
+                                                "Specie",
+                                                "Razza",
+                                                "Sesso",
+                                                "Età",
+                                                "Peso",
+                                                "Codice_cliente",
+                                                "Numero_tatuaggio",
+                                                "Numero_microchip",
                                                 "Data_inserimento"};
         QTest::newRow("Fatture") << "Fatture"
-                                 << QStringList{"anno_riferimento", "numerofattura",
-                                                "Importo_visita", "Importo_vaccini",
-                                                "Importo_chirurgia", "Importo_prest_mediche",
-                                                "esami_di_laboratorio", "importo_terapia",
-                                                "data_fattura", "totale_imponibile", "iva_20",
-                                                "enpav_2", "ritenuta_acconto", "Totale_fattura",
-                                                "totale_complessivo", "Codice_cliente",
-                                                "Tipo_Pagamento", "stato_fattura"};
-        QTest::newRow("Numerazione") << "Numerazione"
-                                     << QStringList{"anno_riferimento", "numero_fattura"};
-        QTest::newRow("SchedaPaziente")
-            << "SchedaPaziente"
-            << QStringList{"Numeroscheda", "Codice_cliente", "NomePaziente", "codice_paziente",
-                           "nome_medico", "data", "Anamnesi_recente", "Anamnesi_remota",
-                           "temperatura", "mucose", "linfonodi", "respiro", "polso",
-                           "Auscultazione", "cute", "Stato_di_idratazione",
-                           "Muscolo_scheletrico", "App_urogenitale", "Palpazione_addome",
-                           "Stato_del_sensorio", "Piano_diagnostico", "Terapia"};
+                                 << QStringList{"anno_riferimento",
+                                                "numerofattura",
+                                                "Importo_visita",
+                                                "Importo_vaccini",
+                                                "Importo_chirurgia",
+                                                "Importo_prest_mediche",
+                                                "esami_di_laboratorio",
+                                                "importo_terapia",
+                                                "data_fattura",
+                                                "totale_imponibile",
+                                                "iva_20",
+                                                "enpav_2",
+                                                "ritenuta_acconto",
+                                                "Totale_fattura",
+                                                "totale_complessivo",
+                                                "Codice_cliente",
+                                                "Tipo_Pagamento",
+                                                "stato_fattura"};
+        QTest::newRow("Numerazione")
+            << "Numerazione" << QStringList{"anno_riferimento", "numero_fattura"};
+        QTest::newRow("SchedaPaziente") << "SchedaPaziente"
+                                        << QStringList{"Numeroscheda",
+                                                       "Codice_cliente",
+                                                       "NomePaziente",
+                                                       "codice_paziente",
+                                                       "nome_medico",
+                                                       "data",
+                                                       "Anamnesi_recente",
+                                                       "Anamnesi_remota",
+                                                       "temperatura",
+                                                       "mucose",
+                                                       "linfonodi",
+                                                       "respiro",
+                                                       "polso",
+                                                       "Auscultazione",
+                                                       "cute",
+                                                       "Stato_di_idratazione",
+                                                       "Muscolo_scheletrico",
+                                                       "App_urogenitale",
+                                                       "Palpazione_addome",
+                                                       "Stato_del_sensorio",
+                                                       "Piano_diagnostico",
+                                                       "Terapia"};
         QTest::newRow("Farmaci") << "Farmaci"
-                                 << QStringList{"Nome_farmaco", "quantità_venduta",
-                                                "data_vendita", "prezzo_di_vendita",
-                                                "Codice_cliente"};
-        QTest::newRow("Agendanote") << "Agendanote"
-                                    << QStringList{"Codice_nota", "Tipo_nota", "data_nota",
-                                                   "Testo_nota"};
+                                 << QStringList{"Nome_farmaco", "quantità_venduta", "data_vendita",
+                                                "prezzo_di_vendita", "Codice_cliente"};
+        QTest::newRow("Agendanote")
+            << "Agendanote" << QStringList{"Codice_nota", "Tipo_nota", "data_nota", "Testo_nota"};
     }
     void newDatabaseHasEveryTable()
     {
@@ -226,16 +264,24 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("searched");
         QTest::addColumn<bool>("found");
-        QTest::newRow("lower finds capital") << "Rossi" << "rossi" << true;
-        QTest::newRow("accented capitals") << "Niccolò" << "NICCOLÒ" << true;
-        QTest::newRow("accent first") << "Èrcole" << "èRCOLE" << true;
-        QTest::newRow("accent is not stripped") << "Niccolò" << "Niccolo" << false;
-        QTest::newRow("blanks count") << " Rossi " << "Rossi" << false;
-        QTest::newRow("longer does not match") << "Rossi" << "Rossini" << false;
-        QTest::newRow("apostrophe is literal") << "D'Angelo" << "D'Angelo" << true;
+        QTest::newRow("lower finds capital") << "Rossi"
+                                             << "rossi" << true;
+        QTest::newRow("accented capitals") << "Niccolò"
+                                           << "NICCOLÒ" << true;
+        QTest::newRow("accent first") << "Èrcole"
+                                      << "èRCOLE" << true;
+        QTest::newRow("accent is not stripped") << "Niccolò"
+                                                << "Niccolo" << false;
+        QTest::newRow("blanks count") << " Rossi "
+                                      << "Rossi" << false;
+        QTest::newRow("longer does not match") << "Rossi"
+                                               << "Rossini" << false;
+        QTest::newRow("apostrophe is literal") << "D'Angelo"
+                                               << "D'Angelo" << true;
         QTest::newRow("quote and semicolon") << "a\"; DROP TABLE Anagrafica; --"
                                              << "a\"; drop table anagrafica; --" << true;
-        QTest::newRow("injection finds nothing") << "Rossi" << "' OR '1'='1" << false;
+        QTest::newRow("injection finds nothing") << "Rossi"
+                                                 << "' OR '1'='1" << false;
     }
     void matchingIgnoresCaseAndStaysLiteral()
     {
@@ -257,8 +303,8 @@ private slots:
     {
         WorkFolder folder;
         const Connection db;
-        Query plan(db, "EXPLAIN QUERY PLAN SELECT * FROM Anagrafica WHERE "
-                           + Sql::matches("cognome", ":c"));
+        Query plan(db, "EXPLAIN QUERY PLAN SELECT * FROM Anagrafica WHERE " +
+                           Sql::matches("cognome", ":c"));
         plan.bindMatch(":c", "Rossi");
         QVERIFY(plan.exec());
         QVERIFY(plan.next());

@@ -50,9 +50,17 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("repeat");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no user") << " " << "x" << "x" << "Inserire il Nome utente.";
-        QTest::newRow("no password") << "u" << "" << "" << "Inserire la Password.";
-        QTest::newRow("mismatch") << "u" << "abc" << "abd"
+        QTest::newRow("no user") << " "
+                                 << "x"
+                                 << "x"
+                                 << "Inserire il Nome utente.";
+        QTest::newRow("no password") << "u"
+                                     << ""
+                                     << ""
+                                     << "Inserire la Password.";
+        QTest::newRow("mismatch") << "u"
+                                  << "abc"
+                                  << "abd"
                                   << "Le due password non coincidono. Riprovare.";
     }
     void firstStartRefusesMismatchedOrEmptyChoices()
@@ -77,12 +85,18 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("exact") << "Medico" << "Coda lunga" << true;
-        QTest::newRow("password case") << "Medico" << "coda lunga" << false;
-        QTest::newRow("user case") << "medico" << "Coda lunga" << false;
-        QTest::newRow("empty password") << "Medico" << "" << false;
-        QTest::newRow("empty user") << "" << "Coda lunga" << false;
-        QTest::newRow("trailing blank") << "Medico" << "Coda lunga " << false;
+        QTest::newRow("exact") << "Medico"
+                               << "Coda lunga" << true;
+        QTest::newRow("password case") << "Medico"
+                                       << "coda lunga" << false;
+        QTest::newRow("user case") << "medico"
+                                   << "Coda lunga" << false;
+        QTest::newRow("empty password") << "Medico"
+                                        << "" << false;
+        QTest::newRow("empty user") << ""
+                                    << "Coda lunga" << false;
+        QTest::newRow("trailing blank") << "Medico"
+                                        << "Coda lunga " << false;
     }
     void loginChecksExactly()
     {

@@ -24,20 +24,19 @@ private slots:
         QStringList menus;
         for (QAction *menu : main->menuBar()->actions())
             menus << menu->objectName() + "=" + menu->text();
-        QCOMPARE(menus, (QStringList{"mnuAnagrafe=&Anagrafe", "mnuPazienti=&Pazienti",
-                                     "mnuSchedapaz=&Schede Paziente", "mnuFarmaci=&Farmaci",
-                                     "mnuClinica=&Gestione Clinica", "nmuFatture=&Fatture",
-                                     "mnucertificati=&Certficati e Consensi",
-                                     "mnureferti=&Referti", "mnuPreventivo=&Preventivi",
-                                     "mnuagenda=&Agenda", "MnuQuit=&Quit"}));
+        QCOMPARE(menus,
+                 (QStringList{"mnuAnagrafe=&Anagrafe", "mnuPazienti=&Pazienti",
+                              "mnuSchedapaz=&Schede Paziente", "mnuFarmaci=&Farmaci",
+                              "mnuClinica=&Gestione Clinica", "nmuFatture=&Fatture",
+                              "mnucertificati=&Certficati e Consensi", "mnureferti=&Referti",
+                              "mnuPreventivo=&Preventivi", "mnuagenda=&Agenda", "MnuQuit=&Quit"}));
         QStringList anagrafe;
         for (QAction *command : main->findChild<QMenu *>("mnuAnagrafe")->actions())
             anagrafe << command->objectName() + "=" + command->text();
-        QCOMPARE(anagrafe, (QStringList{"mnuInserisciA=&Inserimento Cliente",
-                                        "mnuCercaA=&Cerca  Cliente",
-                                        "mnuEliminaA=&Elimina Cliente",
-                                        "mnuModificaA=&Modifica Cliente",
-                                        "mnuListaA=&Lista Clienti"}));
+        QCOMPARE(anagrafe,
+                 (QStringList{"mnuInserisciA=&Inserimento Cliente", "mnuCercaA=&Cerca  Cliente",
+                              "mnuEliminaA=&Elimina Cliente", "mnuModificaA=&Modifica Cliente",
+                              "mnuListaA=&Lista Clienti"}));
         QCOMPARE(main->findChild<QAction *>("mnuinsrefertEU")->text(),
                  QString("&Inserimeto Referto Esame Urine"));
         QCOMPARE(main->findChild<QAction *>("mnuricfanum")->text(),
