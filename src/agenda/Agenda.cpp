@@ -1,0 +1,48 @@
+#include "agenda/Agenda.h"
+
+#include "data/Clock.h"
+#include "data/ShortDate.h"
+#include "shell/Screens.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Agenda::Agenda() : Screen(QStringLiteral("Agenda"), QStringLiteral("Agenda"))
+{
+    m_calendar = new QCalendarWidget;
+    m_calendar->setObjectName(QStringLiteral("Calendar1"));
+    m_calendar->setSelectedDate(Clock::today());
+
+    // Holds the last picked day; the note entry screen reads it when it opens.
+    m_pickedDay = new QLineEdit;
+    m_pickedDay->setObjectName(QStringLiteral("Text1"));
+    m_pickedDay->setVisible(false);
+
+    auto *exit = new QPushButton(QStringLiteral("Esci"));
+    exit->setObjectName(QStringLiteral("Command2"));
+    exit->setAutoDefault(false);
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(exit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_calendar);
+    layout->addWidget(m_pickedDay);
+    layout->addLayout(buttons);
+
+    // A click on a day picks it, and so does Enter or a double click.
+    connect(m_calendar, &QCalendarWidget::clicked, this, &Agenda::pick);
+    connect(m_calendar, &QCalendarWidget::activated, this, &Agenda::pick);
+}
+
+void Agenda::pick(const QDate &day)
+{
+    const QDate picked = day.isValid() ? day : m_calendar->selectedDate();
+    m_pickedDay->setText(ShortDate::format(picked));
+    // An open note entry keeps the day it opened with.
+    Screens::open(QStringLiteral("InserisciNota"));
+}

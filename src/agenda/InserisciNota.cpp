@@ -1,0 +1,59 @@
+#include "agenda/InserisciNota.h"
+
+#include "data/Form.h"
+#include "data/Messages.h"
+#include "data/Validation.h"
+#include "shell/Screens.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using Form::Kind;
+using Validation::Beep;
+
+InserisciNota::InserisciNota()
+    : Screen(QStringLiteral("InserisciNota"), QStringLiteral("Inserisci Nota del Giorno"))
+{
+    Form::Builder form(this);
+    form.fields({
+        {"Data Selezionata", "Text1"},
+        {"Tipologia Nota", "Combo1", Kind::Combo, "Vaccino", {"Vaccino", "Appuntamento", "Altro"}},
+    });
+    m_text = new QPlainTextEdit;
+    m_text->setObjectName(QStringLiteral("Text2"));
+    m_text->setTabChangesFocus(true);
+    form.add(m_text);
+
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Salva")), &QPushButton::clicked,
+            this, &InserisciNota::save);
+    connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
+            this, &QWidget::close);
+
+    m_date = control<QLineEdit>(QStringLiteral("Text1"));
+    m_type = control<QComboBox>(QStringLiteral("Combo1"));
+
+    // The day is the one last picked in the calendar, taken once, now.
+    if (const QWidget *calendar = Screens::find(QStringLiteral("Agenda"))) {
+        if (const auto *picked = calendar->findChild<QLineEdit *>(QStringLiteral("Text1")))
+            m_date->setText(picked->text());
+    }
+}
+
+void InserisciNota::save()
+{
+    if (!Validation::require({{m_date, QStringLiteral("Inserire data di Riferimento")},
+                              {m_text, QStringLiteral("Inserire la nota")}},
+                             Beep::No))
+        return;
+    const Connection fresh;
+    if (Sql::insert(fresh, QStringLiteral("Agendanote"),
+                    {
+                        {"Tipo_nota", m_type->currentText()},
+                        {"data_nota", m_date->text()},
+                        {"Testo_nota", m_text->toPlainText()},
+                    }) < 0)
+        return;
+    Messages::confirmation(QStringLiteral("Inserimento effettuato"));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "data/Database.h"
+#include "data/Screen.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+// Entry of one agenda note for the day picked in the calendar.
+class InserisciNota : public Screen
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InserisciNota)
+
+public:
+    InserisciNota();
+
+private:
+    void save();
+
+    Connection m_db;
+    QLineEdit *m_date;
+    QComboBox *m_type;
+    QPlainTextEdit *m_text;
+};

@@ -1,0 +1,70 @@
+#include "agenda/Legginota.h"
+
+#include "data/Form.h"
+#include "data/Messages.h"
+#include "data/ResultList.h"
+#include "data/Validation.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using Form::Kind;
+using Validation::Beep;
+
+Legginota::Legginota()
+    : Screen(QStringLiteral("Legginota"), QStringLiteral("Elenco Note in Agenda alla Data"))
+{
+    Form::Builder form(this);
+    form.section(QStringLiteral("Criterio di Selezione per Lista Note"),
+                 {
+                     {"Data di Riferimento", "Text1", Kind::Line, Form::Today},
+                     {"Tutte le note in archivio", "Check1", Kind::Check},
+                 });
+
+    auto *listBox = new QGroupBox(QStringLiteral("Lista Note"));
+    auto *listLayout = new QVBoxLayout(listBox);
+    m_notes = new ResultList(QStringLiteral("ListView1"));
+    m_notes->setColumns({
+        {QStringLiteral("Codice Nota"), 1500},
+        {QStringLiteral("Tipo Nota"), 1400},
+        {QStringLiteral("Data Inserimento nota"), 1900},
+        {QStringLiteral("Nota"), 4100},
+    });
+    listLayout->addWidget(m_notes);
+    form.add(listBox);
+
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Lista Note")),
+            &QPushButton::clicked, this, &Legginota::list);
+    connect(form.button(QStringLiteral("Command3"), QStringLiteral("Esci")), &QPushButton::clicked,
+            this, &QWidget::close);
+
+    m_date = control<QLineEdit>(QStringLiteral("Text1"));
+    m_all = control<QCheckBox>(QStringLiteral("Check1"));
+    resize(ResultList::twipsToPixels(1500 + 1400 + 1900 + 4100 + 1000, this), 450);
+}
+
+void Legginota::list()
+{
+    m_notes->clear();
+    if (!Validation::require(m_date, QStringLiteral("Inserire Data Riferimento"), Beep::No))
+        return;
+    // The notes are read in the order they were written; the list shows the last one first.
+    const bool all = m_all->isChecked();
+    Query notes(m_db, all ? QStringLiteral("SELECT * FROM Agendanote ORDER BY Codice_nota")
+                          : QStringLiteral("SELECT * FROM Agendanote WHERE data_nota = :day "
+                                           "ORDER BY Codice_nota"));
+    if (!all)
+        notes.bind(QStringLiteral(":day"), m_date->text());
+    if (!notes.exec())
+        return;
+    const int found = m_notes->fill(notes, [](Query &note) {
+        return QStringList{
+            note.text(QStringLiteral("Codice_nota")), note.text(QStringLiteral("Tipo_nota")),
+            note.text(QStringLiteral("data_nota")), note.text(QStringLiteral("Testo_nota"))};
+    });
+    if (found == 0)
+        Messages::notice(QStringLiteral("Nessuna Nota trovata"));
+}

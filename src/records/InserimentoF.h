@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/Database.h"
+#include "data/Screen.h"
+
+class QLineEdit;
+
+// Drug sales: finds the client by surname and records one sale to that client.
+class InserimentoF : public Screen
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(InserimentoF)
+
+public:
+    InserimentoF();
+
+private:
+    void search();
+    void save();
+
+    Connection m_db;
+    QLineEdit *m_drugName;
+    QLineEdit *m_quantity;
+    QLineEdit *m_surname;
+    QLineEdit *m_firstName;
+    QLineEdit *m_clientCodeBox;
+    // The client of the last successful search; the sale is stored with it.
+    qint64 m_clientCode = 0;
+    bool m_clientFound = false;
+};
