@@ -1,0 +1,46 @@
+#pragma once
+
+#include "clients/Sections.h"
+#include "data/Database.h"
+#include "data/Form.h"
+#include "data/Screen.h"
+
+#include <optional>
+
+class QLineEdit;
+class ResultList;
+
+// The search-and-select panel of client modification and client deletion: search by surname
+// and first name, the clients found, and the detail of the one chosen with "Dettaglio".
+class ClientPanel : public Screen
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ClientPanel)
+
+protected:
+    enum class Detail { Editable, ShownOnly };
+
+    ClientPanel(const QString &name, const QString &title, Detail detail);
+
+    // The client code of the selected line, or none after reporting that no line is selected.
+    std::optional<qint64> selectedClient();
+    // Tells that the client is no longer there.
+    void reportMissingClient();
+    void reportNoSelection();
+
+    // Each detail box and the column of Anagrafica it shows.
+    static const QList<Sections::BoxColumn> &detailBoxes();
+
+    Form::Builder m_form;
+    Connection m_db;
+    // The client whose data the detail boxes show, once "Dettaglio" has found one.
+    std::optional<qint64> m_shownClient;
+
+private:
+    void search();
+    void showDetail();
+
+    QLineEdit *m_surname;
+    QLineEdit *m_firstName;
+    ResultList *m_clients;
+};

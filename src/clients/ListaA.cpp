@@ -1,0 +1,62 @@
+#include "clients/ListaA.h"
+
+#include "clients/Sections.h"
+#include "data/Form.h"
+#include "data/Messages.h"
+#include "data/ResultList.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+ListaA::ListaA() : Screen(QStringLiteral("ListaA"), QStringLiteral("Lista Clienti"))
+{
+    Form::Builder form(this);
+    m_clients = new ResultList(QStringLiteral("ListView1"));
+    m_clients->setColumns({
+        {QStringLiteral("Codice Cliente"), 1900},
+        {QStringLiteral("Cognome Cliente"), 2900},
+        {QStringLiteral("Nome Cliente"), 2400},
+        {QStringLiteral("Città"), 2400},
+        {QStringLiteral("Provincia"), 2400},
+        {QStringLiteral("CAP"), 2400},
+        {QStringLiteral("Indirizzo"), 2400},
+        {QStringLiteral("Tel Abitazione"), 2400},
+        {QStringLiteral("Tel Cellulare"), 2400},
+        {QStringLiteral("E-mail"), 2400},
+        {QStringLiteral("Partita IVA"), 2400},
+        {QStringLiteral("Codice Fiscale"), 2400},
+        {QStringLiteral("Registarto da"), 2400},
+    });
+    form.add(Sections::listSection(QStringLiteral("Elenco Clienti"), m_clients));
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Lista Clienti")),
+            &QPushButton::clicked, this, &ListaA::list);
+    connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
+            this, &QWidget::close);
+}
+
+void ListaA::list()
+{
+    m_clients->clear();
+    Query query(m_db, QStringLiteral("SELECT * FROM Anagrafica order by cognome"));
+    if (!query.exec())
+        return;
+    // The surname is listed as stored, underscores and all.
+    static const QStringList columns = {
+        QStringLiteral("Codice_cliente"), QStringLiteral("cognome"),
+        QStringLiteral("nome"),           QStringLiteral("citta"),
+        QStringLiteral("provincia"),      QStringLiteral("cap"),
+        QStringLiteral("indirizzo"),      QStringLiteral("tel_abitazione"),
+        QStringLiteral("tel_cellulare"),  QStringLiteral("e_mail"),
+        QStringLiteral("partita_iva"),    QStringLiteral("codice_fiscale"),
+        QStringLiteral("registrato_da"),
+    };
+    const int found = m_clients->fill(query, [](const Query &row) {
+        QStringList line;
+        line.reserve(columns.size());
+        for (const QString &column : columns)
+            line << row.text(column);
+        return line;
+    });
+    if (found == 0)
+        Messages::notice(QStringLiteral("Nessuna Cliente trovato"));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "data/Database.h"
+#include "data/Screen.h"
+
+class ResultList;
+
+// Every client, listed on request.
+class ListaA : public Screen
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListaA)
+
+public:
+    ListaA();
+
+private:
+    void list();
+
+    Connection m_db;
+    ResultList *m_clients;
+};

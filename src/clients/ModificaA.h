@@ -1,0 +1,16 @@
+#pragma once
+
+#include "clients/ClientPanel.h"
+
+// Client modification: the chosen client's data are changed in the detail boxes and stored.
+class ModificaA : public ClientPanel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ModificaA)
+
+public:
+    ModificaA();
+
+private:
+    void modify();
+};

@@ -1,0 +1,62 @@
+#include "clients/Sections.h"
+
+#include "data/ResultList.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Sections {
+
+QPushButton *addButton(QGroupBox *section, const QString &name, const QString &caption)
+{
+    auto *button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    if (auto *grid = qobject_cast<QGridLayout *>(section->layout())) {
+        grid->addWidget(button, grid->rowCount(), grid->columnCount() - 1, Qt::AlignRight);
+    } else {
+        section->layout()->addWidget(button);
+        section->layout()->setAlignment(button, Qt::AlignRight);
+    }
+    return button;
+}
+
+QGroupBox *listSection(const QString &heading, ResultList *list)
+{
+    auto *box = new QGroupBox(heading);
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(list);
+    return box;
+}
+
+void disable(QWidget *screen, const QList<const char *> &names)
+{
+    for (const char *name : names) {
+        auto *box = screen->findChild<QLineEdit *>(QString::fromLatin1(name));
+        Q_ASSERT_X(box, "Sections::disable", name);
+        box->setReadOnly(true);
+        box->setEnabled(false);
+    }
+}
+
+void showRow(QWidget *screen, const Query &row, const QList<BoxColumn> &boxes)
+{
+    for (const BoxColumn &pair : boxes) {
+        auto *box = screen->findChild<QLineEdit *>(QString::fromLatin1(pair.box));
+        Q_ASSERT_X(box, "Sections::showRow", pair.box);
+        box->setText(row.text(QString::fromUtf8(pair.column)));
+    }
+}
+
+void setBackground(QLineEdit *box, const QColor &colour)
+{
+    QPalette palette = QApplication::palette(box);
+    palette.setColor(QPalette::Base, colour);
+    box->setPalette(palette);
+}
+
+} // namespace Sections

@@ -1,0 +1,119 @@
+#include "patients/CancellaP.h"
+
+#include "clients/ClientLookup.h"
+#include "data/Form.h"
+#include "data/Messages.h"
+#include "data/Validation.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString Deleted = QStringLiteral("Delete effettuata");
+const QString NoPatient = QStringLiteral("Nessun Paziente trovato");
+
+// Deletes the one patient of that code; false (nothing reported) when there is none.
+bool deletePatient(const Connection &db, qint64 code, bool *failed)
+{
+    Query remove(db, QStringLiteral("DELETE FROM Animali WHERE Codice_paziente = :code"));
+    remove.bind(QStringLiteral(":code"), code);
+    *failed = !remove.exec();
+    return !*failed && remove.numRowsAffected() > 0;
+}
+
+} // namespace
+
+CancellaP::CancellaP() : Screen(QStringLiteral("CancellaP"), QStringLiteral("Cancella Paziente"))
+{
+    Form::Builder form(this);
+    form.section(QStringLiteral("Paziente da Cancellare"), {
+                                                               {"Nome Paziente", "Text1"},
+                                                               {"Cognome Cliente", "Text2"},
+                                                               {"Nome Cliente", "Text3"},
+                                                           });
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Elimina")),
+            &QPushButton::clicked, this, &CancellaP::remove);
+    connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
+            this, &QWidget::close);
+}
+
+void CancellaP::remove()
+{
+    auto *patientName = control<QLineEdit>(QStringLiteral("Text1"));
+    auto *ownerSurname = control<QLineEdit>(QStringLiteral("Text2"));
+    auto *ownerName = control<QLineEdit>(QStringLiteral("Text3"));
+    if (!Validation::require({{patientName, QStringLiteral("Inserire Nome Paziente")},
+                              {ownerSurname, QStringLiteral("Inserire Cognome Cliente")},
+                              {ownerName, QStringLiteral("Inserire Nome Cliente")}},
+                             Validation::Beep::No))
+        return;
+
+    QString ownerCode;
+    {
+        Query owner = ClientLookup::byName(m_db, ownerSurname->text(), ownerName->text());
+        if (!owner.exec())
+            return;
+        if (!owner.next()) {
+            Messages::notice(QStringLiteral("Nessun Cliente trovato"));
+            Messages::beep();
+            return;
+        }
+        ownerCode = owner.text(QStringLiteral("Codice_cliente"));
+    }
+    qint64 patientCode = 0;
+    {
+        Query patient(m_db,
+                      QStringLiteral("SELECT Codice_paziente FROM Animali "
+                                     "WHERE Codice_cliente = :owner AND %1 "
+                                     "ORDER BY Codice_paziente LIMIT 1")
+                          .arg(Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome"))));
+        patient.bind(QStringLiteral(":owner"), ownerCode);
+        patient.bindMatch(QStringLiteral(":nome"), patientName->text());
+        if (!patient.exec())
+            return;
+        if (!patient.next()) {
+            Messages::notice(NoPatient);
+            Messages::beep();
+            return;
+        }
+        patientCode = patient.value(QStringLiteral("Codice_paziente")).toLongLong();
+    }
+    bool failed = false;
+    if (!deletePatient(m_db, patientCode, &failed)) {
+        if (!failed) {
+            Messages::notice(NoPatient);
+            Messages::beep();
+        }
+        return;
+    }
+    Messages::confirmation(Deleted);
+}
+
+CancellaP2::CancellaP2() : Screen(QStringLiteral("CancellaP2"), QStringLiteral("Cancella Paziente"))
+{
+    Form::Builder form(this);
+    form.section(QStringLiteral("Paziente da Cancellare"), {{"Codice Paziente", "Text1"}});
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Elimina")),
+            &QPushButton::clicked, this, &CancellaP2::remove);
+    connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
+            this, &QWidget::close);
+}
+
+void CancellaP2::remove()
+{
+    auto *codeBox = control<QLineEdit>(QStringLiteral("Text1"));
+    if (!Validation::require(codeBox, QStringLiteral("Inserire Codice Paziente"),
+                             Validation::Beep::No))
+        return;
+    // Only a whole number names a patient; anything else deletes nothing.
+    bool number = false;
+    const qint64 code = codeBox->text().trimmed().toLongLong(&number);
+    bool failed = false;
+    if (!number || !deletePatient(m_db, code, &failed)) {
+        if (!failed)
+            Messages::notice(NoPatient);
+        return;
+    }
+    Messages::confirmation(Deleted);
+}

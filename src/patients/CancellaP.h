@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/Database.h"
+#include "data/Screen.h"
+
+// Patient deletion by the patient's name and its owner's surname and first name.
+class CancellaP : public Screen
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CancellaP)
+
+public:
+    CancellaP();
+
+private:
+    void remove();
+
+    Connection m_db;
+};
+
+// Patient deletion by the patient's code.
+class CancellaP2 : public Screen
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(CancellaP2)
+
+public:
+    CancellaP2();
+
+private:
+    void remove();
+
+    Connection m_db;
+};

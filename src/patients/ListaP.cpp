@@ -1,0 +1,62 @@
+#include "patients/ListaP.h"
+
+#include "clients/Sections.h"
+#include "data/Form.h"
+#include "data/Messages.h"
+#include "data/ResultList.h"
+
+#include <QPushButton>
+
+ListaP::ListaP() : Screen(QStringLiteral("ListaP"), QStringLiteral("Lista Pazienti"))
+{
+    Form::Builder form(this);
+    m_patients = new ResultList(QStringLiteral("ListView1"));
+    m_patients->setColumns({
+        {QStringLiteral("Codice Paziente"), 1900},
+        {QStringLiteral("Nome"), 2900},
+        {QStringLiteral("Specie"), 2400},
+        {QStringLiteral("Razza"), 2400},
+        {QStringLiteral("Sesso"), 2400},
+        {QStringLiteral("Data Inserimento"), 2400},
+        {QStringLiteral("Età"), 2400},
+        {QStringLiteral("Peso"), 2400},
+        {QStringLiteral("Codice Cliente"), 2400},
+        {QStringLiteral("Numero Tatuaggio"), 2400},
+        {QStringLiteral("Numero Microchip"), 2400},
+    });
+    form.add(Sections::listSection(QStringLiteral("Elenco Pazienti"), m_patients));
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Lista Pazienti")),
+            &QPushButton::clicked, this, &ListaP::list);
+    connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
+            this, &QWidget::close);
+}
+
+void ListaP::list()
+{
+    m_patients->clear();
+    Query query(m_db, QStringLiteral("SELECT * FROM Animali "));
+    if (!query.exec())
+        return;
+    static const QStringList columns = {
+        QStringLiteral("Codice_paziente"),
+        QStringLiteral("Nome"),
+        QStringLiteral("Specie"),
+        QStringLiteral("Razza"),
+        QStringLiteral("Sesso"),
+        QStringLiteral("Data_inserimento"),
+        QStringLiteral("Età"),
+        QStringLiteral("Peso"),
+        QStringLiteral("Codice_cliente"),
+        QStringLiteral("Numero_tatuaggio"),
+        QStringLiteral("Numero_microchip"),
+    };
+    const int found = m_patients->fill(query, [](const Query &row) {
+        QStringList line;
+        line.reserve(columns.size());
+        for (const QString &column : columns)
+            line << row.text(column);
+        return line;
+    });
+    if (found == 0)
+        Messages::notice(QStringLiteral("Nessuna Paziente trovato"));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/Database.h"
+#include "data/Form.h"
+#include "data/Screen.h"
+
+#include <optional>
+
+class QLineEdit;
+class ResultList;
+
+// The patient search and the patient modification share this: a search frame, the list of
+// patients found (owner's code first) and the detail of a chosen patient with its owner.
+class PatientDetail : public Screen
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PatientDetail)
+
+protected:
+    enum class Boxes { ShownOnly, Editable };
+
+    // searchFields come first in the "Dati Paziente" frame; the patient name is always Text2.
+    PatientDetail(const QString &name, const QString &title, const QList<Form::Field> &searchFields,
+                  Boxes boxes);
+
+    // Runs when "Ricerca Paziente" is pressed, after the list has been emptied.
+    virtual void search() = 0;
+    // Adds one line per patient row the query still has; the owner's code is the first column.
+    int listPatients(Query &query, const std::optional<QString> &ownerCode = std::nullopt);
+
+    Form::Builder m_form;
+    Connection m_db;
+    QLineEdit *m_patientName;
+    // The patient whose data the detail boxes show, once a detail has found one.
+    std::optional<qint64> m_shownPatient;
+
+private:
+    void showDetail();
+
+    ResultList *m_patients;
+};
