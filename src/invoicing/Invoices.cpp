@@ -1,0 +1,207 @@
+#include "invoicing/Invoices.h"
+
+#include "data/Money.h"
+
+#include <QVariant>
+
+namespace Invoices {
+
+namespace {
+
+const QString SelectColumns = QStringLiteral(
+    "anno_riferimento, numerofattura, Importo_visita, Importo_vaccini, Importo_chirurgia, "
+    "Importo_prest_mediche, esami_di_laboratorio, importo_terapia, data_fattura, "
+    "totale_imponibile, iva_20, enpav_2, ritenuta_acconto, Totale_fattura, totale_complessivo, "
+    "Codice_cliente, Tipo_Pagamento, stato_fattura");
+
+std::optional<double> amount(const Query &query, const QString &column)
+{
+    const QVariant value = query.value(column);
+    if (value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number;
+}
+
+QVariant bound(const std::optional<double> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::Double));
+}
+
+QList<Invoice> list(const Connection &db, const QString &column, const QString &value, bool *failed)
+{
+    QList<Invoice> found;
+    Query query(db, QStringLiteral("SELECT %1 FROM Fatture WHERE %2 = :value ORDER BY rowid")
+                        .arg(SelectColumns, column));
+    query.bind(QStringLiteral(":value"), value);
+    const bool ok = query.exec();
+    if (failed)
+        *failed = !ok;
+    if (!ok)
+        return found;
+    while (query.next())
+        found.append(fromRow(query));
+    return found;
+}
+
+// The highest number that the counter or the stored rows of the year already hold.
+bool lastNumber(const Connection &db, int year, qint64 *last)
+{
+    Query query(
+        db, QStringLiteral("SELECT MAX(IFNULL((SELECT MAX(numero_fattura) FROM Numerazione "
+                           "WHERE anno_riferimento = :year), 0), IFNULL((SELECT MAX(numerofattura) "
+                           "FROM Fatture WHERE anno_riferimento = :year2), 0)) AS last"));
+    query.bind(QStringLiteral(":year"), year).bind(QStringLiteral(":year2"), year);
+    if (!query.exec() || !query.next())
+        return false;
+    *last = query.value(QStringLiteral("last")).toLongLong();
+    return true;
+}
+
+} // namespace
+
+double feeSum(double vaccines, double visit, double surgery, double medical, double laboratory,
+              double therapy)
+{
+    return vaccines + visit + surgery + medical + laboratory + therapy;
+}
+
+Amounts privatePerson(double sum)
+{
+    Amounts amounts;
+    amounts.total = sum;
+    amounts.taxable = Money::round(sum * 100 / 122, 2);
+    amounts.enpav = Money::round(sum * 2 / 122, 2);
+    amounts.vat = Money::round(sum * 20 / 122, 2);
+    return amounts;
+}
+
+Amounts legalPerson(double sum)
+{
+    Amounts amounts;
+    amounts.total = sum;
+    amounts.taxable = Money::round(sum * 10000 / 10240, 2);
+    amounts.enpav = Money::round(sum * 20 / 1024, 2);
+    amounts.vat = Money::round(sum * 204 / 1024, 2);
+    amounts.withholding = Money::round(sum * 200 / 1024, 2);
+    amounts.invoiceTotal = Money::round(sum * 1224 / 1024, 2);
+    return amounts;
+}
+
+QString columns()
+{
+    return SelectColumns;
+}
+
+Invoice fromRow(const Query &query)
+{
+    Invoice invoice;
+    invoice.year = query.value(QStringLiteral("anno_riferimento")).toInt();
+    invoice.number = query.value(QStringLiteral("numerofattura")).toLongLong();
+    invoice.visit = amount(query, QStringLiteral("Importo_visita"));
+    invoice.vaccines = amount(query, QStringLiteral("Importo_vaccini"));
+    invoice.surgery = amount(query, QStringLiteral("Importo_chirurgia"));
+    invoice.medical = amount(query, QStringLiteral("Importo_prest_mediche"));
+    invoice.laboratory = amount(query, QStringLiteral("esami_di_laboratorio"));
+    invoice.therapy = amount(query, QStringLiteral("importo_terapia"));
+    invoice.date = query.text(QStringLiteral("data_fattura"));
+    invoice.taxable = amount(query, QStringLiteral("totale_imponibile"));
+    invoice.vat = amount(query, QStringLiteral("iva_20"));
+    invoice.enpav = amount(query, QStringLiteral("enpav_2"));
+    invoice.withholding = amount(query, QStringLiteral("ritenuta_acconto"));
+    invoice.invoiceTotal = amount(query, QStringLiteral("Totale_fattura"));
+    invoice.total = amount(query, QStringLiteral("totale_complessivo"));
+    invoice.clientCode = query.text(QStringLiteral("Codice_cliente"));
+    invoice.paymentType = query.text(QStringLiteral("Tipo_Pagamento"));
+    invoice.state = query.text(QStringLiteral("stato_fattura"));
+    return invoice;
+}
+
+std::optional<Invoice> fetch(const Connection &db, qint64 number, int year, bool *failed)
+{
+    Query query(db, QStringLiteral("SELECT %1 FROM Fatture WHERE numerofattura = :number AND "
+                                   "anno_riferimento = :year ORDER BY rowid LIMIT 1")
+                        .arg(SelectColumns));
+    query.bind(QStringLiteral(":number"), number).bind(QStringLiteral(":year"), year);
+    const bool ok = query.exec();
+    if (failed)
+        *failed = !ok;
+    if (!ok || !query.next())
+        return std::nullopt;
+    return fromRow(query);
+}
+
+QList<Invoice> ofClient(const Connection &db, const QString &clientCode, bool *failed)
+{
+    return list(db, QStringLiteral("Codice_cliente"), clientCode, failed);
+}
+
+QList<Invoice> ofDate(const Connection &db, const QString &date, bool *failed)
+{
+    return list(db, QStringLiteral("data_fattura"), date, failed);
+}
+
+qint64 nextNumber(const Connection &db, int year)
+{
+    qint64 last = 0;
+    return lastNumber(db, year, &last) ? last + 1 : 0;
+}
+
+qint64 store(const Connection &db, Invoice invoice)
+{
+    // BEGIN IMMEDIATE: no other writer can read the same counter until this one commits.
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return 0;
+    qint64 last = 0;
+    if (!lastNumber(db, invoice.year, &last))
+        return 0;
+    const qint64 number = last + 1;
+
+    Query counted(db, QStringLiteral("UPDATE Numerazione SET numero_fattura = :number "
+                                     "WHERE anno_riferimento = :year"));
+    counted.bind(QStringLiteral(":number"), number).bind(QStringLiteral(":year"), invoice.year);
+    if (!counted.exec())
+        return 0;
+    if (counted.numRowsAffected() == 0 &&
+        Sql::insert(db, QStringLiteral("Numerazione"),
+                    {{QStringLiteral("anno_riferimento"), invoice.year},
+                     {QStringLiteral("numero_fattura"), number}}) < 0)
+        return 0;
+
+    invoice.number = number;
+    invoice.state = Issued;
+    Sql::Values values = {
+        {QStringLiteral("anno_riferimento"), invoice.year},
+        {QStringLiteral("numerofattura"), invoice.number},
+        {QStringLiteral("Importo_visita"), bound(invoice.visit)},
+        {QStringLiteral("Importo_vaccini"), bound(invoice.vaccines)},
+    };
+    // A fee or amount that the invoice does not have is left out of the row.
+    const auto optional = [&values](const QString &column, const std::optional<double> &value) {
+        if (value)
+            values.append({column, *value});
+    };
+    optional(QStringLiteral("Importo_chirurgia"), invoice.surgery);
+    optional(QStringLiteral("Importo_prest_mediche"), invoice.medical);
+    optional(QStringLiteral("esami_di_laboratorio"), invoice.laboratory);
+    optional(QStringLiteral("importo_terapia"), invoice.therapy);
+    values.append({QStringLiteral("data_fattura"), invoice.date});
+    optional(QStringLiteral("totale_imponibile"), invoice.taxable);
+    optional(QStringLiteral("iva_20"), invoice.vat);
+    optional(QStringLiteral("enpav_2"), invoice.enpav);
+    optional(QStringLiteral("ritenuta_acconto"), invoice.withholding);
+    optional(QStringLiteral("Totale_fattura"), invoice.invoiceTotal);
+    optional(QStringLiteral("totale_complessivo"), invoice.total);
+    values.append({QStringLiteral("Codice_cliente"), invoice.clientCode});
+    values.append({QStringLiteral("Tipo_Pagamento"), invoice.paymentType});
+    values.append({QStringLiteral("stato_fattura"), invoice.state});
+    if (Sql::insert(db, QStringLiteral("Fatture"), values) < 0)
+        return 0;
+    return transaction.commit() ? number : 0;
+}
+
+} // namespace Invoices

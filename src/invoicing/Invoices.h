@@ -1,0 +1,81 @@
+#pragma once
+
+#include "data/Database.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One row of Fatture. A fee or amount the row does not hold is std::nullopt.
+struct Invoice
+{
+    int year = 0;                       // anno_riferimento: the year of the numbering
+    qint64 number = 0;                  // numerofattura: 1, 2, 3 ... within the year
+    std::optional<double> visit;        // Importo_visita
+    std::optional<double> vaccines;     // Importo_vaccini
+    std::optional<double> surgery;      // Importo_chirurgia
+    std::optional<double> medical;      // Importo_prest_mediche
+    std::optional<double> laboratory;   // esami_di_laboratorio
+    std::optional<double> therapy;      // importo_terapia
+    QString date;                       // data_fattura, as typed ("dd/mm/yy" by default)
+    std::optional<double> taxable;      // totale_imponibile
+    std::optional<double> vat;          // iva_20
+    std::optional<double> enpav;        // enpav_2
+    std::optional<double> withholding;  // ritenuta_acconto (legal persons only)
+    std::optional<double> invoiceTotal; // Totale_fattura (legal persons only)
+    std::optional<double> total;        // totale_complessivo: the amount to be paid
+    QString clientCode;                 // Codice_cliente, the client's code as text
+    QString paymentType;                // Tipo_Pagamento
+    QString state;                      // stato_fattura: "Attiva" or "Annullata"
+};
+
+// The amounts an entry screen works out from the sum S of the fees, each from S itself,
+// multiplication before division, rounded to 2 decimals with ties to even. S stays unrounded.
+struct Amounts
+{
+    double total = 0; // S
+    double taxable = 0;
+    double enpav = 0;
+    double vat = 0;
+    std::optional<double> withholding;  // legal persons only
+    std::optional<double> invoiceTotal; // legal persons only
+};
+
+namespace Invoices {
+
+// S of the six fees, added in this order: vaccines, visit, surgery, medical, laboratory, therapy.
+double feeSum(double vaccines, double visit, double surgery, double medical, double laboratory,
+              double therapy);
+// Fees gross of IVA and ENPAV: S = taxable + 2% + 20%.
+Amounts privatePerson(double sum);
+// Fees net of the 20% withholding: S = 1.024 x taxable.
+Amounts legalPerson(double sum);
+
+inline const QString Issued = QStringLiteral("Attiva");
+inline const QString Cancelled = QStringLiteral("Annullata");
+
+// The columns of Fatture in the order fromRow() reads them, for a SELECT of one's own.
+QString columns();
+Invoice fromRow(const Query &query);
+
+// Each read below reports a database failure to the user itself; `failed` (when given) tells a
+// failure apart from "nothing found".
+
+// The invoice with that number in that year of the numbering.
+std::optional<Invoice> fetch(const Connection &db, qint64 number, int year, bool *failed = nullptr);
+// The invoices whose Codice_cliente is that text, in storing order.
+QList<Invoice> ofClient(const Connection &db, const QString &clientCode, bool *failed = nullptr);
+// The invoices whose data_fattura is exactly that text, in storing order.
+QList<Invoice> ofDate(const Connection &db, const QString &date, bool *failed = nullptr);
+
+// Gives the invoice the next number of `invoice.year` and writes it in state "Attiva"; the
+// counter and the row are written together or not at all. Returns the number, or 0 after
+// reporting a failure.
+qint64 store(const Connection &db, Invoice invoice);
+
+// The number the next invoice of that year would get: one more than the larger of the year's
+// counter and the year's highest stored number. 0 after reporting a failure.
+qint64 nextNumber(const Connection &db, int year);
+
+} // namespace Invoices
