@@ -1,6 +1,20 @@
+#include "invoicing/AlladataS.h"
+#include "invoicing/CancellaSperS.h"
+#include "invoicing/GiornaliereS.h"
+#include "invoicing/ListaS.h"
+#include "invoicing/RicercaSperA.h"
+#include "invoicing/RicercaSperS.h"
+#include "invoicing/ScorriS.h"
 #include "shell/ScreenCatalog.h"
 #include "shell/Screens.h"
 
 void registerInvoicingScreens()
 {
+    Screens::add(QStringLiteral("CancellaSperS"), [] { return new CancellaSperS; });
+    Screens::add(QStringLiteral("RicercaSperA"), [] { return new RicercaSperA; });
+    Screens::add(QStringLiteral("RicercaSperS"), [] { return new RicercaSperS; });
+    Screens::add(QStringLiteral("GiornaliereS"), [] { return new GiornaliereS; });
+    Screens::add(QStringLiteral("AlladataS"), [] { return new AlladataS; });
+    Screens::add(QStringLiteral("ListaS"), [] { return new ListaS; });
+    Screens::add(QStringLiteral("ScorriS"), [] { return new ScorriS; });
 }

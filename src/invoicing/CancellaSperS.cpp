@@ -1,0 +1,42 @@
+#include "invoicing/CancellaSperS.h"
+
+#include "data/Database.h"
+#include "data/Messages.h"
+#include "invoicing/Invoices.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+CancellaSperS::CancellaSperS()
+    : InvoiceByNumber(QStringLiteral("CancellaSperS"),
+                      QStringLiteral("Annulla fattura da Numero fattura"), false)
+{
+    connect(m_form.button(QStringLiteral("Command3"), QStringLiteral("Ricerca Fattura")),
+            &QPushButton::clicked, this, &CancellaSperS::lookUp);
+    connect(m_form.button(QStringLiteral("Command1"), QStringLiteral("Annulla")),
+            &QPushButton::clicked, this, &CancellaSperS::cancel);
+    connect(m_form.button(QStringLiteral("Command2"), QStringLiteral("Esci")),
+            &QPushButton::clicked, this, &QWidget::close);
+}
+
+void CancellaSperS::cancel()
+{
+    const std::optional<qint64> number = typedNumber(m_number);
+    if (!number)
+        return;
+    // No look-up is needed first, and an invoice already cancelled stays cancelled.
+    const Connection db;
+    Query update(db, QStringLiteral("UPDATE Fatture SET stato_fattura = :state "
+                                    "WHERE numerofattura = :number AND anno_riferimento = :year"));
+    update.bind(QStringLiteral(":state"), Invoices::Cancelled)
+        .bind(QStringLiteral(":number"), *number)
+        .bind(QStringLiteral(":year"), m_year);
+    if (!update.exec())
+        return;
+    if (update.numRowsAffected() == 0) {
+        Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
+        focusNumber();
+        return;
+    }
+    Messages::confirmation(QStringLiteral("Annullo Effettuato"));
+}

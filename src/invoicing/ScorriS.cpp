@@ -1,0 +1,367 @@
+#include "invoicing/ScorriS.h"
+
+#include "data/Form.h"
+#include "data/Messages.h"
+#include "data/Money.h"
+#include "data/Picture.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString boxName(int index)
+{
+    return QStringLiteral("Text%1").arg(index + 1);
+}
+
+QString labelName(int index)
+{
+    return QStringLiteral("Label%1").arg(index + 1);
+}
+
+// A stored value as its box shows it: numbers in the clinic's form, an absent value as empty.
+QString shownText(const QVariant &value, ScorriS::Holds holds)
+{
+    if (value.isNull())
+        return QString();
+    const bool number = value.typeId() == QMetaType::Double ||
+                        value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
+    if (holds == ScorriS::Holds::Amount && number)
+        return Money::text(value.toDouble());
+    return value.toString();
+}
+
+struct Parsed
+{
+    QVariant value;
+    QString refusal; // empty when the text is accepted
+};
+
+Parsed parse(const ScorriS::Bound &bound, const QString &text)
+{
+    const QString name =
+        QStringLiteral("%1 (\"%2\")")
+            .arg(QString::fromLatin1(bound.column), QString::fromUtf8(bound.label));
+    const QString trimmed = text.trimmed();
+    switch (bound.holds) {
+    case ScorriS::Holds::Text:
+        return {text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text), {}};
+    case ScorriS::Holds::WholeNumber: {
+        // The year and the number identify the invoice: neither may be left out.
+        if (trimmed.isEmpty())
+            return {{}, QStringLiteral("Il campo %1 non può restare vuoto").arg(name)};
+        static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+        bool ok = false;
+        const qint64 number = whole.match(trimmed).hasMatch() ? trimmed.toLongLong(&ok) : 0;
+        if (!ok)
+            return {{},
+                    QStringLiteral("Valore non valido per il campo %1: \"%2\" non è un numero "
+                                   "intero")
+                        .arg(name, text)};
+        return {number, {}};
+    }
+    case ScorriS::Holds::Amount: {
+        if (trimmed.isEmpty())
+            return {QVariant(QMetaType(QMetaType::Double)), {}};
+        const std::optional<double> amount = Money::parse(trimmed);
+        if (!amount)
+            return {{},
+                    QStringLiteral("Valore non valido per il campo %1: \"%2\" non è un numero "
+                                   "(scrivere per esempio 12,50)")
+                        .arg(name, text)};
+        return {*amount, {}};
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+const QList<ScorriS::Bound> &ScorriS::boundColumns()
+{
+    static const QList<Bound> columns = {
+        {"Numero fattura", "numerofattura", Holds::WholeNumber, true},
+        {"Data fattura", "data_fattura", Holds::Text, true},
+        {"Codice Cliente", "Codice_cliente", Holds::Text, true},
+        {"Stato Fattura", "stato_fattura", Holds::Text, true},
+        {"Anno Riferimento", "anno_riferimento", Holds::WholeNumber, true},
+        {"Tipo Pagamento", "Tipo_Pagamento", Holds::Text, true},
+        {"Importo Visita", "Importo_visita", Holds::Amount, false},
+        {"Importo Vaccini", "Importo_vaccini", Holds::Amount, false},
+        {"Importo Chirurgia", "Importo_chirurgia", Holds::Amount, false},
+        {"Prestazioni Mediche", "Importo_prest_mediche", Holds::Amount, false},
+        {"Esami di Laboratorio", "esami_di_laboratorio", Holds::Amount, false},
+        {"Importo Terapia", "importo_terapia", Holds::Amount, false},
+        {"Totale Complessivo", "totale_complessivo", Holds::Amount, false},
+        {"IVA", "iva_20", Holds::Amount, false},
+        {"ENPAV", "enpav_2", Holds::Amount, false},
+    };
+    return columns;
+}
+
+ScorriS::ScorriS() : Screen(QStringLiteral("ScorriS"), QStringLiteral("Scorri Fatture"))
+{
+    Form::Builder form(this);
+    QList<Form::Field> fields;
+    const QList<Bound> &columns = boundColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        fields.append({QString::fromUtf8(columns[i].label),
+                       boxName(i),
+                       Form::Kind::Line,
+                       {},
+                       {},
+                       false,
+                       labelName(i)});
+    QWidget *boxes = form.fields(fields, 2);
+
+    // The bound boxes on the left, the decorative frame on the right.
+    form.layout()->removeWidget(boxes);
+    auto *body = new QWidget;
+    auto *bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->addWidget(boxes, 1);
+    auto *frame = new QFrame;
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Sunken);
+    auto *frameLayout = new QVBoxLayout(frame);
+    auto *product = new QLabel(QStringLiteral("Zampalog"));
+    product->setObjectName(QStringLiteral("Label16"));
+    QFont productFont(QStringLiteral("Arial"));
+    productFont.setPointSizeF(20.25);
+    productFont.setBold(true);
+    product->setFont(productFont);
+    product->setAlignment(Qt::AlignCenter);
+    frameLayout->addWidget(product);
+    frameLayout->addWidget(
+        Picture::fromProgramFolder(QStringLiteral("Image1"), QStringLiteral("animali.jpg")), 0,
+        Qt::AlignCenter);
+    frameLayout->addStretch();
+    bodyLayout->addWidget(frame);
+    form.add(body);
+
+    // The navigator: first, previous, its caption, next, last.
+    auto *navigator = new QFrame;
+    navigator->setObjectName(QStringLiteral("Data1"));
+    navigator->setFrameShape(QFrame::Panel);
+    navigator->setFrameShadow(QFrame::Sunken);
+    auto *navigatorLayout = new QHBoxLayout(navigator);
+    navigatorLayout->setContentsMargins(2, 2, 2, 2);
+    const auto navigation = [navigator, navigatorLayout](const char *name, const char *arrow,
+                                                         const char *tip) {
+        auto *button = new QToolButton(navigator);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setText(QString::fromUtf8(arrow));
+        button->setToolTip(QString::fromUtf8(tip));
+        button->setAccessibleName(QString::fromUtf8(tip));
+        navigatorLayout->addWidget(button);
+        return button;
+    };
+    connect(navigation("MoveFirst", "|◀", "Prima fattura"), &QToolButton::clicked, this,
+            &ScorriS::moveFirst);
+    connect(navigation("MovePrevious", "◀", "Fattura precedente"), &QToolButton::clicked, this,
+            &ScorriS::movePrevious);
+    auto *caption = new QLabel(QStringLiteral("Scorri Fatture"));
+    caption->setAlignment(Qt::AlignCenter);
+    navigatorLayout->addWidget(caption, 1);
+    connect(navigation("MoveNext", "▶", "Fattura successiva"), &QToolButton::clicked, this,
+            &ScorriS::moveNext);
+    connect(navigation("MoveLast", "▶|", "Ultima fattura"), &QToolButton::clicked, this,
+            &ScorriS::moveLast);
+    form.add(navigator);
+
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Esci")), &QPushButton::clicked,
+            this, [this] {
+                m_leaving = true;
+                close();
+                m_leaving = false;
+            });
+
+    for (int i = 0; i < columns.size(); ++i) {
+        m_boxes.append(control<QLineEdit>(boxName(i)));
+        if (columns[i].red) {
+            auto *label = control<QLabel>(labelName(i));
+            QPalette red = label->palette();
+            red.setColor(QPalette::WindowText, Qt::red);
+            label->setPalette(red);
+        }
+    }
+    moveFirst();
+}
+
+void ScorriS::moveFirst()
+{
+    move(Direction::First);
+}
+
+void ScorriS::movePrevious()
+{
+    move(Direction::Previous);
+}
+
+void ScorriS::moveNext()
+{
+    move(Direction::Next);
+}
+
+void ScorriS::moveLast()
+{
+    move(Direction::Last);
+}
+
+void ScorriS::move(Direction direction)
+{
+    if (changed() && !writeBack(Report::Yes))
+        return;
+    // Rows are visited in storing order; every move reads afresh, so the browser also sees
+    // invoices stored since it opened.
+    bool found = false;
+    switch (direction) {
+    case Direction::First:
+        found = show(QString(), QStringLiteral("ASC"), std::nullopt);
+        break;
+    case Direction::Last:
+        found = show(QString(), QStringLiteral("DESC"), std::nullopt);
+        break;
+    case Direction::Previous:
+        found = m_row && show(QStringLiteral("rowid < :from"), QStringLiteral("DESC"), m_row);
+        break;
+    case Direction::Next:
+        found = m_row && show(QStringLiteral("rowid > :from"), QStringLiteral("ASC"), m_row);
+        break;
+    }
+    // Past either end the browser stays on the invoice it shows, read again.
+    if (!found && m_row && !show(QStringLiteral("rowid = :from"), QStringLiteral("ASC"), m_row))
+        showNothing();
+    if (!found && !m_row)
+        showNothing();
+}
+
+bool ScorriS::show(const QString &where, const QString &order, std::optional<qint64> from)
+{
+    QStringList columns;
+    for (const Bound &bound : boundColumns())
+        columns << QString::fromLatin1(bound.column);
+    Query query(m_db,
+                QStringLiteral("SELECT rowid AS row_id, %1 FROM Fatture %2 ORDER BY rowid %3 "
+                               "LIMIT 1")
+                    .arg(columns.join(QStringLiteral(", ")),
+                         where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where, order));
+    if (from)
+        query.bind(QStringLiteral(":from"), *from);
+    if (!query.exec() || !query.next())
+        return false;
+    m_row = query.value(QStringLiteral("row_id")).toLongLong();
+    m_shown.clear();
+    const QList<Bound> &bounds = boundColumns();
+    for (int i = 0; i < bounds.size(); ++i) {
+        const QString text =
+            shownText(query.value(QString::fromLatin1(bounds[i].column)), bounds[i].holds);
+        m_shown << text;
+        m_boxes[i]->setText(text);
+        m_boxes[i]->setReadOnly(false);
+        m_boxes[i]->setCursorPosition(0);
+    }
+    return true;
+}
+
+void ScorriS::showNothing()
+{
+    m_row.reset();
+    m_shown.clear();
+    for (QLineEdit *box : std::as_const(m_boxes)) {
+        box->clear();
+        box->setReadOnly(true);
+    }
+}
+
+bool ScorriS::changed() const
+{
+    if (!m_row)
+        return false;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        if (m_boxes[i]->text() != m_shown.value(i))
+            return true;
+    }
+    return false;
+}
+
+bool ScorriS::writeBack(Report report)
+{
+    const QList<Bound> &bounds = boundColumns();
+    QStringList assignments;
+    QVariantList values;
+    QVariant year;
+    QVariant number;
+    for (int i = 0; i < bounds.size(); ++i) {
+        const QString text = m_boxes[i]->text();
+        const Parsed parsed = parse(bounds[i], text);
+        const QString column = QString::fromLatin1(bounds[i].column);
+        if (!parsed.refusal.isEmpty()) {
+            if (report == Report::Yes) {
+                Messages::error(parsed.refusal);
+                m_boxes[i]->setFocus(Qt::OtherFocusReason);
+                m_boxes[i]->selectAll();
+            }
+            return false;
+        }
+        if (column == QLatin1String("anno_riferimento"))
+            year = parsed.value;
+        if (column == QLatin1String("numerofattura"))
+            number = parsed.value;
+        if (text == m_shown.value(i))
+            continue; // an untouched box is not written again
+        assignments << QStringLiteral("\"%1\" = :v%2").arg(column).arg(values.size());
+        values << parsed.value;
+    }
+    if (assignments.isEmpty())
+        return true;
+
+    // A number is given once in its year: refuse to make a second invoice with the same pair.
+    Query twin(m_db, QStringLiteral("SELECT COUNT(*) AS twins FROM Fatture WHERE anno_riferimento "
+                                    "= :year AND numerofattura = :number AND rowid <> :row"));
+    twin.bind(QStringLiteral(":year"), year)
+        .bind(QStringLiteral(":number"), number)
+        .bind(QStringLiteral(":row"), *m_row);
+    if (!twin.exec() || !twin.next())
+        return false;
+    if (twin.value(QStringLiteral("twins")).toLongLong() > 0) {
+        if (report == Report::Yes) {
+            Messages::error(QStringLiteral("Esiste già la fattura numero %1 dell'anno %2: "
+                                           "numerofattura (\"Numero fattura\") non aggiornato")
+                                .arg(number.toString(), year.toString()));
+            m_boxes[0]->setFocus(Qt::OtherFocusReason);
+            m_boxes[0]->selectAll();
+        }
+        return false;
+    }
+
+    Query update(m_db, QStringLiteral("UPDATE Fatture SET %1 WHERE rowid = :row")
+                           .arg(assignments.join(QStringLiteral(", "))));
+    for (int i = 0; i < values.size(); ++i)
+        update.bind(QStringLiteral(":v%1").arg(i), values[i]);
+    update.bind(QStringLiteral(":row"), *m_row);
+    if (!update.exec())
+        return false;
+    for (int i = 0; i < m_boxes.size(); ++i)
+        m_shown[i] = m_boxes[i]->text();
+    return true;
+}
+
+void ScorriS::closeEvent(QCloseEvent *event)
+{
+    // Closing writes the shown invoice back like a move. A refused value is reported when the
+    // user closes the screen; when the whole program ends it is dropped without a question.
+    // Either way the screen closes and nothing is written half.
+    if (changed())
+        writeBack(m_leaving || event->spontaneous() ? Report::Yes : Report::No);
+    Screen::closeEvent(event);
+}

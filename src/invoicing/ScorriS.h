@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/Database.h"
+#include "data/Screen.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+class QLineEdit;
+class QCloseEvent;
+
+// A record browser over Fatture, one invoice at a time, every column in an editable box. A
+// changed invoice is written back when the browser moves to another one and when it closes;
+// nothing is checked or worked out beyond what each column can hold.
+class ScorriS : public Screen
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ScorriS)
+
+public:
+    ScorriS();
+
+    // What a column holds, and so what its box accepts.
+    enum class Holds { Text, WholeNumber, Amount };
+    struct Bound
+    {
+        const char *label;
+        const char *column;
+        Holds holds;
+        bool red;
+    };
+    static const QList<Bound> &boundColumns();
+
+    void moveFirst();
+    void movePrevious();
+    void moveNext();
+    void moveLast();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    enum class Report { Yes, No };
+    enum class Direction { First, Previous, Next, Last };
+    void move(Direction direction);
+    // Shows the invoice that the statement finds; false when it finds none.
+    bool show(const QString &where, const QString &order, std::optional<qint64> from);
+    void showNothing();
+    bool changed() const;
+    // Writes the changed boxes back in one statement, or nothing at all when one is refused.
+    bool writeBack(Report report);
+
+    Connection m_db;
+    QList<QLineEdit *> m_boxes;
+    std::optional<qint64> m_row; // the rowid of the invoice shown
+    QStringList m_shown;         // the boxes' texts as the invoice was read
+    bool m_leaving = false;
+};

@@ -1,0 +1,118 @@
+#include "invoicing/TakingsChart.h"
+
+#include "data/Form.h"
+#include "data/Messages.h"
+#include "data/Money.h"
+#include "data/ResultList.h"
+#include "invoicing/Invoices.h"
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+const QColor TakingsChart::LineColour(0xFF, 0xFF, 0xFF);
+// A mid grey on which both the white lines and the black amounts read clearly.
+const QColor TakingsChart::Background(0x70, 0x80, 0x90);
+
+TakingsChart::TakingsChart(const QString &objectName, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(objectName);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Background);
+    colours.setColor(QPalette::WindowText, Qt::black);
+    setPalette(colours);
+}
+
+void TakingsChart::clear()
+{
+    m_current = QPointF(0, 0);
+    m_segments.clear();
+    m_labels.clear();
+    update();
+}
+
+void TakingsChart::lineTo(const QPointF &to)
+{
+    m_segments.append({m_current, to});
+    m_current = to;
+    update();
+}
+
+void TakingsChart::print(const QString &text)
+{
+    m_labels.append({m_current, text});
+    update();
+}
+
+QPointF TakingsChart::toWidget(const QPointF &user) const
+{
+    return {user.x() * width() / Extent, height() - user.y() * height() / Extent};
+}
+
+void TakingsChart::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setClipRect(rect());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(LineColour, 2));
+    for (const Segment &segment : m_segments)
+        painter.drawLine(toWidget(segment.from), toWidget(segment.to));
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int ascent = painter.fontMetrics().ascent();
+    for (const Label &label : m_labels)
+        painter.drawText(toWidget(label.at) + QPointF(0, ascent), label.text);
+}
+
+TakingsScreen::TakingsScreen(const QString &name, const QString &title, const QString &dateLabel)
+    : Screen(name, title)
+{
+    using Form::Kind;
+    Form::Builder form(this);
+    form.fields({{dateLabel, QStringLiteral("Text1"), Kind::Line, Form::Today}});
+    m_chart = new TakingsChart(QStringLiteral("Picture1"));
+    const double dpiY = m_chart->logicalDpiY();
+    m_chart->setFixedSize(ResultList::twipsToPixels(9720, m_chart),
+                          static_cast<int>(4935 * dpiY / 1440));
+    form.add(m_chart);
+    form.fields(
+        {{QStringLiteral("Totale Incasso Giornaliero"), QStringLiteral("Text2"), Kind::ReadOnly}});
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Esegui Grafico")),
+            &QPushButton::clicked, this, &TakingsScreen::run);
+    connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
+            this, &QWidget::close);
+    m_date = control<QLineEdit>(QStringLiteral("Text1"));
+    m_total = control<QLineEdit>(QStringLiteral("Text2"));
+}
+
+void TakingsScreen::run()
+{
+    // Every run draws a chart of its own, from the bottom left corner.
+    m_chart->clear();
+    m_total->clear();
+    const std::optional<QString> date = dateToFind();
+    if (!date)
+        return;
+
+    bool failed = false;
+    const QList<Invoice> invoices = Invoices::ofDate(m_db, *date, &failed);
+    if (failed)
+        return;
+    if (invoices.isEmpty()) {
+        Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
+        return;
+    }
+    // Every invoice of the day counts and is drawn, cancelled ones too; past the nineteenth the
+    // points stand beyond the right edge.
+    double x = FirstX;
+    double total = 0;
+    for (const Invoice &invoice : invoices) {
+        const double amount = invoice.total.value_or(0.0);
+        m_chart->lineTo(QPointF(x, amount));
+        m_chart->print(Money::text(amount));
+        x += StepX;
+        total += amount;
+        m_total->setText(Money::text(total));
+    }
+}
