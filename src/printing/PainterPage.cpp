@@ -1,0 +1,110 @@
+#include "printing/PainterPage.h"
+
+#include "data/Messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+std::unique_ptr<PainterPage> PainterPage::forPrinter(const QPrinterInfo &info,
+                                                     const QString &document)
+{
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    printer->setDocName(document);
+    printer->setCreator(QStringLiteral("Zampalog"));
+    return std::unique_ptr<PainterPage>(
+        new PainterPage(std::move(printer), false, info.printerName()));
+}
+
+std::unique_ptr<PainterPage> PainterPage::forPdf(const QString &path, const QString &document)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setDocName(document);
+    printer->setCreator(QStringLiteral("Zampalog"));
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer->setFullPage(true);
+    return std::unique_ptr<PainterPage>(
+        new PainterPage(std::move(printer), true, QDir::toNativeSeparators(path)));
+}
+
+PainterPage::PainterPage(std::unique_ptr<QPrinter> printer, bool toFile, const QString &where)
+    : m_printer(std::move(printer)), m_toFile(toFile), m_where(where)
+{
+}
+
+PainterPage::~PainterPage()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+bool PainterPage::start()
+{
+    if (m_started)
+        return !m_failed;
+    m_started = true;
+    if (m_toFile)
+        QDir().mkpath(QFileInfo(m_printer->outputFileName()).absolutePath());
+    m_failed = !m_painter.begin(m_printer.get());
+    if (!m_failed)
+        m_painter.setRenderHint(QPainter::TextAntialiasing);
+    return !m_failed;
+}
+
+double PainterPage::toPixels(double centimetres) const
+{
+    return centimetres / 2.54 * m_printer->resolution();
+}
+
+void PainterPage::choosePaperA4()
+{
+    if (!m_started)
+        m_printer->setPageSize(QPageSize(QPageSize::A4));
+}
+
+void PainterPage::drawText(double x, double y, const QString &text, const Style &style)
+{
+    if (!start())
+        return;
+    const QFont font = Page::font(style);
+    m_painter.setFont(font);
+    m_painter.setPen(Qt::black);
+    const QFontMetricsF metrics(font, m_printer.get());
+    m_painter.drawText(QPointF(toPixels(x), toPixels(y) + metrics.ascent()), text);
+}
+
+void PainterPage::drawSegment(double x1, double y1, double x2, double y2, int widthPixels)
+{
+    if (!start())
+        return;
+    QPen pen(Qt::black);
+    pen.setWidth(widthPixels);
+    pen.setCapStyle(Qt::SquareCap);
+    m_painter.setPen(pen);
+    m_painter.drawLine(QPointF(toPixels(x1), toPixels(y1)), QPointF(toPixels(x2), toPixels(y2)));
+}
+
+bool PainterPage::finish()
+{
+    const bool started = start();
+    const bool ended = started && m_painter.end();
+    if (!started || !ended || m_printer->printerState() == QPrinter::Error) {
+        if (m_toFile)
+            Messages::error(
+                QStringLiteral("Impossibile scrivere il file di stampa \"%1\"").arg(m_where));
+        else
+            Messages::error(
+                QStringLiteral(
+                    "La stampante \"%1\" non è disponibile: la pagina non è stata stampata")
+                    .arg(m_where));
+        return false;
+    }
+    return true;
+}

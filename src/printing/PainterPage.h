@@ -1,0 +1,44 @@
+#pragma once
+
+#include "printing/Page.h"
+
+#include <QPainter>
+
+#include <memory>
+
+class QPrinter;
+class QPrinterInfo;
+
+// Draws with a QPainter on a QPrinter: the system's print queue or a PDF file. The painter
+// starts at the first drawing, so that the paper chosen in the set-up applies.
+class PainterPage : public Page
+{
+public:
+    // A page for a printer of the system; positions start at its printable area.
+    static std::unique_ptr<PainterPage> forPrinter(const QPrinterInfo &printer,
+                                                   const QString &document);
+    // A page written to a PDF file; positions start at the corner of the paper.
+    static std::unique_ptr<PainterPage> forPdf(const QString &path, const QString &document);
+
+    ~PainterPage() override;
+
+    QPrinter &printer() { return *m_printer; }
+
+protected:
+    void drawText(double x, double y, const QString &text, const Style &style) override;
+    void drawSegment(double x1, double y1, double x2, double y2, int widthPixels) override;
+    void choosePaperA4() override;
+    bool finish() override;
+
+private:
+    PainterPage(std::unique_ptr<QPrinter> printer, bool toFile, const QString &where);
+    bool start();
+    double toPixels(double centimetres) const;
+
+    std::unique_ptr<QPrinter> m_printer;
+    QPainter m_painter;
+    bool m_toFile;
+    QString m_where;
+    bool m_started = false;
+    bool m_failed = false;
+};
