@@ -1,5 +1,7 @@
 #include "support/TestMain.h"
 
+#include "printing/Printing.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -38,6 +40,9 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zampalog"));
+    // No test sends a page to a real printer: pages become PDF files under stampe/ in the
+    // test's working folder, unless a test records them or chooses the print queue itself.
+    Printing::setDestination(Printing::Destination::PdfFiles);
     int failures = 0;
     for (const Entry &entry : entries()) {
         std::unique_ptr<QObject> test(entry.factory());
