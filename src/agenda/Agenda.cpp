@@ -7,6 +7,7 @@
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@ Agenda::Agenda() : Screen(QStringLiteral("Agenda"), QStringLiteral("Agenda"))
 {
     m_calendar = new QCalendarWidget;
     m_calendar->setObjectName(QStringLiteral("Calendar1"));
+    m_calendar->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     m_calendar->setSelectedDate(Clock::today());
 
     // Holds the last picked day; the note entry screen reads it when it opens.

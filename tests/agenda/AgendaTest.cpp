@@ -1,0 +1,220 @@
+#include "support/Fixtures.h"
+#include "support/TestMain.h"
+
+#include "shell/Screens.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QDate Today(2026, 4, 17);
+
+QCalendarWidget *calendar(QWidget *agenda)
+{
+    return agenda->findChild<QCalendarWidget *>("Calendar1");
+}
+
+// Clicks the cell of `day` of the month shown, as the user does with the mouse.
+void clickDay(QWidget *agenda, int day)
+{
+    auto *view = calendar(agenda)->findChild<QTableView *>();
+    QVERIFY(view);
+    QAbstractItemModel *model = view->model();
+    for (int row = 1; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex cell = model->index(row, column);
+            // Days of the next month can show the same number at the bottom of the grid.
+            if (model->data(cell).toInt() == day && (row < 4 || day > 20)) {
+                const QPoint centre = view->visualRect(cell).center();
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+                return;
+            }
+        }
+    }
+    QFAIL("day not shown");
+}
+
+// Picks a day the way a pick reaches the screen: the calendar selects it, then reports it.
+void pickDay(QWidget *agenda, const QDate &day)
+{
+    calendar(agenda)->setSelectedDate(day);
+    emit calendar(agenda)->clicked(day);
+}
+
+QWidget *noteEntry()
+{
+    return Screens::find("InserisciNota");
+}
+
+} // namespace
+
+class AgendaTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensOnToday()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        QWidget *agenda = Ui::open("Agenda");
+        QCOMPARE(agenda->windowTitle(), QString("Agenda"));
+        QCOMPARE(calendar(agenda)->selectedDate(), Today);
+        auto *picked = agenda->findChild<QLineEdit *>("Text1");
+        QVERIFY(picked);
+        QVERIFY(!picked->isVisible());
+        QCOMPARE(agenda->findChild<QPushButton *>("Command2")->text(), QString("Esci"));
+        QVERIFY(!noteEntry());
+    }
+
+    void clickingADayOpensTheNoteEntryForIt()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        QWidget *agenda = Ui::open("Agenda");
+        QVERIFY(QTest::qWaitForWindowExposed(agenda));
+        clickDay(agenda, 3);
+        QWidget *entry = noteEntry();
+        QVERIFY(entry);
+        QVERIFY(entry->isVisible());
+        QCOMPARE(entry->windowTitle(), QString("Inserisci Nota del Giorno"));
+        QCOMPARE(Ui::text(entry, "Text1"), QString("03/04/26"));
+        QCOMPARE(Ui::text(agenda, "Text1"), QString("03/04/26"));
+        auto *type = entry->findChild<QComboBox *>("Combo1");
+        QCOMPARE(type->currentText(), QString("Vaccino"));
+        QCOMPARE(type->count(), 3);
+        QCOMPARE(type->itemText(1), QString("Appuntamento"));
+        QCOMPARE(type->itemText(2), QString("Altro"));
+        QVERIFY(entry->findChild<QPlainTextEdit *>("Text2"));
+        QCOMPARE(Ui::text(entry, "Text2"), QString());
+        QStringList labels;
+        for (const QLabel *label : entry->findChildren<QLabel *>())
+            labels << label->text();
+        QVERIFY(labels.contains("Data Selezionata"));
+        QVERIFY(labels.contains("Tipologia Nota"));
+    }
+
+    void enterOnTheCalendarPicksTheSelectedDay()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        QWidget *agenda = Ui::open("Agenda");
+        QVERIFY(QTest::qWaitForWindowExposed(agenda));
+        calendar(agenda)->setSelectedDate(QDate(2026, 5, 9));
+        auto *view = calendar(agenda)->findChild<QTableView *>();
+        QTest::keyClick(view, Qt::Key_Return);
+        QVERIFY(noteEntry());
+        QCOMPARE(Ui::text(noteEntry(), "Text1"), QString("09/05/26"));
+    }
+
+    void moreDaysWhileTheEntryIsOpenKeepItsFirstDay()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        QWidget *agenda = Ui::open("Agenda");
+        pickDay(agenda, QDate(2026, 4, 3));
+        QWidget *entry = noteEntry();
+        QVERIFY(entry);
+        Ui::setText(entry, "Text2", "Richiamo vaccino");
+
+        pickDay(agenda, QDate(2026, 4, 20));
+        QCOMPARE(noteEntry(), entry);
+        QCOMPARE(Ui::text(entry, "Text1"), QString("03/04/26"));
+        QCOMPARE(Ui::text(entry, "Text2"), QString("Richiamo vaccino"));
+        QCOMPARE(Ui::text(agenda, "Text1"), QString("20/04/26"));
+
+        entry->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!noteEntry());
+        pickDay(agenda, QDate(2026, 4, 20));
+        QVERIFY(noteEntry());
+        QCOMPARE(Ui::text(noteEntry(), "Text1"), QString("20/04/26"));
+        QCOMPARE(Ui::text(noteEntry(), "Text2"), QString());
+    }
+
+    void savingChecksTheDateThenTheText_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no date") << ""
+                                 << "Visita"
+                                 << "Inserire data di Riferimento"
+                                 << "Text1";
+        QTest::newRow("blank date") << "  "
+                                    << ""
+                                    << "Inserire data di Riferimento"
+                                    << "Text1";
+        QTest::newRow("no text") << "03/04/26"
+                                 << ""
+                                 << "Inserire la nota"
+                                 << "Text2";
+        QTest::newRow("blanks only") << "03/04/26"
+                                     << " \n\t \n"
+                                     << "Inserire la nota"
+                                     << "Text2";
+    }
+    void savingChecksTheDateThenTheText()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        WorkFolder folder;
+        MessageLog log;
+        QWidget *entry = Ui::open("InserisciNota");
+        QVERIFY(QTest::qWaitForWindowExposed(entry));
+        entry->activateWindow();
+        Ui::setText(entry, "Text1", date);
+        Ui::setText(entry, "Text2", text);
+        Ui::click(entry, "Command1");
+        // No beep on this screen.
+        QCOMPARE(log.takeSummary(), QStringList{"Error:ERRORE:" + message});
+        QCOMPARE(QApplication::focusWidget(), entry->findChild<QWidget *>(focus));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Agendanote").toInt(), 0);
+    }
+
+    void eachSaveStoresOneMoreNote()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        QWidget *agenda = Ui::open("Agenda");
+        pickDay(agenda, QDate(2026, 4, 3));
+        QWidget *entry = noteEntry();
+        Ui::setText(entry, "Text2", "   ");
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Error:ERRORE:Inserire la nota"});
+
+        Ui::choose(entry, "Combo1", "Appuntamento");
+        Ui::setText(entry, "Text2", " Controllo Fido\nore 10 ");
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(Ui::text(entry, "Text2"), QString(" Controllo Fido\nore 10 "));
+
+        const QList<QVariantMap> notes =
+            TestDb::rows("SELECT * FROM Agendanote ORDER BY Codice_nota");
+        QCOMPARE(notes.size(), 2);
+        QVERIFY(notes[0]["Codice_nota"] != notes[1]["Codice_nota"]);
+        for (const QVariantMap &note : notes) {
+            QCOMPARE(note["Tipo_nota"].toString(), QString("Appuntamento"));
+            QCOMPARE(note["data_nota"].toString(), QString("03/04/26"));
+            QCOMPARE(note["Testo_nota"].toString(), QString(" Controllo Fido\nore 10 "));
+        }
+    }
+};
+
+ZAMPALOG_TEST(AgendaTest)
+#include "AgendaTest.moc"
