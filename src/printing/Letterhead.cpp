@@ -34,12 +34,25 @@ QString fromWindows1252(const QByteArray &bytes)
     return text;
 }
 
+QString &folderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
 QString inProgramFolder(const QString &name)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    const QString folder = folderOverride().isEmpty() ? QCoreApplication::applicationDirPath()
+                                                      : folderOverride();
+    return QDir(folder).filePath(name);
 }
 
 } // namespace
+
+void setFolder(const QString &folder)
+{
+    folderOverride() = folder;
+}
 
 QString reportsFile()
 {

@@ -14,6 +14,8 @@ namespace Letterhead {
 // the program's folder.
 QString reportsFile();
 QString invoiceFile();
+// Tests read the files from a folder of their own; an empty path restores the program's folder.
+void setFolder(const QString &folder);
 
 // The four letterhead lines, or nothing after an "ERRORE" box naming the file (missing,
 // unreadable, or fewer than four lines).

@@ -1,0 +1,145 @@
+#include "printing/Layout.h"
+
+#include "printing/Letterhead.h"
+#include "printing/Page.h"
+#include "printing/Printing.h"
+
+#include <QRegularExpression>
+
+namespace Layout {
+
+namespace {
+
+Row make(double x, double y, double size, int style, Content content, const QString &text)
+{
+    Row row;
+    row.x = x;
+    row.y = y;
+    row.size = size;
+    row.style = style;
+    row.content = content;
+    row.text = text;
+    return row;
+}
+
+void setStyle(Page &page, double size, int style)
+{
+    page.setFontSize(size);
+    page.setBold((style & Bold) != 0);
+    page.setItalic((style & Italic) != 0);
+    page.setUnderline((style & Underlined) != 0);
+}
+
+} // namespace
+
+Row text(double x, double y, double size, int style, const QString &text)
+{
+    return make(x, y, size, style, Content::Text, text);
+}
+
+Row box(double x, double y, double size, int style, const QString &label)
+{
+    return make(x, y, size, style, Content::Box, label);
+}
+
+Row list(double x, double y, double size, int style, const QString &label)
+{
+    return make(x, y, size, style, Content::List, label);
+}
+
+Row control(double x, double y, double size, int style, const QString &name)
+{
+    return make(x, y, size, style, Content::Control, name);
+}
+
+Row textBlock(double x, double y, double size, int style, const QString &label)
+{
+    return make(x, y, size, style, Content::TextBlock, label);
+}
+
+Row letterhead(double x, double y, double size, int style, int line)
+{
+    Row row = make(x, y, size, style, Content::Letterhead, QString());
+    row.letterheadLine = line;
+    return row;
+}
+
+Row line(double x1, double y1, double x2, double y2)
+{
+    Row row = make(x1, y1, 0, Regular, Content::Line, QString());
+    row.x2 = x2;
+    row.y2 = y2;
+    return row;
+}
+
+QList<Row> letterheadBlock()
+{
+    return {
+        letterhead(6.0, 1.0, 12, Bold, 1),
+        letterhead(7.0, 1.4, 8, Bold, 2),
+        letterhead(8.0, 1.8, 8, Bold, 3),
+        letterhead(6.0, 2.2, 8, Bold, 4),
+    };
+}
+
+void print(Page &page, const QList<Row> &rows, const QStringList &letterhead, const Values &valueOf)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    for (const Row &row : rows) {
+        switch (row.content) {
+        case Content::Line:
+            page.drawLine(row.x, row.y, row.x2, row.y2);
+            continue;
+        case Content::TextBlock: {
+            const QString value = valueOf(row);
+            if (value.isEmpty())
+                continue;
+            setStyle(page, row.size, row.style);
+            const QStringList lines = value.split(lineBreak);
+            for (qsizetype k = 0; k < lines.size(); ++k) {
+                page.moveTo(row.x, row.y + static_cast<double>(k));
+                page.printLine(lines[k]);
+            }
+            continue;
+        }
+        case Content::Text:
+        case Content::Box:
+        case Content::List:
+        case Content::Control:
+        case Content::Letterhead:
+            break;
+        }
+        QString value;
+        if (row.content == Content::Text)
+            value = row.text;
+        else if (row.content == Content::Letterhead)
+            value = letterhead.value(row.letterheadLine - 1);
+        else
+            value = valueOf(row);
+        page.moveTo(row.x, row.y);
+        setStyle(page, row.size, row.style);
+        page.printLine(value);
+    }
+}
+
+bool printDocument(const QString &document, const QList<Row> &rows, const Values &valueOf)
+{
+    const std::optional<QStringList> letterhead = Letterhead::read(Letterhead::reportsFile());
+    if (!letterhead)
+        return false;
+    const std::unique_ptr<Page> page = Printing::openPage(document);
+    if (!page)
+        return false;
+    page->setUnit(Page::Unit::Centimetres);
+    page->setFontName(QStringLiteral("Courier New"));
+    page->setFontSize(12);
+    page->setPaperA4();
+    page->setLineWidth(4);
+    page->setBold(true);
+    print(*page, letterheadBlock(), *letterhead, valueOf);
+    print(*page, rows, *letterhead, valueOf);
+    setStyle(*page, 12, Regular);
+    return page->endDocument();
+}
+
+} // namespace Layout

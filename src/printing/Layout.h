@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Page;
+
+// A printed document as data: rows of (x, y, size, style, content) in the order of printing,
+// in centimetres and points.
+namespace Layout {
+
+enum Style : int { Regular = 0, Bold = 1, Italic = 2, Underlined = 4 };
+
+enum class Content {
+    Text,       // the fixed text
+    Box,        // the text of the screen's box with that label
+    List,       // the entry chosen in the screen's list with that label
+    Control,    // the text of the screen's control with that name (boxes that share a label)
+    TextBlock,  // a box split into lines, line k at y + k
+    Letterhead, // a line of the letterhead file (1 to 4)
+    Line,       // a drawn line from (x, y) to (x2, y2)
+};
+
+struct Row
+{
+    double x = 0;
+    double y = 0;
+    double size = 12;
+    int style = Regular;
+    Content content = Content::Text;
+    QString text = QString(); // the fixed text, a label or a control name
+    int letterheadLine = 0;
+    double x2 = 0;
+    double y2 = 0;
+};
+
+Row text(double x, double y, double size, int style, const QString &text);
+Row box(double x, double y, double size, int style, const QString &label);
+Row list(double x, double y, double size, int style, const QString &label);
+Row control(double x, double y, double size, int style, const QString &name);
+Row textBlock(double x, double y, double size, int style, const QString &label);
+Row letterhead(double x, double y, double size, int style, int line);
+Row line(double x1, double y1, double x2, double y2);
+
+// The four letterhead lines at the top of every letterhead document.
+QList<Row> letterheadBlock();
+
+// The text that a box, list, control or text block row stands for.
+using Values = std::function<QString(const Row &row)>;
+
+// Prints the rows in order, each at its own place in its own size and style.
+void print(Page &page, const QList<Row> &rows, const QStringList &letterhead,
+           const Values &valueOf);
+
+// A whole letterhead document: the report letterhead file, the set-up, the letterhead block,
+// the rows, the end of the page. False when no page was printed (already reported).
+bool printDocument(const QString &document, const QList<Row> &rows, const Values &valueOf);
+
+} // namespace Layout
