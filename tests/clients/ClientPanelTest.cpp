@@ -1,0 +1,438 @@
+#include "clients/RegisterFixtures.h"
+#include "data/Form.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+using namespace Register;
+
+namespace {
+
+// Detail boxes of the modification and deletion screens, in the order of their columns.
+const QStringList detailBoxes = {"Text12", "Text20", "Text3",  "Text4",  "Text5",  "Text6",
+                                 "Text2",  "Text10", "Text1",  "Text18", "Text19", "Text11",
+                                 "Text15", "Text13", "Text14", "Text16", "Text17"};
+const QStringList detailColumns = {
+    "cognome",        "nome",           "citta",          "provincia",     "cap",
+    "indirizzo",      "nato_a",         "sesso",          "tipo_persona",  "partita_iva",
+    "codice_fiscale", "tel_abitazione", "tel_secondario", "tel_cellulare", "e_mail",
+    "registrato_da",  "registrato_il"};
+
+QVariantMap clientValues(const QString &tag)
+{
+    QVariantMap values;
+    for (int i = 2; i < detailColumns.size(); ++i)
+        values.insert(detailColumns[i], tag + "-" + detailColumns[i]);
+    return values;
+}
+
+QWidget *search(const QString &screenName, const QString &surname, const QString &firstName)
+{
+    QWidget *screen = Ui::open(screenName);
+    Ui::setText(screen, "Text7", surname);
+    Ui::setText(screen, "Text8", firstName);
+    Ui::click(screen, "Command3");
+    return screen;
+}
+
+QWidget *exposed(const QString &screenName)
+{
+    QWidget *screen = Ui::open(screenName);
+    if (!QTest::qWaitForWindowExposed(screen))
+        qFatal("not exposed");
+    screen->activateWindow();
+    return screen;
+}
+
+} // namespace
+
+// The search-and-select panel, shared by the client modification and deletion screens: each
+// case runs on both.
+class ClientPanelTest : public QObject
+{
+    Q_OBJECT
+
+    void bothScreens()
+    {
+        QTest::addColumn<QString>("screenName");
+        QTest::newRow("ModificaA") << "ModificaA";
+        QTest::newRow("CancellaA") << "CancellaA";
+    }
+
+private slots:
+    void opensEmpty_data() { bothScreens(); }
+    void opensEmpty()
+    {
+        QFETCH(QString, screenName);
+        WorkFolder folder;
+        QWidget *screen = Ui::open(screenName);
+        QVERIFY(Form::isRequired(box(screen, "Text7")));
+        QVERIFY(Form::isRequired(box(screen, "Text8")));
+        for (const QString &name : detailBoxes + QStringList{"Text7", "Text8"})
+            QVERIFY2(box(screen, name)->text().isEmpty(), qPrintable(name));
+        QCOMPARE(headings(screen), expectedHeadings(screen, {{"Codice Cliente", 2900},
+                                                             {"Cognome Cliente", 2400},
+                                                             {"Nome Cliente", 2400}}));
+        QCOMPARE(screen->findChild<QPushButton *>("Command3")->text(), QString("Ricerca Soggetto"));
+        QCOMPARE(screen->findChild<QPushButton *>("Command1")->text(), QString("Dettaglio"));
+        QCOMPARE(screen->findChild<QPushButton *>("Command2")->text(), QString("Esci"));
+    }
+
+    void missingSearchField_data()
+    {
+        QTest::addColumn<QString>("screenName");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        for (const char *name : {"ModificaA", "CancellaA"}) {
+            QTest::addRow("%s, nothing", name) << name << ""
+                                               << ""
+                                               << "Inserire il Cognome"
+                                               << "Text7";
+            QTest::addRow("%s, blank surname", name) << name << "   "
+                                                     << "Anna"
+                                                     << "Inserire il Cognome"
+                                                     << "Text7";
+            QTest::addRow("%s, no first name", name) << name << "Rossi"
+                                                     << " "
+                                                     << "Inserire il Nome"
+                                                     << "Text8";
+        }
+    }
+    // With a beep; the list of an earlier search is emptied.
+    void missingSearchField()
+    {
+        QFETCH(QString, screenName);
+        QFETCH(QString, surname);
+        QFETCH(QString, firstName);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        WorkFolder folder;
+        addClient("Rossi", "Anna");
+        MessageLog log;
+        QWidget *screen = exposed(screenName);
+        search(screenName, "Rossi", "Anna");
+        QCOMPARE(list(screen)->count(), 1);
+        Ui::setText(screen, "Text7", surname);
+        Ui::setText(screen, "Text8", firstName);
+        Ui::click(screen, "Command3");
+        QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:" + message, "Beep"}));
+        QCOMPARE(QApplication::focusWidget(), screen->findChild<QWidget *>(focus));
+        QCOMPARE(list(screen)->count(), 0);
+    }
+
+    void nothingFound_data() { bothScreens(); }
+    void nothingFound()
+    {
+        QFETCH(QString, screenName);
+        WorkFolder folder;
+        addClient("Rossi", "Anna");
+        addClient("Acme", "", {{"tipo_persona", "Giuridica"}});
+        MessageLog log;
+        QWidget *screen = exposed(screenName);
+        for (const auto &[surname, firstName] : QList<std::pair<QString, QString>>{
+                 {"Rossi", "Anna Maria"}, {"Acme", "-"}, {"Rossi'; --", "Anna"}}) {
+            Ui::setText(screen, "Text8", firstName);
+            Ui::setText(screen, "Text7", surname);
+            box(screen, "Text8")->setFocus();
+            Ui::click(screen, "Command3");
+            QCOMPARE(log.takeSummary(), QStringList{"Notice:Zampalog:Nessun Soggetto trovato"});
+            QCOMPARE(QApplication::focusWidget(), box(screen, "Text7"));
+            QCOMPARE(Ui::text(screen, "Text7"), surname);
+        }
+        QCOMPARE(count("Anagrafica"), 2);
+    }
+
+    // Lines in reverse query order, surnames with apostrophes; the search boxes take the first
+    // row's names.
+    void searchListsClients_data() { bothScreens(); }
+    void searchListsClients()
+    {
+        QFETCH(QString, screenName);
+        WorkFolder folder;
+        const qint64 first = addClient("D_Angelo", "Maria");
+        addClient("D_Angelo", "Mario");
+        const qint64 second = addClient("d_angelo", "MARIA");
+        MessageLog log;
+        QWidget *screen = search(screenName, "d'ANGELO", "maria");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(column(screen, 0), (QStringList{QString::number(second), QString::number(first)}));
+        QCOMPARE(line(screen, 1), (QStringList{QString::number(first), "D'Angelo", "Maria"}));
+        QCOMPARE(line(screen, 0), (QStringList{QString::number(second), "d'angelo", "MARIA"}));
+        QCOMPARE(Ui::text(screen, "Text7"), QString("D'Angelo"));
+        QCOMPARE(Ui::text(screen, "Text8"), QString("Maria"));
+    }
+
+    void detailShowsTheLinesClient_data() { bothScreens(); }
+    void detailShowsTheLinesClient()
+    {
+        QFETCH(QString, screenName);
+        WorkFolder folder;
+        const qint64 first = addClient("D_Angelo", "Maria", clientValues("first"));
+        const qint64 second = addClient("D_Angelo", "Maria", clientValues("second"));
+        MessageLog log;
+        QWidget *screen = search(screenName, "D'Angelo", "Maria");
+        pick(screen, 1);
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(Ui::text(screen, "Text12"), QString("D_Angelo")); // as stored
+        QCOMPARE(Ui::text(screen, "Text20"), QString("Maria"));
+        for (int i = 2; i < detailBoxes.size(); ++i)
+            QCOMPARE(Ui::text(screen, detailBoxes[i]), "first-" + detailColumns[i]);
+        pick(screen, 0);
+        Ui::click(screen, "Command1");
+        QCOMPARE(Ui::text(screen, "Text3"), QString("second-citta"));
+        Q_UNUSED(first);
+        Q_UNUSED(second);
+
+        // A new search leaves the detail as it was.
+        Ui::setText(screen, "Text7", "Nessuno");
+        Ui::click(screen, "Command3");
+        QCOMPARE(log.takeSummary(), QStringList{"Notice:Zampalog:Nessun Soggetto trovato"});
+        QCOMPARE(Ui::text(screen, "Text3"), QString("second-citta"));
+    }
+
+    void detailWithoutLine_data() { bothScreens(); }
+    void detailWithoutLine()
+    {
+        QFETCH(QString, screenName);
+        WorkFolder folder;
+        addClient("Rossi", "Anna");
+        MessageLog log;
+        QWidget *screen = exposed(screenName);
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Notice:Zampalog:Selezionare il Soggetto dalla Lista"});
+        QCOMPARE(QApplication::focusWidget(), box(screen, "Text7"));
+        search(screenName, "Rossi", "Anna");
+        box(screen, "Text8")->setFocus();
+        Ui::click(screen, "Command1"); // listed, but no line chosen
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Notice:Zampalog:Selezionare il Soggetto dalla Lista"});
+        QCOMPARE(QApplication::focusWidget(), box(screen, "Text7"));
+        QCOMPARE(Ui::text(screen, "Text3"), QString());
+    }
+
+    void detailOfARemovedClient_data() { bothScreens(); }
+    void detailOfARemovedClient()
+    {
+        QFETCH(QString, screenName);
+        WorkFolder folder;
+        const qint64 code = addClient("Rossi", "Anna", {{"citta", "Roma"}});
+        MessageLog log;
+        QWidget *screen = exposed(screenName);
+        search(screenName, "Rossi", "Anna");
+        pick(screen, 0);
+        TestDb::exec("DELETE FROM Anagrafica WHERE Codice_cliente = ?", {code});
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Notice:Zampalog:Nessun Soggetto Trovato"});
+        QCOMPARE(QApplication::focusWidget(), box(screen, "Text7"));
+        QCOMPARE(Ui::text(screen, "Text3"), QString());
+    }
+};
+
+class ModificaATest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWithItsLook()
+    {
+        WorkFolder folder;
+        QWidget *screen = Ui::open("ModificaA");
+        QCOMPARE(screen->windowTitle(), QString("Modifica Soggetto"));
+        QCOMPARE(background(screen, "Text12"), QColor(255, 0, 0));
+        QCOMPARE(background(screen, "Text20"), QColor(255, 0, 0));
+        for (const QString &name : detailBoxes)
+            QVERIFY2(box(screen, name)->isEnabled() && !box(screen, name)->isReadOnly(),
+                     qPrintable(name));
+        QCOMPARE(screen->findChild<QPushButton *>("Command4")->text(), QString("Modifica"));
+    }
+
+    void modifyStoresEveryBox()
+    {
+        WorkFolder folder;
+        const qint64 code = addClient("D_Angelo", "Maria", clientValues("old"));
+        const qint64 other = addClient("D_Angelo", "Maria", clientValues("other"));
+        MessageLog log;
+        QWidget *screen = search("ModificaA", "D'Angelo", "Maria");
+        pick(screen, 1);
+        Ui::click(screen, "Command1");
+        for (int i = 2; i < detailBoxes.size(); ++i)
+            Ui::setText(screen, detailBoxes[i], "new-" + detailColumns[i]);
+        Ui::setText(screen, "Text1", "Qualsiasi"); // no list limits "Tipo Persona" here
+        Ui::setText(screen, "Text20", "Maria Luisa");
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+        const QVariantMap row =
+            TestDb::rows("SELECT * FROM Anagrafica WHERE Codice_cliente = ?", {code}).first();
+        QCOMPARE(row["cognome"].toString(), QString("D_Angelo")); // unchanged underscore kept
+        QCOMPARE(row["nome"].toString(), QString("Maria Luisa"));
+        QCOMPARE(row["tipo_persona"].toString(), QString("Qualsiasi"));
+        for (int i = 2; i < detailColumns.size(); ++i) {
+            if (detailColumns[i] != "tipo_persona")
+                QCOMPARE(row[detailColumns[i]].toString(), "new-" + detailColumns[i]);
+        }
+        QCOMPARE(TestDb::scalar("SELECT citta FROM Anagrafica WHERE Codice_cliente = ?", {other})
+                     .toString(),
+                 QString("other-citta"));
+        // The list is not refreshed.
+        QCOMPARE(line(screen, 1).at(2), QString("Maria"));
+
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+        QCOMPARE(count("Anagrafica"), 2);
+    }
+
+    void surnameIsStoredInItsStorageForm_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("apostrophe") << "D'Angelo"
+                                    << "D_Angelo";
+        QTest::newRow("two apostrophes") << "Dell'Acqua D'Oria"
+                                         << "Dell_Acqua D_Oria";
+        QTest::newRow("emptied") << ""
+                                 << "";
+        QTest::newRow("blanks kept") << " Rossi "
+                                     << " Rossi ";
+    }
+    void surnameIsStoredInItsStorageForm()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        WorkFolder folder;
+        const qint64 code = addClient("Rossi", "Anna");
+        MessageLog log;
+        QWidget *screen = search("ModificaA", "Rossi", "Anna");
+        pick(screen, 0);
+        Ui::click(screen, "Command1");
+        Ui::setText(screen, "Text12", typed);
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+        QCOMPARE(TestDb::scalar("SELECT cognome FROM Anagrafica WHERE Codice_cliente = ?", {code})
+                     .toString(),
+                 stored);
+    }
+
+    void modifyWritesTheShownClient()
+    {
+        WorkFolder folder;
+        const qint64 shown = addClient("Rossi", "Anna", {{"citta", "Roma"}});
+        const qint64 picked = addClient("Rossi", "Anna", {{"citta", "Milano"}});
+        MessageLog log;
+        QWidget *screen = search("ModificaA", "Rossi", "Anna");
+        pick(screen, 1);
+        Ui::click(screen, "Command1");
+        QCOMPARE(Ui::text(screen, "Text3"), QString("Roma"));
+        pick(screen, 0);
+        Ui::setText(screen, "Text3", "Napoli");
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+        QCOMPARE(TestDb::scalar("SELECT citta FROM Anagrafica WHERE Codice_cliente = ?", {shown})
+                     .toString(),
+                 QString("Napoli"));
+        QCOMPARE(TestDb::scalar("SELECT citta FROM Anagrafica WHERE Codice_cliente = ?", {picked})
+                     .toString(),
+                 QString("Milano"));
+    }
+
+    void modifyWithoutShownClient()
+    {
+        WorkFolder folder;
+        addClient("Rossi", "Anna", {{"citta", "Roma"}});
+        MessageLog log;
+        QWidget *screen = exposed("ModificaA");
+        search("ModificaA", "Rossi", "Anna");
+        pick(screen, 0); // chosen, but never shown
+        Ui::setText(screen, "Text3", "Napoli");
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Notice:Zampalog:Selezionare il Soggetto dalla Lista"});
+        QCOMPARE(QApplication::focusWidget(), box(screen, "Text7"));
+        QCOMPARE(TestDb::scalar("SELECT citta FROM Anagrafica").toString(), QString("Roma"));
+    }
+
+    void modifyARemovedClient()
+    {
+        WorkFolder folder;
+        const qint64 code = addClient("Rossi", "Anna");
+        MessageLog log;
+        QWidget *screen = exposed("ModificaA");
+        search("ModificaA", "Rossi", "Anna");
+        pick(screen, 0);
+        Ui::click(screen, "Command1");
+        TestDb::exec("DELETE FROM Anagrafica WHERE Codice_cliente = ?", {code});
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(), QStringList{"Notice:Zampalog:Nessun Soggetto Trovato"});
+        QCOMPARE(QApplication::focusWidget(), box(screen, "Text7"));
+        QCOMPARE(count("Anagrafica"), 0);
+    }
+};
+
+class CancellaATest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWithItsLook()
+    {
+        WorkFolder folder;
+        QWidget *screen = Ui::open("CancellaA");
+        QCOMPARE(screen->windowTitle(), QString("Cancella Anagrafe"));
+        for (const QString &name : detailBoxes)
+            QVERIFY2(!box(screen, name)->isEnabled(), qPrintable(name));
+        QVERIFY(box(screen, "Text7")->isEnabled());
+        QVERIFY(background(screen, "Text12") != QColor(255, 0, 0));
+        QCOMPARE(screen->findChild<QPushButton *>("Command4")->text(), QString("Elimina"));
+    }
+
+    // The line clicked last decides, whatever the detail shows; other tables keep their rows.
+    void deletesTheSelectedLine()
+    {
+        WorkFolder folder;
+        const qint64 shown = addClient("Rossi", "Anna", {{"citta", "Roma"}});
+        const qint64 picked = addClient("Rossi", "Anna", {{"citta", "Milano"}});
+        addPatient("Fido", picked);
+        MessageLog log;
+        QWidget *screen = search("CancellaA", "Rossi", "Anna");
+        pick(screen, 1);
+        Ui::click(screen, "Command1");
+        pick(screen, 0);
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Cancellazione effettuata"});
+        QCOMPARE(TestDb::scalar("SELECT Codice_cliente FROM Anagrafica").toLongLong(), shown);
+        QCOMPARE(count("Animali"), 1);
+        // Nothing is refreshed: the line and the detail stay.
+        QCOMPARE(list(screen)->count(), 2);
+        QCOMPARE(Ui::text(screen, "Text3"), QString("Roma"));
+
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(), QStringList{"Notice:Zampalog:Nessun Soggetto Trovato"});
+        QCOMPARE(count("Anagrafica"), 1);
+    }
+
+    void deleteWithoutLine()
+    {
+        WorkFolder folder;
+        addClient("Rossi", "Anna");
+        MessageLog log;
+        QWidget *screen = exposed("CancellaA");
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Notice:Zampalog:Selezionare il Soggetto dalla Lista"});
+        QCOMPARE(QApplication::focusWidget(), box(screen, "Text7"));
+        search("CancellaA", "Rossi", "Anna");
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Notice:Zampalog:Selezionare il Soggetto dalla Lista"});
+        QCOMPARE(count("Anagrafica"), 1);
+    }
+};
+
+ZAMPALOG_TEST(ClientPanelTest)
+ZAMPALOG_TEST(ModificaATest)
+ZAMPALOG_TEST(CancellaATest)
+#include "ClientPanelTest.moc"
