@@ -1,6 +1,7 @@
 #include "invoicing/AlladataS.h"
 #include "invoicing/CancellaSperS.h"
 #include "invoicing/GiornaliereS.h"
+#include "invoicing/InvoiceEntry.h"
 #include "invoicing/ListaS.h"
 #include "invoicing/RicercaSperA.h"
 #include "invoicing/RicercaSperS.h"
@@ -10,6 +11,8 @@
 
 void registerInvoicingScreens()
 {
+    Screens::add(QStringLiteral("InserimentoS"), [] { return new InserimentoS; });
+    Screens::add(QStringLiteral("InserimentoSG"), [] { return new InserimentoSG; });
     Screens::add(QStringLiteral("CancellaSperS"), [] { return new CancellaSperS; });
     Screens::add(QStringLiteral("RicercaSperA"), [] { return new RicercaSperA; });
     Screens::add(QStringLiteral("RicercaSperS"), [] { return new RicercaSperS; });

@@ -1,0 +1,215 @@
+#include "invoicing/InvoiceEntry.h"
+
+#include "data/Clock.h"
+#include "data/Form.h"
+#include "data/Messages.h"
+#include "data/Money.h"
+#include "data/Surname.h"
+#include "data/Validation.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using Form::Field;
+using Form::Kind;
+
+InvoiceEntry::InvoiceEntry(const QString &name, Person person)
+    : Screen(name, QStringLiteral("Inserimento Fattura")), m_person(person),
+      m_year(Clock::currentYear())
+{
+    const bool legal = person == Person::Legal;
+    Form::Builder form(this);
+    form.section(
+        QStringLiteral("Dati fattura"),
+        {
+            {"Importo Visita", "Text1", Kind::Line, "0"},
+            {"Importo Vaccini", "Text2", Kind::Line, "0"},
+            {"Importo Chirurgia", "Text3", Kind::Line, "0"},
+            {"Prestazioni Mediche", "Text4", Kind::Line, "0"},
+            {"Esami di Laboratorio", "Text13", Kind::Line, "0"},
+            {"Importo terapia", "Text10", Kind::Line, "0"},
+            {"Data Fattura", "Text12", Kind::Line, Form::Today},
+            {"Tipo Pagamento", "Combo1", Kind::Combo, "Contanti", {"Contanti", "Pos", "Assegno"}},
+        },
+        2);
+    QList<Field> client = {
+        {legal ? "Cognome\nRagione" : "Cognome", "Text7", Kind::Line, {}, {}, true}};
+    if (!legal)
+        client.append({"Nome", "Text8", Kind::Line, {}, {}, true});
+    client.append({"Codice Cliente", "Text9", Kind::ReadOnly});
+    form.section(QStringLiteral("Dati Anagrafici Cliente per Fattura"), client, 2);
+    QList<Field> calculated = {
+        {"Totale Imponibile", "Text14", Kind::ReadOnly},
+        {"IVA 20%", "Text6", Kind::ReadOnly},
+        {"Empav 2%", "Text5", Kind::ReadOnly},
+    };
+    if (legal) {
+        calculated.append({"Ritenuta d'acconto", "Text15", Kind::ReadOnly});
+        calculated.append({"Totale", "Text16", Kind::ReadOnly});
+    }
+    calculated.append({"Totale Complessivo --->", "Text11", Kind::ReadOnly});
+    form.section(QStringLiteral("Dati Calcolati di Fattura"), calculated, 2);
+
+    connect(form.button(QStringLiteral("Command3"),
+                        QStringLiteral("Ricerca Soggetto e Calcolo Fattura")),
+            &QPushButton::clicked, this, &InvoiceEntry::searchAndCalculate);
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Salva")), &QPushButton::clicked,
+            this, &InvoiceEntry::save);
+    connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
+            this, &QWidget::close);
+
+    const auto box = [this](const char *control) {
+        return this->control<QLineEdit>(QString::fromLatin1(control));
+    };
+    m_visit = box("Text1");
+    m_vaccines = box("Text2");
+    m_fees = {
+        {m_vaccines, QStringLiteral("Importo Vaccini")},
+        {m_visit, QStringLiteral("Importo Visita")},
+        {box("Text3"), QStringLiteral("Importo Chirurgia")},
+        {box("Text4"), QStringLiteral("Prestazioni Mediche")},
+        {box("Text13"), QStringLiteral("Esami di Laboratorio")},
+        {box("Text10"), QStringLiteral("Importo terapia")},
+    };
+    m_date = box("Text12");
+    m_payment = control<QComboBox>(QStringLiteral("Combo1"));
+    m_surname = box("Text7");
+    if (!legal)
+        m_firstName = box("Text8");
+    m_code = box("Text9");
+}
+
+void InvoiceEntry::searchAndCalculate()
+{
+    if (m_person == Person::Private) {
+        using Validation::Beep;
+        if (!Validation::require({{m_surname, QStringLiteral("Inserire Cognome Cliente")},
+                                  {m_firstName, QStringLiteral("Inserire Nome Cliente")}},
+                                 Beep::Yes))
+            return;
+    }
+    // The box shows the stored form while the search runs.
+    m_surname->setText(Surname::toStorage(m_surname->text()));
+    if (!findClient()) {
+        m_surname->setText(Surname::fromStorage(m_surname->text()));
+        return;
+    }
+    if (const std::optional<Amounts> amounts = calculate())
+        show(*amounts);
+    m_surname->setText(Surname::fromStorage(m_surname->text()));
+}
+
+bool InvoiceEntry::findClient()
+{
+    QString sql = QStringLiteral("SELECT Codice_cliente, nome FROM Anagrafica WHERE ") +
+                  Sql::matches(QStringLiteral("cognome"), QStringLiteral(":surname"));
+    if (m_person == Person::Private)
+        sql +=
+            QStringLiteral(" AND ") + Sql::matches(QStringLiteral("nome"), QStringLiteral(":name"));
+    Query query(m_db, sql + QStringLiteral(" ORDER BY Codice_cliente LIMIT 1"));
+    query.bindMatch(QStringLiteral(":surname"), m_surname->text());
+    if (m_person == Person::Private)
+        query.bindMatch(QStringLiteral(":name"), m_firstName->text());
+    if (!query.exec())
+        return false;
+    if (!query.next()) {
+        Messages::notice(QStringLiteral("Nessun Cliente trovato"));
+        close();
+        return false;
+    }
+    m_clientCode = query.value(QStringLiteral("Codice_cliente")).toLongLong();
+    m_code->setText(QString::number(m_clientCode));
+    if (m_firstName)
+        m_firstName->setText(query.text(QStringLiteral("nome")));
+    return true;
+}
+
+std::optional<Amounts> InvoiceEntry::calculate()
+{
+    double fees[6] = {};
+    for (qsizetype i = 0; i < m_fees.size(); ++i) {
+        const std::optional<double> fee = Money::parse(m_fees[i].box->text());
+        if (!fee) {
+            Messages::error(m_fees[i].label +
+                            QStringLiteral(" non valido: scrivere un numero, per esempio 12,50"));
+            m_fees[i].box->setFocus(Qt::OtherFocusReason);
+            m_fees[i].box->selectAll();
+            Messages::beep();
+            return std::nullopt;
+        }
+        fees[i] = *fee;
+    }
+    const double sum = Invoices::feeSum(fees[0], fees[1], fees[2], fees[3], fees[4], fees[5]);
+    return m_person == Person::Legal ? Invoices::legalPerson(sum) : Invoices::privatePerson(sum);
+}
+
+void InvoiceEntry::show(const Amounts &amounts)
+{
+    const auto put = [this](const char *control, double value, int decimals) {
+        this->control<QLineEdit>(QString::fromLatin1(control))
+            ->setText(Money::format(value, decimals));
+    };
+    put("Text11", amounts.total, 3);
+    put("Text14", amounts.taxable, 2);
+    put("Text5", amounts.enpav, 2);
+    put("Text6", amounts.vat, 2);
+    if (amounts.withholding)
+        put("Text15", *amounts.withholding, 2);
+    if (amounts.invoiceTotal)
+        put("Text16", *amounts.invoiceTotal, 2);
+}
+
+void InvoiceEntry::save()
+{
+    using Validation::Beep;
+    if (m_issued)
+        return;
+    if (!Validation::require({{m_visit, QStringLiteral("Inserire Importo Visita")},
+                              {m_vaccines, QStringLiteral("Inserire Importo Vaccini")},
+                              {m_surname, QStringLiteral("Inserire Cliente")},
+                              {m_date, QStringLiteral("Inserire Data Fattura")}},
+                             Beep::Yes))
+        return;
+    if (m_clientCode == 0) {
+        Messages::error(QStringLiteral("Ricercare il Cliente"));
+        m_surname->setFocus(Qt::OtherFocusReason);
+        Messages::beep();
+        return;
+    }
+    // The amounts always follow the fees as they are now, whatever was calculated before.
+    const std::optional<Amounts> amounts = calculate();
+    if (!amounts)
+        return;
+    show(*amounts);
+
+    Invoice invoice;
+    invoice.year = m_year;
+    const auto fee = [](QLineEdit *box) -> std::optional<double> {
+        if (Validation::isBlank(box->text()))
+            return std::nullopt;
+        return Money::parse(box->text());
+    };
+    invoice.visit = Money::parse(m_visit->text());
+    invoice.vaccines = Money::parse(m_vaccines->text());
+    invoice.surgery = fee(m_fees[2].box);
+    invoice.medical = fee(m_fees[3].box);
+    invoice.laboratory = fee(m_fees[4].box);
+    invoice.therapy = fee(m_fees[5].box);
+    invoice.date = m_date->text();
+    invoice.taxable = amounts->taxable;
+    invoice.vat = amounts->vat;
+    invoice.enpav = amounts->enpav;
+    invoice.withholding = amounts->withholding;
+    invoice.invoiceTotal = amounts->invoiceTotal;
+    invoice.total = amounts->total;
+    invoice.clientCode = QString::number(m_clientCode);
+    invoice.paymentType = m_payment->currentText();
+
+    const Connection fresh;
+    if (Invoices::store(fresh, invoice) == 0)
+        return;
+    m_issued = true;
+    Messages::confirmation(QStringLiteral("Inserimento effettuato"));
+    close();
+}

@@ -1,0 +1,523 @@
+#include "data/Clock.h"
+#include "data/Form.h"
+#include "shell/Screens.h"
+#include "support/Fixtures.h"
+#include "support/TestMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+qint64 addClient(const QString &surname, const QString &name, qint64 code = 0)
+{
+    if (code > 0)
+        TestDb::exec("INSERT INTO Anagrafica (Codice_cliente, cognome, nome) VALUES (?, ?, ?)",
+                     {code, surname, name});
+    else
+        TestDb::exec("INSERT INTO Anagrafica (cognome, nome) VALUES (?, ?)", {surname, name});
+    return TestDb::scalar("SELECT MAX(Codice_cliente) FROM Anagrafica").toLongLong();
+}
+
+QWidget *openActive(const QString &name)
+{
+    QWidget *screen = Ui::open(name);
+    if (!QTest::qWaitForWindowExposed(screen))
+        qFatal("window not shown");
+    screen->activateWindow();
+    return screen;
+}
+
+bool isClosed(const QPointer<QWidget> &screen)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return screen.isNull();
+}
+
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+
+QVariantMap onlyInvoice()
+{
+    const QList<QVariantMap> rows = TestDb::rows("SELECT * FROM Fatture");
+    if (rows.size() != 1)
+        qFatal("expected one invoice, found %lld", static_cast<long long>(rows.size()));
+    return rows.first();
+}
+
+const char *const feeBoxes[] = {"Text1", "Text2", "Text3", "Text4", "Text13", "Text10"};
+
+} // namespace
+
+class InvoiceEntryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWithItsDefaults_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("private") << "InserimentoS";
+        QTest::newRow("legal") << "InserimentoSG";
+    }
+    void opensWithItsDefaults()
+    {
+        QFETCH(QString, screen);
+        WorkFolder folder;
+        FixedDay day(QDate(2026, 3, 5));
+        QWidget *entry = Ui::open(screen);
+        const bool legal = screen == "InserimentoSG";
+        QCOMPARE(entry->windowTitle(), QString("Inserimento Fattura"));
+        for (const char *fee : feeBoxes)
+            QCOMPARE(Ui::text(entry, fee), QString("0"));
+        QCOMPARE(Ui::text(entry, "Text12"), QString("05/03/26"));
+        auto *payment = entry->findChild<QComboBox *>("Combo1");
+        QCOMPARE(payment->currentText(), QString("Contanti"));
+        QCOMPARE(payment->count(), 3);
+        QCOMPARE(payment->itemText(1), QString("Pos"));
+        QCOMPARE(payment->itemText(2), QString("Assegno"));
+        QVERIFY(Form::isRequired(entry->findChild<QLineEdit *>("Text7")));
+        QCOMPARE(entry->findChild<QLineEdit *>("Text8") != nullptr, !legal);
+        if (!legal)
+            QVERIFY(Form::isRequired(entry->findChild<QLineEdit *>("Text8")));
+        QStringList readOnly{"Text9", "Text14", "Text6", "Text5", "Text11"};
+        if (legal)
+            readOnly << "Text15"
+                     << "Text16";
+        for (const QString &name : readOnly) {
+            auto *box = entry->findChild<QLineEdit *>(name);
+            QVERIFY2(box && box->isReadOnly(), qPrintable(name));
+            QCOMPARE(box->text(), QString());
+        }
+        QVERIFY(!legal || !entry->findChild<QLineEdit *>("Text16")->text().size());
+    }
+
+    // Fees as typed in the six boxes (visit, vaccines, surgery, medical, lab, therapy) and the
+    // amounts the screen shows (total, taxable, ENPAV, IVA[, withholding, invoice total]).
+    void calculationShowsTheAmounts_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("fees");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("private 100+22")
+            << "InserimentoS" << QStringList{"100", "22", "0", "0", "0", "0"}
+            << QStringList{"122", "100", "2", "20"};
+        QTest::newRow("private 100")
+            << "InserimentoS" << QStringList{"100", "0", "0", "0", "0", "0"}
+            << QStringList{"100", "81,97", "1,64", "16,39"};
+        QTest::newRow("private, emptied boxes count 0")
+            << "InserimentoS" << QStringList{"60", "40", "", " ", "", ""}
+            << QStringList{"100", "81,97", "1,64", "16,39"};
+        QTest::newRow("private, cents in every box")
+            << "InserimentoS" << QStringList{"0,1", "0,2", "0,3", "0,0004", "0", "0"}
+            << QStringList{"0,6", "0,49", "0,01", "0,1"};
+        QTest::newRow("legal 1024")
+            << "InserimentoSG" << QStringList{"1000", "24", "0", "0", "0", "0"}
+            << QStringList{"1024", "1000", "20", "204", "200", "1224"};
+        QTest::newRow("legal 100")
+            << "InserimentoSG" << QStringList{"50", "20", "10", "10", "5", "5"}
+            << QStringList{"100", "97,66", "1,95", "19,92", "19,53", "119,53"};
+        QTest::newRow("legal tie to even")
+            << "InserimentoSG" << QStringList{"32", "0", "0", "0", "0", "0"}
+            << QStringList{"32", "31,25", "0,62", "6,38", "6,25", "38,25"};
+        QTest::newRow("total to 3 decimals")
+            << "InserimentoSG" << QStringList{"10,0015", "0", "0", "0", "0", "0"}
+            << QStringList{"10,002", "9,77", "0,2", "1,99", "1,95", "11,95"};
+    }
+    void calculationShowsTheAmounts()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, fees);
+        QFETCH(QStringList, shown);
+        WorkFolder folder;
+        MessageLog log;
+        const qint64 code = addClient("Bianchi", "Anna");
+        QWidget *entry = Ui::open(screen);
+        for (int i = 0; i < 6; ++i)
+            Ui::setText(entry, feeBoxes[i], fees[i]);
+        Ui::setText(entry, "Text7", "Bianchi");
+        if (screen == "InserimentoS")
+            Ui::setText(entry, "Text8", "Anna");
+        Ui::click(entry, "Command3");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QStringList got{Ui::text(entry, "Text11"), Ui::text(entry, "Text14"),
+                        Ui::text(entry, "Text5"), Ui::text(entry, "Text6")};
+        if (screen == "InserimentoSG")
+            got << Ui::text(entry, "Text15") << Ui::text(entry, "Text16");
+        QCOMPARE(got, shown);
+        QCOMPARE(Ui::text(entry, "Text9"), QString::number(code));
+    }
+
+    void searchChecksNames_data()
+    {
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no surname") << ""
+                                    << "Anna"
+                                    << "Inserire Cognome Cliente"
+                                    << "Text7";
+        QTest::newRow("blank surname") << "  "
+                                       << ""
+                                       << "Inserire Cognome Cliente"
+                                       << "Text7";
+        QTest::newRow("no name") << "Bianchi"
+                                 << " "
+                                 << "Inserire Nome Cliente"
+                                 << "Text8";
+    }
+    void searchChecksNames()
+    {
+        QFETCH(QString, surname);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        WorkFolder folder;
+        MessageLog log;
+        addClient("Bianchi", "Anna");
+        QWidget *entry = openActive("InserimentoS");
+        Ui::setText(entry, "Text7", surname);
+        Ui::setText(entry, "Text8", name);
+        Ui::click(entry, "Command3");
+        QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:" + message, "Beep"}));
+        QCOMPARE(focused(), entry->findChild<QWidget *>(focus));
+        QCOMPARE(Ui::text(entry, "Text9"), QString());
+        QCOMPARE(Ui::text(entry, "Text11"), QString());
+    }
+
+    void unknownClientClosesTheScreen_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("private, other first name") << "InserimentoS"
+                                                   << "Bianchi"
+                                                   << "Carla";
+        QTest::newRow("private, other surname") << "InserimentoS"
+                                                << "Neri"
+                                                << "Anna";
+        QTest::newRow("legal, unknown name") << "InserimentoSG"
+                                             << "Acme"
+                                             << "";
+        QTest::newRow("legal, empty name is searched") << "InserimentoSG"
+                                                       << ""
+                                                       << "";
+    }
+    void unknownClientClosesTheScreen()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, surname);
+        QFETCH(QString, name);
+        WorkFolder folder;
+        MessageLog log;
+        addClient("Bianchi", "Anna");
+        QPointer<QWidget> entry = Ui::open(screen);
+        Ui::setText(entry, "Text7", surname);
+        if (screen == "InserimentoS")
+            Ui::setText(entry, "Text8", name);
+        Ui::click(entry, "Command3");
+        QCOMPARE(log.takeSummary(), QStringList{"Notice:Zampalog:Nessun Cliente trovato"});
+        QVERIFY(isClosed(entry));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture").toInt(), 0);
+    }
+
+    void searchFindsTheStoredForms()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        addClient("D_Angelo", "Maria");
+        const qint64 second = addClient("D_Angelo", "Maria");
+        QWidget *entry = Ui::open("InserimentoS");
+        Ui::setText(entry, "Text7", "d'angelo");
+        Ui::setText(entry, "Text8", "MARIA");
+        Ui::click(entry, "Command3");
+        QCOMPARE(log.takeSummary(), QStringList());
+        // The first client found; the box shows the apostrophe again and the stored first name.
+        QCOMPARE(Ui::text(entry, "Text9"), QString::number(second - 1));
+        QCOMPARE(Ui::text(entry, "Text7"), QString("d'angelo"));
+        QCOMPARE(Ui::text(entry, "Text8"), QString("Maria"));
+    }
+
+    void legalSearchUsesTheNameAloneAndCanBeRepeated()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        const qint64 person = addClient("Rossi", "Mario");
+        const qint64 company = addClient("Zoo S.r.l.", "");
+        QWidget *entry = Ui::open("InserimentoSG");
+        Ui::setText(entry, "Text7", "rossi");
+        Ui::click(entry, "Command3");
+        QCOMPARE(Ui::text(entry, "Text9"), QString::number(person));
+        Ui::setText(entry, "Text7", "Zoo S.r.l.");
+        Ui::click(entry, "Command3");
+        QCOMPARE(Ui::text(entry, "Text9"), QString::number(company));
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(onlyInvoice()["Codice_cliente"].toString(), QString::number(company));
+    }
+
+    void feeThatIsNotANumberIsNamed_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("visit") << "Text1"
+                               << "Importo Visita";
+        QTest::newRow("vaccines") << "Text2"
+                                  << "Importo Vaccini";
+        QTest::newRow("surgery") << "Text3"
+                                 << "Importo Chirurgia";
+        QTest::newRow("medical") << "Text4"
+                                 << "Prestazioni Mediche";
+        QTest::newRow("laboratory") << "Text13"
+                                    << "Esami di Laboratorio";
+        QTest::newRow("therapy") << "Text10"
+                                 << "Importo terapia";
+    }
+    void feeThatIsNotANumberIsNamed()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, label);
+        WorkFolder folder;
+        MessageLog log;
+        addClient("Bianchi", "Anna");
+        QWidget *entry = openActive("InserimentoS");
+        Ui::setText(entry, "Text1", "100");
+        Ui::setText(entry, box, "12.50");
+        Ui::setText(entry, "Text7", "Bianchi");
+        Ui::setText(entry, "Text8", "Anna");
+        const QString error =
+            "Error:ERRORE:" + label + " non valido: scrivere un numero, per esempio 12,50";
+        Ui::click(entry, "Command3");
+        QCOMPARE(log.takeSummary(), (QStringList{error, "Beep"}));
+        QCOMPARE(focused(), entry->findChild<QWidget *>(box));
+        QCOMPARE(Ui::text(entry, "Text11"), QString());
+
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), (QStringList{error, "Beep"}));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture").toInt(), 0);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Numerazione").toInt(), 0);
+    }
+
+    void saveChecksInOrder_data()
+    {
+        QTest::addColumn<QString>("visit");
+        QTest::addColumn<QString>("vaccines");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("all empty") << ""
+                                   << ""
+                                   << ""
+                                   << ""
+                                   << "Inserire Importo Visita"
+                                   << "Text1";
+        QTest::newRow("no vaccines") << "10"
+                                     << " "
+                                     << ""
+                                     << ""
+                                     << "Inserire Importo Vaccini"
+                                     << "Text2";
+        QTest::newRow("no surname") << "10"
+                                    << "0"
+                                    << ""
+                                    << ""
+                                    << "Inserire Cliente"
+                                    << "Text7";
+        QTest::newRow("no date") << "10"
+                                 << "0"
+                                 << "Bianchi"
+                                 << " "
+                                 << "Inserire Data Fattura"
+                                 << "Text12";
+        // A surname typed but never searched: no client, nothing to invoice.
+        QTest::newRow("never searched") << "10"
+                                        << "0"
+                                        << "Bianchi"
+                                        << "05/03/26"
+                                        << "Ricercare il Cliente"
+                                        << "Text7";
+    }
+    void saveChecksInOrder()
+    {
+        QFETCH(QString, visit);
+        QFETCH(QString, vaccines);
+        QFETCH(QString, surname);
+        QFETCH(QString, date);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        for (const QString screen : {"InserimentoS", "InserimentoSG"}) {
+            WorkFolder folder;
+            MessageLog log;
+            addClient("Bianchi", "Anna");
+            QWidget *entry = openActive(screen);
+            Ui::setText(entry, "Text1", visit);
+            Ui::setText(entry, "Text2", vaccines);
+            Ui::setText(entry, "Text7", surname);
+            Ui::setText(entry, "Text12", date);
+            Ui::click(entry, "Command1");
+            QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:" + message, "Beep"}));
+            QCOMPARE(focused(), entry->findChild<QWidget *>(focus));
+            QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture").toInt(), 0);
+        }
+    }
+
+    void privateInvoiceIsStored()
+    {
+        WorkFolder folder;
+        FixedDay day(QDate(2026, 3, 5));
+        MessageLog log;
+        const qint64 code = addClient("Bianchi", "Anna", 5000000000LL);
+        QPointer<QWidget> entry = Ui::open("InserimentoS");
+        Ui::setText(entry, "Text1", "100");
+        Ui::setText(entry, "Text2", "0");
+        Ui::setText(entry, "Text3", "");
+        Ui::setText(entry, "Text4", "");
+        Ui::setText(entry, "Text13", "0");
+        Ui::setText(entry, "Text10", " ");
+        Ui::choose(entry, "Combo1", "Pos");
+        Ui::setText(entry, "Text7", "Bianchi");
+        Ui::setText(entry, "Text8", "Anna");
+        Ui::click(entry, "Command3");
+        QCOMPARE(Ui::text(entry, "Text14"), QString("81,97"));
+        // A fee changed after the calculation still reaches the stored amounts.
+        Ui::setText(entry, "Text2", "22");
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QVERIFY(isClosed(entry));
+
+        const QVariantMap row = onlyInvoice();
+        QCOMPARE(row["anno_riferimento"].toInt(), 2026);
+        QCOMPARE(row["numerofattura"].toInt(), 1);
+        QCOMPARE(row["Importo_visita"].toDouble(), 100.0);
+        QCOMPARE(row["Importo_vaccini"].toDouble(), 22.0);
+        QVERIFY(row["Importo_chirurgia"].isNull());
+        QVERIFY(row["Importo_prest_mediche"].isNull());
+        QCOMPARE(row["esami_di_laboratorio"].toDouble(), 0.0);
+        QVERIFY(!row["esami_di_laboratorio"].isNull());
+        QVERIFY(row["importo_terapia"].isNull());
+        QCOMPARE(row["data_fattura"].toString(), QString("05/03/26"));
+        QCOMPARE(row["totale_imponibile"].toDouble(), 100.0);
+        QCOMPARE(row["enpav_2"].toDouble(), 2.0);
+        QCOMPARE(row["iva_20"].toDouble(), 20.0);
+        QCOMPARE(row["totale_complessivo"].toDouble(), 122.0);
+        QVERIFY(row["ritenuta_acconto"].isNull());
+        QVERIFY(row["Totale_fattura"].isNull());
+        QCOMPARE(row["Codice_cliente"].toString(), QString::number(code));
+        QCOMPARE(row["Tipo_Pagamento"].toString(), QString("Pos"));
+        QCOMPARE(row["stato_fattura"].toString(), QString("Attiva"));
+        QCOMPARE(TestDb::scalar("SELECT numero_fattura FROM Numerazione WHERE "
+                                "anno_riferimento = 2026")
+                     .toInt(),
+                 1);
+    }
+
+    void legalInvoiceIsStored()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        addClient("Zoo S.r.l.", "");
+        QWidget *entry = Ui::open("InserimentoSG");
+        Ui::setText(entry, "Text1", "50,5");
+        Ui::setText(entry, "Text2", "49,5");
+        Ui::setText(entry, "Text7", "Zoo S.r.l.");
+        Ui::click(entry, "Command3");
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        const QVariantMap row = onlyInvoice();
+        QCOMPARE(row["Importo_visita"].toDouble(), 50.5);
+        QCOMPARE(row["totale_imponibile"].toDouble(), 97.66);
+        QCOMPARE(row["enpav_2"].toDouble(), 1.95);
+        QCOMPARE(row["iva_20"].toDouble(), 19.92);
+        QCOMPARE(row["ritenuta_acconto"].toDouble(), 19.53);
+        QCOMPARE(row["Totale_fattura"].toDouble(), 119.53);
+        QCOMPARE(row["totale_complessivo"].toDouble(), 100.0);
+    }
+
+    // Each opening issues one invoice; the numbers follow the year the screen was opened in.
+    void numbersFollowTheYearOfOpening()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        addClient("Bianchi", "Anna");
+        const auto issue = [](const QString &screen, const QString &date) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QWidget *entry = Ui::open(screen);
+            Ui::setText(entry, "Text1", "10");
+            Ui::setText(entry, "Text7", "Bianchi");
+            if (screen == "InserimentoS")
+                Ui::setText(entry, "Text8", "Anna");
+            Ui::setText(entry, "Text12", date);
+            Ui::click(entry, "Command3");
+            return entry;
+        };
+        FixedDay day(QDate(2026, 12, 31));
+        issue("InserimentoS", "30/12/26");
+        Ui::click(Screens::find("InserimentoS"), "Command1");
+        QWidget *lateEntry = issue("InserimentoSG", "31/12/26");
+        // Midnight passes while the screen is open.
+        Clock::setToday(QDate(2027, 1, 1));
+        Ui::click(lateEntry, "Command1");
+        issue("InserimentoS", "01/01/27");
+        Ui::click(Screens::find("InserimentoS"), "Command1");
+        // A typed date of another year does not change the sequence.
+        issue("InserimentoS", "15/06/25");
+        Ui::click(Screens::find("InserimentoS"), "Command1");
+        QCOMPARE(log.takeSummary(), QStringList(4, "Confirmation:CONFERMA:Inserimento effettuato"));
+        QStringList got;
+        for (const QVariantMap &row :
+             TestDb::rows("SELECT anno_riferimento, numerofattura FROM Fatture ORDER BY rowid"))
+            got << row["anno_riferimento"].toString() + "/" + row["numerofattura"].toString();
+        QCOMPARE(got, (QStringList{"2026/1", "2026/2", "2027/1", "2027/2"}));
+        QCOMPARE(TestDb::scalar("SELECT numero_fattura FROM Numerazione WHERE "
+                                "anno_riferimento = 2026")
+                     .toInt(),
+                 2);
+    }
+
+    void failedStoreKeepsTheScreen()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        addClient("Bianchi", "Anna");
+        QPointer<QWidget> entry = Ui::open("InserimentoS");
+        Ui::setText(entry, "Text1", "10");
+        Ui::setText(entry, "Text7", "Bianchi");
+        Ui::setText(entry, "Text8", "Anna");
+        Ui::click(entry, "Command3");
+        TestDb::exec("CREATE TRIGGER refuse BEFORE INSERT ON Fatture "
+                     "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Error:ERRORE:disco pieno"});
+        QVERIFY(!isClosed(entry));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Numerazione").toInt(), 0);
+        TestDb::exec("DROP TRIGGER refuse");
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(onlyInvoice()["numerofattura"].toInt(), 1);
+    }
+
+    void exitStoresNothing()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        addClient("Bianchi", "Anna");
+        QPointer<QWidget> entry = Ui::open("InserimentoS");
+        Ui::setText(entry, "Text7", "Bianchi");
+        Ui::setText(entry, "Text8", "Anna");
+        Ui::click(entry, "Command3");
+        Ui::click(entry, "Command2");
+        QVERIFY(isClosed(entry));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture").toInt(), 0);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+};
+
+ZAMPALOG_TEST(InvoiceEntryTest)
+#include "InvoiceEntryTest.moc"
