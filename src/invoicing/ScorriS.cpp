@@ -186,7 +186,9 @@ ScorriS::ScorriS() : Screen(QStringLiteral("ScorriS"), QStringLiteral("Scorri Fa
             });
 
     for (int i = 0; i < columns.size(); ++i) {
-        m_boxes.append(control<QLineEdit>(boxName(i)));
+        auto *edit = control<QLineEdit>(boxName(i));
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
+        m_boxes.append(edit);
         if (columns[i].red) {
             auto *label = control<QLabel>(labelName(i));
             QPalette red = label->palette();
