@@ -6,6 +6,7 @@
 #include "invoicing/RicercaSperA.h"
 #include "invoicing/RicercaSperS.h"
 #include "invoicing/ScorriS.h"
+#include "invoicing/Stampas.h"
 #include "shell/ScreenCatalog.h"
 #include "shell/Screens.h"
 
@@ -13,6 +14,8 @@ void registerInvoicingScreens()
 {
     Screens::add(QStringLiteral("InserimentoS"), [] { return new InserimentoS; });
     Screens::add(QStringLiteral("InserimentoSG"), [] { return new InserimentoSG; });
+    Screens::add(QStringLiteral("Stampas"), [] { return new Stampas; });
+    Screens::add(QStringLiteral("Stampas2"), [] { return new Stampas2; });
     Screens::add(QStringLiteral("CancellaSperS"), [] { return new CancellaSperS; });
     Screens::add(QStringLiteral("RicercaSperA"), [] { return new RicercaSperA; });
     Screens::add(QStringLiteral("RicercaSperS"), [] { return new RicercaSperS; });

@@ -1,0 +1,216 @@
+#include "invoicing/Stampas.h"
+
+#include "data/Form.h"
+#include "data/Messages.h"
+#include "data/Money.h"
+#include "data/ResultList.h"
+#include "data/Surname.h"
+#include "data/Validation.h"
+#include "invoicing/InvoicePrint.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using Form::Field;
+using Form::Kind;
+using Validation::Beep;
+
+InvoicePrintList::InvoicePrintList(const QString &name, const QString &title,
+                                   const QString &cancelledLabel)
+    : Screen(name, title), m_cancelledLabel(cancelledLabel)
+{
+}
+
+void InvoicePrintList::addList(const QList<ListColumn> &columns)
+{
+    auto *frame = new QGroupBox(QStringLiteral("Elenco fatture"));
+    auto *frameLayout = new QVBoxLayout(frame);
+    m_list = new ResultList(QStringLiteral("ListView1"));
+    m_list->setColumns(columns);
+    m_list->setMinimumHeight(ResultList::twipsToPixels(2500, m_list));
+    frameLayout->addWidget(m_list);
+    auto *layout = qobject_cast<QVBoxLayout *>(this->layout());
+    layout->insertWidget(layout->count() - 1, frame);
+}
+
+void InvoicePrintList::clearList()
+{
+    m_list->clear();
+    m_keys.clear();
+}
+
+void InvoicePrintList::showInvoices(const QList<Invoice> &invoices, bool withClient)
+{
+    for (const Invoice &invoice : invoices) {
+        QStringList line{QString::number(invoice.number), invoice.date, Money::text(invoice.total)};
+        if (withClient)
+            line << invoice.clientCode;
+        m_list->addRow(line);
+        m_keys.push_back({invoice.number, invoice.year});
+    }
+}
+
+void InvoicePrintList::printSelected()
+{
+    const int shown = m_list->selectedRow();
+    if (shown < 0 || static_cast<size_t>(shown) >= m_keys.size()) {
+        Messages::notice(QStringLiteral("Lista Fatture non valorizzata"));
+        return;
+    }
+    const Key key = m_keys[m_keys.size() - 1 - static_cast<size_t>(shown)];
+    const Connection printing;
+    bool failed = false;
+    const std::optional<Invoice> invoice = Invoices::fetch(printing, key.number, key.year, &failed);
+    if (failed)
+        return;
+    if (!invoice) {
+        Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
+        return;
+    }
+    // The invoice's own client, whatever the boxes hold now.
+    const std::optional<InvoiceClient> client =
+        InvoicePrint::fetchClient(printing, invoice->clientCode, &failed);
+    if (failed)
+        return;
+    InvoicePrint::print(*invoice, client.value_or(InvoiceClient{}), m_cancelledLabel);
+}
+
+Stampas::Stampas()
+    : InvoicePrintList(QStringLiteral("Stampas"), QStringLiteral("Stampa fatture"),
+                       InvoicePrint::ByClientLabel)
+{
+    Form::Builder form(this);
+    form.section(QStringLiteral("Dati Anagrafici Cliente per Fattura"),
+                 {
+                     {"Persona Fisica", "Option1", Kind::Option, "1"},
+                     {"Persona Giuridica", "Option2", Kind::Option},
+                     {"Cognome\nRagione", "Text7", Kind::Line, {}, {}, true},
+                     {"Nome", "Text8", Kind::Line, {}, {}, true, "Label8"},
+                     {"Codice Cliente", "Text9", Kind::ReadOnly},
+                 },
+                 2);
+    addList({
+        {QStringLiteral("Numero fattura"), 2900},
+        {QStringLiteral("Data Fattura"), 2400},
+        {QStringLiteral("Totale Complessivo"), 2400},
+    });
+    connect(form.button(QStringLiteral("Command3"),
+                        QStringLiteral("Ricerca Soggetto e VisualizzareFattura")),
+            &QPushButton::clicked, this, &Stampas::search);
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Stampa")),
+            &QPushButton::clicked, this, [this] { printSelected(); });
+    connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
+            this, &QWidget::close);
+
+    m_privatePerson = control<QRadioButton>(QStringLiteral("Option1"));
+    m_surname = control<QLineEdit>(QStringLiteral("Text7"));
+    m_firstName = control<QLineEdit>(QStringLiteral("Text8"));
+    m_firstNameLabel = control<QLabel>(QStringLiteral("Label8"));
+    m_code = control<QLineEdit>(QStringLiteral("Text9"));
+    connect(m_privatePerson, &QRadioButton::clicked, this, &Stampas::choosePrivatePerson);
+    connect(control<QRadioButton>(QStringLiteral("Option2")), &QRadioButton::clicked, this,
+            &Stampas::chooseLegalPerson);
+    choosePrivatePerson();
+}
+
+void Stampas::choosePrivatePerson()
+{
+    m_surname->setVisible(true);
+    m_firstName->setVisible(true);
+    m_firstNameLabel->setVisible(true);
+    m_surname->clear();
+}
+
+void Stampas::chooseLegalPerson()
+{
+    m_firstName->clear();
+    m_firstName->setVisible(false);
+    m_firstNameLabel->setVisible(false);
+    m_surname->clear();
+}
+
+void Stampas::search()
+{
+    clearList();
+    const bool privatePerson = m_privatePerson->isChecked();
+    if (!Validation::require(m_surname, QStringLiteral("Inserire Cognome Cliente"), Beep::Yes))
+        return;
+    if (privatePerson &&
+        !Validation::require(m_firstName, QStringLiteral("Inserire Nome Cliente"), Beep::Yes))
+        return;
+    m_surname->setText(Surname::toStorage(m_surname->text()));
+    QString sql = QStringLiteral("SELECT Codice_cliente, cognome, nome FROM Anagrafica WHERE ") +
+                  Sql::matches(QStringLiteral("cognome"), QStringLiteral(":surname"));
+    if (privatePerson)
+        sql +=
+            QStringLiteral(" AND ") + Sql::matches(QStringLiteral("nome"), QStringLiteral(":name"));
+    Query query(m_db, sql + QStringLiteral(" ORDER BY Codice_cliente LIMIT 1"));
+    query.bindMatch(QStringLiteral(":surname"), m_surname->text());
+    if (privatePerson)
+        query.bindMatch(QStringLiteral(":name"), m_firstName->text());
+    const bool ok = query.exec();
+    const bool found = ok && query.next();
+    if (ok && !found) {
+        m_surname->setText(Surname::fromStorage(m_surname->text()));
+        Messages::notice(QStringLiteral("Nessun Soggetto trovato"));
+        m_surname->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (found) {
+        const QString code = query.text(QStringLiteral("Codice_cliente"));
+        m_code->setText(code);
+        m_surname->setText(query.text(QStringLiteral("cognome")));
+        m_firstName->setText(query.text(QStringLiteral("nome")));
+        bool failed = false;
+        const QList<Invoice> invoices = Invoices::ofClient(m_db, code, &failed);
+        if (!failed && invoices.isEmpty())
+            Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
+        showInvoices(invoices, false);
+    }
+    m_surname->setText(Surname::fromStorage(m_surname->text()));
+}
+
+Stampas2::Stampas2()
+    : InvoicePrintList(QStringLiteral("Stampas2"),
+                       QStringLiteral("Stampa Fattura Cercando per Data"),
+                       InvoicePrint::ByDateLabel)
+{
+    Form::Builder form(this);
+    form.section(QStringLiteral("Dati Anagrafici Cliente per Fattura"),
+                 {{"Data Fattura", "Text7", Kind::Line, Form::Today, {}, true}});
+    addList({
+        {QStringLiteral("Numero fattura"), 2000},
+        {QStringLiteral("Data Fattura"), 2000},
+        {QStringLiteral("Totale Complessivo"), 2000},
+        {QStringLiteral("Codice Cliente"), 2000},
+    });
+    connect(
+        form.button(QStringLiteral("Command3"), QStringLiteral("Ricerca e VisualizzareFattura")),
+        &QPushButton::clicked, this, &Stampas2::search);
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Stampa")),
+            &QPushButton::clicked, this, [this] { printSelected(); });
+    connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
+            this, &QWidget::close);
+    m_date = control<QLineEdit>(QStringLiteral("Text7"));
+}
+
+void Stampas2::search()
+{
+    clearList();
+    if (!Validation::require(m_date, QStringLiteral("Inserire Data emissione Fattura"), Beep::Yes))
+        return;
+    bool failed = false;
+    const QList<Invoice> invoices = Invoices::ofDate(m_db, m_date->text(), &failed);
+    if (failed)
+        return;
+    if (invoices.isEmpty()) {
+        Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
+        m_date->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    showInvoices(invoices, true);
+}
