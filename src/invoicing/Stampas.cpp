@@ -32,6 +32,10 @@ void InvoicePrintList::addList(const QList<ListColumn> &columns)
     m_list = new ResultList(QStringLiteral("ListView1"));
     m_list->setColumns(columns);
     m_list->setMinimumHeight(ResultList::twipsToPixels(2500, m_list));
+    int twips = 300; // room for the frame and the scroll bar
+    for (const ListColumn &column : columns)
+        twips += column.twips;
+    m_list->setMinimumWidth(ResultList::twipsToPixels(twips, m_list));
     frameLayout->addWidget(m_list);
     auto *layout = qobject_cast<QVBoxLayout *>(this->layout());
     layout->insertWidget(layout->count() - 1, frame);
