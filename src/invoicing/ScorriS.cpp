@@ -4,6 +4,7 @@
 #include "data/Messages.h"
 #include "data/Money.h"
 #include "data/Picture.h"
+#include "invoicing/StoredAmount.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -25,18 +26,6 @@ QString boxName(int index)
 QString labelName(int index)
 {
     return QStringLiteral("Label%1").arg(index + 1);
-}
-
-// A stored value as its box shows it: numbers in the clinic's form, an absent value as empty.
-QString shownText(const QVariant &value, ScorriS::Holds holds)
-{
-    if (value.isNull())
-        return QString();
-    const bool number = value.typeId() == QMetaType::Double ||
-                        value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
-    if (holds == ScorriS::Holds::Amount && number)
-        return Money::text(value.toDouble());
-    return value.toString();
 }
 
 struct Parsed
@@ -187,6 +176,8 @@ ScorriS::ScorriS() : Screen(QStringLiteral("ScorriS"), QStringLiteral("Scorri Fa
 
     for (int i = 0; i < columns.size(); ++i) {
         auto *edit = control<QLineEdit>(boxName(i));
+        edit->setProperty("DataField", QString::fromLatin1(columns[i].column));
+        edit->setAccessibleName(QString::fromUtf8(columns[i].label));
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
         m_boxes.append(edit);
         if (columns[i].red) {
@@ -265,8 +256,11 @@ bool ScorriS::show(const QString &where, const QString &order, std::optional<qin
     m_shown.clear();
     const QList<Bound> &bounds = boundColumns();
     for (int i = 0; i < bounds.size(); ++i) {
-        const QString text =
-            shownText(query.value(QString::fromLatin1(bounds[i].column)), bounds[i].holds);
+        // Numbers in the clinic's form, an absent value as empty.
+        const QVariant value = query.value(QString::fromLatin1(bounds[i].column));
+        const QString text = bounds[i].holds == Holds::Amount ? StoredAmount::text(value)
+                             : value.isNull()                 ? QString()
+                                                              : value.toString();
         m_shown << text;
         m_boxes[i]->setText(text);
         m_boxes[i]->setReadOnly(false);

@@ -5,6 +5,7 @@
 #include "data/Money.h"
 #include "data/ResultList.h"
 #include "invoicing/Invoices.h"
+#include "invoicing/StoredAmount.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -106,13 +107,13 @@ void TakingsScreen::run()
     // Every invoice of the day counts and is drawn, cancelled ones too; past the nineteenth the
     // points stand beyond the right edge.
     double x = FirstX;
-    double total = 0;
+    AmountTotal total;
     for (const Invoice &invoice : invoices) {
         const double amount = invoice.total.value_or(0.0);
         m_chart->lineTo(QPointF(x, amount));
         m_chart->print(Money::text(amount));
         x += StepX;
-        total += amount;
-        m_total->setText(Money::text(total));
+        total.add(amount);
+        m_total->setText(Money::text(total.value()));
     }
 }

@@ -30,6 +30,19 @@ inline void add(const Row &row)
          row.total * 2 / 122, row.total, row.client, row.state});
 }
 
+// Invoices 1 to `count` of 2026, all of that date and total, in one statement; every
+// `cancelledEvery`-th one cancelled (0: none).
+inline void addMany(int count, double total, const QString &date, int cancelledEvery = 0)
+{
+    TestDb::exec(QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                     "INSERT INTO Fatture (anno_riferimento, numerofattura, Importo_visita, "
+                     "Importo_vaccini, data_fattura, totale_complessivo, Codice_cliente, "
+                     "Tipo_Pagamento, stato_fattura) SELECT 2026, i, ?, 0, ?, ?, '1', 'Contanti', "
+                     "CASE WHEN ? > 0 AND i % ? = 0 THEN 'Annullata' ELSE 'Attiva' END FROM n"),
+                 {count, total, date, total, cancelledEvery, cancelledEvery});
+}
+
 inline qint64 addClient(const QString &surname, const QString &firstName)
 {
     TestDb::exec(QStringLiteral("INSERT INTO Anagrafica (tipo_persona, cognome, nome) VALUES "

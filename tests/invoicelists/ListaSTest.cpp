@@ -93,6 +93,18 @@ private slots:
         QCOMPARE(Ui::text(screen, "Text2"), QString());
     }
 
+    // Many amounts in cents add up to a total in cents, without the noise of each addition.
+    void longSumsStayInCents()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        InvoiceRows::addMany(1000, 0.1, "07/04/26", 2);
+        QWidget *screen = Ui::open("ListaS");
+        Ui::click(screen, "Command1");
+        QCOMPARE(Ui::text(screen, "Text1"), QString("50"));
+        QCOMPARE(Ui::text(screen, "Text2"), QString("50"));
+    }
+
     void sumsOfOnlyIssuedInvoices()
     {
         WorkFolder folder;

@@ -171,8 +171,7 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        for (int n = 1; n <= 130; ++n)
-            InvoiceRows::add({.number = n, .total = 10.5});
+        InvoiceRows::addMany(130, 10.5, "07/04/26");
         QWidget *screen = Ui::open("GiornaliereS");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList());
@@ -182,6 +181,11 @@ private slots:
         QCOMPARE(lines.last().p2(), QPointF(100 + 129 * 50, 10.5));
         QCOMPARE(chartOf(screen)->labels().size(), 130);
         QCOMPARE(Ui::text(screen, "Text2"), QString("1365"));
+
+        // Amounts in cents make a total in cents, however many there are.
+        TestDb::exec("UPDATE Fatture SET totale_complessivo = 0.1");
+        Ui::click(screen, "Command1");
+        QCOMPARE(Ui::text(screen, "Text2"), QString("13"));
     }
 
     void nothingOnThatDate_data()
