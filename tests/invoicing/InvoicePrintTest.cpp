@@ -396,7 +396,8 @@ private slots:
 
         // The two crossing lines: dark where they pass through empty paper, white otherwise.
         QProcess render;
-        render.start("pdftoppm", {"-r", "50", "-aaVector", "no", "-gray", "-singlefile", pdf, work.filePath("page")});
+        render.start("pdftoppm", {"-r", "50", "-aaVector", "no", "-gray", "-singlefile", pdf,
+                                  work.filePath("page")});
         QVERIFY(render.waitForFinished(30000) && render.exitCode() == 0);
         const QImage image(work.filePath("page.pgm"));
         QVERIFY(!image.isNull());
