@@ -1,3 +1,4 @@
+#include "PdfWords.h"
 #include "PrintCheck.h"
 
 #include "printing/Printing.h"
@@ -13,91 +14,9 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 
+using namespace PdfWords;
+
 namespace {
-
-constexpr double PointsPerCentimetre = 72 / 2.54;
-constexpr double PageWidth = 21.0;
-constexpr double Tolerance = 0.05; // half a millimetre
-
-struct Word
-{
-    double x;
-    double y;
-    double height;
-    double width;
-    QString text;
-};
-
-// The words of the PDF's first page as pdftotext -bbox reads them, in centimetres.
-QList<Word> wordsOf(const QString &pdf)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        qFatal("pdftotext failed on %s", qPrintable(pdf));
-    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    static const QRegularExpression word(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">(.*?)</word>"));
-    QList<Word> words;
-    for (const QRegularExpressionMatch &match : word.globalMatch(html)) {
-        const double xMin = match.captured(1).toDouble();
-        const double yMin = match.captured(2).toDouble();
-        words.append({xMin / PointsPerCentimetre, yMin / PointsPerCentimetre,
-                      (match.captured(4).toDouble() - yMin) / PointsPerCentimetre,
-                      (match.captured(3).toDouble() - xMin) / PointsPerCentimetre,
-                      QTextDocumentFragment::fromHtml(match.captured(5)).toPlainText()});
-    }
-    return words;
-}
-
-// The words that the recorded page puts on paper, each at the start of its character cell.
-QList<Word> wordsOf(const RecordingPage::Recording &page)
-{
-    QList<Word> words;
-    for (const RecordingPage::Text &text : page.texts) {
-        Page::Style style;
-        style.points = text.points;
-        const double cell = Page::textWidth(QStringLiteral("M"), style);
-        qsizetype start = -1;
-        for (qsizetype i = 0; i <= text.text.size(); ++i) {
-            const bool blank = i == text.text.size() || text.text[i] == QLatin1Char(' ');
-            if (!blank && start < 0)
-                start = i;
-            if (blank && start >= 0) {
-                words.append({text.x + static_cast<double>(start) * cell, text.y,
-                              Page::lineHeight(style), static_cast<double>(i - start) * cell,
-                              text.text.mid(start, i - start)});
-                start = -1;
-            }
-        }
-    }
-    // Texts that touch on one line read back as one word, as they look on paper ("Tel:" runs
-    // into the value at 11.0).
-    std::stable_sort(words.begin(), words.end(), [](const Word &a, const Word &b) {
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
-    QList<Word> joined;
-    for (const Word &word : words) {
-        if (!joined.isEmpty()) {
-            Word &last = joined.last();
-            if (last.y == word.y && last.height == word.height &&
-                word.x - (last.x + last.width) < 0.04) {
-                last.width = word.x + word.width - last.x;
-                last.text += word.text;
-                continue;
-            }
-        }
-        joined.append(word);
-    }
-    return joined;
-}
-
-QString describe(const Word &word)
-{
-    return QStringLiteral("\"%1\" at (%2, %3)").arg(word.text).arg(word.x).arg(word.y);
-}
 
 QString printToPdf(const QString &screen, const WorkFolder &work, Printing::Recorder *recorder)
 {
@@ -154,31 +73,10 @@ private slots:
         QVERIFY2(!pdf.isEmpty(), "one PDF file per page");
         QVERIFY(log.all().isEmpty());
 
-        QList<Word> found = wordsOf(pdf);
+        const QList<Word> found = wordsOf(pdf);
         QVERIFY(found.size() > 20);
-        int matched = 0;
-        for (const Word &word : expected) {
-            const bool onPaper = word.x + word.width <= PageWidth;
-            qsizetype at = -1;
-            for (qsizetype i = 0; i < found.size() && at < 0; ++i)
-                if ((found[i].text == word.text ||
-                     (!onPaper && word.text.startsWith(found[i].text))) &&
-                    std::abs(found[i].x - word.x) <= Tolerance &&
-                    std::abs(found[i].y - word.y) <= Tolerance &&
-                    std::abs(found[i].height - word.height) <= Tolerance)
-                    at = i;
-            if (at >= 0) {
-                found.removeAt(at);
-                ++matched;
-            } else {
-                // A text that runs off the paper is neither wrapped nor cut: only what fits is
-                // seen.
-                QVERIFY2(!onPaper, qPrintable("not on the page: " + describe(word)));
-            }
-        }
-        QVERIFY2(found.isEmpty(),
-                 qPrintable("not printed by the table: " + describe(found.value(0))));
-        QVERIFY(matched > 20);
+        const QString mismatch = firstMismatch(expected, found);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
     void accentedLettersAndTheRuledTable()
