@@ -42,8 +42,8 @@ QString &folderOverride()
 
 QString inProgramFolder(const QString &name)
 {
-    const QString folder = folderOverride().isEmpty() ? QCoreApplication::applicationDirPath()
-                                                      : folderOverride();
+    const QString folder =
+        folderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : folderOverride();
     return QDir(folder).filePath(name);
 }
 

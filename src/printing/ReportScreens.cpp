@@ -1,8 +1,17 @@
+#include "printing/RefertoCitologico.h"
+#include "printing/RefertoCoprologico.h"
 #include "printing/RefertoUrine.h"
+#include "printing/RefertoVisita.h"
+#include "printing/RefertoVisitaOrtopedia.h"
 #include "shell/ScreenCatalog.h"
 #include "shell/Screens.h"
 
 void registerReportScreens()
 {
     Screens::add(QStringLiteral("RefertoUrine"), [] { return new RefertoUrine; });
+    Screens::add(QStringLiteral("RefertoCoprologico"), [] { return new RefertoCoprologico; });
+    Screens::add(QStringLiteral("RefertoCitologico"), [] { return new RefertoCitologico; });
+    Screens::add(QStringLiteral("RefertoVisitaOrtopedia"),
+                 [] { return new RefertoVisitaOrtopedia; });
+    Screens::add(QStringLiteral("RefertoVisita"), [] { return new RefertoVisita; });
 }

@@ -2,6 +2,7 @@
 
 #include "printing/DocumentScreen.h"
 #include "printing/Printing.h"
+#include "shell/Screens.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
@@ -255,6 +256,206 @@ QList<ExpectedText> preventivo()
     return rows;
 }
 
+QList<ExpectedText> refertoCoprologico()
+{
+    return {
+        {0.5, 5.0, 12, "I", "Data:"},
+        {4.0, 5.0, 12, "", "vText5"},
+        {0.5, 6.0, 12, "I", "Proprietario:"},
+        {4.0, 6.0, 12, "", "vText2"},
+        {0.5, 7.0, 12, "I", "Specie:"},
+        {4.0, 7.0, 12, "", "Altro"},
+        {0.5, 8.0, 12, "I", "Nome:"},
+        {4.0, 8.0, 12, "", "vText4"},
+        {7.0, 11.0, 12, "BU", "ESAME COPROLOGICO"},
+        {0.5, 12.0, 12, "BI", "Colore:"},
+        {6.0, 12.0, 12, "", "vText6"},
+        {0.5, 13.0, 12, "BI", "Consistenza:"},
+        {6.0, 13.0, 12, "", "vText7"},
+        {0.5, 14.0, 12, "BI", "Esame Macroscopico:"},
+        {6.0, 14.0, 12, "", "vText8"},
+        {0.5, 15.0, 12, "BI", "Esame Microscopico:"},
+        {6.0, 15.0, 12, "", "vText9"},
+        {0.5, 16.0, 12, "BI", "Metodo:"},
+        {6.0, 16.0, 12, "", "vText1"},
+        {0.5, 17.0, 12, "BI", "Esito:"},
+        {3.5, 17.0, 12, "", "vText10"},
+        {13.0, 24.0, 12, "B", "DR.:..........................."},
+    };
+}
+
+QList<ExpectedText> refertoCitologico()
+{
+    return {
+        {7.0, 4.0, 12, "BU", "ESAME CITOLOGICO"},
+        {0.5, 7.0, 12, "I", "Data"},
+        {4.0, 7.0, 12, "", "vText10"},
+        {0.5, 8.0, 12, "I", "Proprietario:"},
+        {4.0, 8.0, 12, "", "vText2"},
+        {0.5, 9.0, 12, "I", "Specie:"},
+        {4.0, 9.0, 12, "", "Altro"},
+        {0.5, 10.0, 12, "I", "Razza:"},
+        {4.0, 10.0, 12, "", "vText4"},
+        {0.5, 11.0, 12, "I", "Sesso:"},
+        {4.0, 11.0, 12, "", "Neutro"},
+        {0.5, 12.0, 12, "I", "Età:"},
+        {4.0, 12.0, 12, "", "vText6"},
+        {0.5, 13.0, 12, "I", "Tipo di Lesione:"},
+        {5.0, 13.0, 12, "", "vText7"},
+        {0.5, 14.0, 12, "I", "Metodo:"},
+        {4.0, 14.0, 12, "", "vText8"},
+        {0.5, 15.0, 12, "I", "Preparati:"},
+        {4.0, 15.0, 12, "", "vText9"},
+        {0.5, 16.0, 12, "I", "Referto:"},
+        {1.5, 16.0, 12, "", "vText1"},
+        {14.0, 24.0, 12, "B", "DR Elio Vardesi"},
+    };
+}
+
+QList<ExpectedText> visitReport(const ExpectedText &title, const ExpectedText &signature)
+{
+    return {
+        title,
+        {0.5, 6.0, 12, "I", "Data:"},
+        {4.0, 6.0, 12, "", "vText5"},
+        {0.5, 7.0, 12, "I", "Proprietario:"},
+        {4.0, 7.0, 12, "", "vText2"},
+        {0.5, 8.0, 12, "I", "Nome:"},
+        {4.0, 8.0, 12, "", "vText4"},
+        {0.5, 9.0, 12, "I", "Specie:"},
+        {4.0, 9.0, 12, "", "Altro"},
+        {0.5, 10.0, 12, "I", "Sesso"},
+        {4.0, 10.0, 12, "", "Neutro"},
+        {0.5, 11.0, 12, "I", "Età:"},
+        {4.0, 11.0, 12, "", "vText7"},
+        {0.5, 12.0, 12, "I", "Motivo Visita:"},
+        {1.5, 12.0, 12, "", "vText10"},
+        signature,
+    };
+}
+
+QList<ExpectedText> refertoVisitaOrtopedia()
+{
+    return visitReport({6.0, 4.0, 12, "BU", "REFERTO VISITA ORTOPEDICA"},
+                       {14.0, 24.0, 12, "B", "DR.:VALDORINI"});
+}
+
+QList<ExpectedText> refertoVisita()
+{
+    return visitReport({8.0, 4.0, 12, "BU", "REFERTO VISITA"},
+                       {14.0, 24.0, 12, "B", "DR.:........."});
+}
+
+QList<ExpectedText> certRabbia()
+{
+    return {
+        {7.0, 4.0, 12, "BU", "CERTIFICANTO ANTI RABBIA"},
+        {0.5, 7.0, 12, "I", "Data"},
+        {4.0, 7.0, 12, "", "vText10"},
+        {0.5, 8.0, 12, "I", "Proprietario:"},
+        {4.0, 8.0, 12, "", "vText2"},
+        {0.5, 9.0, 12, "I", "Indirizzo:"},
+        {4.0, 9.0, 12, "", "vText7"},
+        {0.5, 10.0, 12, "I", "Specie:"},
+        {4.0, 10.0, 12, "", "Altro"},
+        {0.5, 11.0, 12, "I", "Razza:"},
+        {4.0, 11.0, 12, "", "vText4"},
+        {0.5, 12.0, 12, "I", "Età:"},
+        {4.0, 12.0, 12, "", "vText6"},
+        {0.5, 13.0, 12, "I", "Sesso:"},
+        {4.0, 13.0, 12, "", "Neutro"},
+        {0.5, 14.0, 12, "I", "Nome:"},
+        {5.0, 14.0, 12, "", "vText8"},
+        {0.5, 15.0, 12, "I", "Mantello:"},
+        {4.0, 15.0, 12, "", "vText3"},
+        {0.5, 16.0, 12, "I", "Tatuaggio:"},
+        {4.0, 16.0, 12, "", "vText9"},
+        {0.5, 17.0, 12, "I", "Microchip:"},
+        {4.0, 17.0, 12, "", "vText1"},
+        {0.5, 18.0, 12, "B", "Io sottoscritto/a Dott./Dott.ssa"},
+        {9.0, 18.0, 12, "B", "vText11"},
+        {0.5, 19.0, 12, "B",
+         "dichiaro di aver visitato in data odierna l'animale sopra descritto e di averlo"},
+        {0.5, 20.0, 12, "B", "riscontrato esente da sintomi riferibili a rabbia"},
+        {0.5, 21.0, 12, "B",
+         "Ho inoltre praticato le vaccinazioni precontagio per la suddetta patologia"},
+        {0.5, 22.0, 12, "B",
+         "Rilascio il presente certificato per gli usi consentiti dalla legge."},
+        {0.5, 23.0, 12, "BI", "Vaccino Impiegato:"},
+        {6.0, 23.0, 12, "B", "vText5"},
+        {14.0, 25.0, 12, "B", "DR:......................."},
+    };
+}
+
+QList<ExpectedText> certificatoMorte()
+{
+    return {
+        {7.0, 4.0, 12, "BU", "CERTIFICATO DI MORTE"},
+        {0.5, 7.0, 12, "I", "Il Sottoscritto Dottor"},
+        {6.3, 7.0, 12, "I", "vText2"},
+        {0.5, 8.0, 12, "I", "Certifica di aver constatato in data odierna il decesso dell'animale"},
+        {0.5, 9.0, 12, "I", "Specie:"},
+        {4.0, 9.0, 12, "", "Altro"},
+        {0.5, 10.0, 12, "I", "Razza:"},
+        {4.0, 10.0, 12, "", "vText4"},
+        {0.5, 11.0, 12, "I", "Mantello:"},
+        {4.0, 11.0, 12, "", "vText3"},
+        {0.5, 12.0, 12, "I", "Età:"},
+        {4.0, 12.0, 12, "", "vText6"},
+        {0.5, 13.0, 12, "I", "Nome:"},
+        {4.0, 13.0, 12, "", "vText7"},
+        {0.5, 14.0, 12, "I", "Numero Identificazione:"},
+        {7.0, 14.0, 12, "", "vText8"},
+        {0.5, 15.0, 12, "I", "Propietario:"},
+        {7.0, 15.0, 12, "", "vText9"},
+        {0.5, 16.0, 12, "I", "Residente in:"},
+        {4.0, 16.0, 12, "", "vText5"},
+        {0.5, 17.0, 12, "I", "Via:"},
+        {4.0, 17.0, 12, "", "vText11"},
+        {0.5, 18.0, 12, "I", "Documento:"},
+        {4.0, 18.0, 12, "", "vText12"},
+        {0.5, 19.0, 12, "I", "Causa del decesso:"},
+        {5.5, 19.0, 12, "", "vText13"},
+        {0.5, 21.0, 12, "I", "Osservazioni:"},
+        {5.5, 21.0, 12, "", "vText1"},
+        {0.5, 23.0, 12, "I", "Data"},
+        {4.0, 23.0, 12, "", "vText10"},
+        {15.0, 25.0, 12, "B", "IN FEDE"},
+        {14.0, 26.0, 12, "B", "................"},
+        {14.0, 26.5, 12, "B", "(timbro e firma)"},
+    };
+}
+
+QList<ExpectedText> dimissione()
+{
+    return {
+        {7.0, 3.0, 12, "BU", "DIMISSIONE CONTRO PARERE MRDICO"},
+        {0.5, 7.0, 12, "", "Io Sottoscritto/a"},
+        {5.0, 7.0, 12, "", "vText2"},
+        {0.5, 8.0, 12, "I", "nato/a:"},
+        {4.0, 8.0, 12, "", "vText7"},
+        {10.0, 8.0, 12, "I", "il:"},
+        {13.0, 8.0, 12, "", "vText3"},
+        {0.5, 9.0, 12, "I", "Residente in:"},
+        {4.0, 9.0, 12, "", "vText8"},
+        {10.0, 9.0, 12, "I", "in Via:"},
+        {13.0, 9.0, 12, "", "vText1"},
+        {0.5, 10.0, 12, "", "DICHIARO DI RITITARE IL MIO"},
+        {8.0, 10.0, 12, "", "Altro"},
+        {10.0, 10.0, 12, "", "vText6"},
+        {0.5, 11.0, 12, "I", "Età:"},
+        {4.0, 11.0, 12, "", "vText9"},
+        {0.5, 12.0, 12, "I", "Razza:"},
+        {4.0, 12.0, 12, "", "vText4"},
+        {0.5, 13.0, 12, "",
+         "Ricoverato presso la Clinica Veterinaria Pratoverde sotto la mia totale"},
+        {0.5, 14.0, 12, "", "Responsabilità nonostante il parere contrario del medico curante"},
+        {0.5, 15.0, 12, "I", "Dottore:"},
+        {4.0, 15.0, 12, "", "vText11"},
+        {14.0, 20.0, 12, "B", "DR:......................."},
+    };
+}
+
 } // namespace
 
 class DocumentsTest : public QObject
@@ -271,6 +472,14 @@ private slots:
         QTest::newRow("RefertoUrine") << "RefertoUrine" << refertoUrine();
         QTest::newRow("AttestatoMicrochip") << "AttestatoMicrochip" << attestatoMicrochip();
         QTest::newRow("Preventivo") << "Preventivo" << preventivo();
+        QTest::newRow("RefertoCoprologico") << "RefertoCoprologico" << refertoCoprologico();
+        QTest::newRow("RefertoCitologico") << "RefertoCitologico" << refertoCitologico();
+        QTest::newRow("RefertoVisitaOrtopedia")
+            << "RefertoVisitaOrtopedia" << refertoVisitaOrtopedia();
+        QTest::newRow("RefertoVisita") << "RefertoVisita" << refertoVisita();
+        QTest::newRow("CertRabbia") << "CertRabbia" << certRabbia();
+        QTest::newRow("CertificatoMorte") << "CertificatoMorte" << certificatoMorte();
+        QTest::newRow("dimissione") << "dimissione" << dimissione();
     }
     void everyRow()
     {
@@ -354,6 +563,31 @@ private slots:
             << "Preventivo"
             << "Preventivo Prestazioni" << QStringList{"Text3", "Text10"}
             << QStringList{"Combo1=Maschio|Femmina", "Combo3=Gatto|Cane|Altro"};
+        const QString species = QStringLiteral("=Gatto|Cane|Altro");
+        const QString sex = QStringLiteral("=Maschio|Femmina|Neutro");
+        QTest::newRow("RefertoCoprologico") << "RefertoCoprologico"
+                                            << "Referto Esasme Coprologico" << QStringList{"Text5"}
+                                            << QStringList{"Combo1" + species};
+        QTest::newRow("RefertoCitologico") << "RefertoCitologico"
+                                           << "Referto Esame Citologico" << QStringList{"Text10"}
+                                           << QStringList{"Combo2" + species, "Combo1" + sex};
+        QTest::newRow("RefertoVisitaOrtopedia")
+            << "RefertoVisitaOrtopedia"
+            << "Referto Visita Ortopedica" << QStringList{"Text5"}
+            << QStringList{"Combo2" + species, "Combo1" + sex};
+        QTest::newRow("RefertoVisita") << "RefertoVisita"
+                                       << "Referto Visita" << QStringList{"Text5"}
+                                       << QStringList{"Combo2" + species, "Combo1" + sex};
+        QTest::newRow("CertRabbia") << "CertRabbia"
+                                    << "Certificato Anti Rabbia" << QStringList{"Text10"}
+                                    << QStringList{"Combo2" + species, "Combo1" + sex};
+        QTest::newRow("CertificatoMorte") << "CertificatoMorte"
+                                          << "CertificatoMorte" << QStringList{"Text10"}
+                                          << QStringList{"Combo2" + species, "Combo1" + sex};
+        QTest::newRow("dimissione")
+            << "dimissione"
+            << "Dimissione Contro Parere Medico" << QStringList{"Text10", "Text3"}
+            << QStringList{"Combo2" + species};
     }
     void opensWithItsDefaults()
     {
@@ -433,6 +667,12 @@ private slots:
                                       << "Text20" << 6.0 << 23.0 << 12.0;
         QTest::newRow("estimate laboratory minimum") << "Preventivo"
                                                      << "Text20" << 5.5 << 19.5 << 10.0;
+        QTest::newRow("rabies Microchip:") << "CertRabbia"
+                                           << "Text1" << 4.0 << 17.0 << 12.0;
+        QTest::newRow("death Causa del decesso:") << "CertificatoMorte"
+                                                  << "Text13" << 5.5 << 19.0 << 12.0;
+        QTest::newRow("death Osservazioni:") << "CertificatoMorte"
+                                             << "Text1" << 5.5 << 21.0 << 12.0;
     }
     void lineBreakInAOnePieceBox()
     {
@@ -460,6 +700,113 @@ private slots:
         Page::Style style;
         style.points = size;
         QVERIFY(std::abs(texts[first + 1].y - (y + Page::lineHeight(style))) < 1e-9);
+    }
+
+    void textBlocks_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("y");
+        QTest::addColumn<QString>("signature");
+        QTest::newRow("Esito:") << "RefertoCoprologico"
+                                << "Text10"
+                                << "Esito:" << 3.5 << 17.0 << "DR.:...........................";
+        QTest::newRow("Referto:") << "RefertoCitologico"
+                                  << "Text1"
+                                  << "Referto:" << 1.5 << 16.0 << "DR Elio Vardesi";
+        QTest::newRow("Motivo Visita: orthopaedic")
+            << "RefertoVisitaOrtopedia"
+            << "Text10"
+            << "Motivo Visita:" << 1.5 << 12.0 << "DR.:VALDORINI";
+        QTest::newRow("Motivo Visita:") << "RefertoVisita"
+                                        << "Text10"
+                                        << "Motivo Visita:" << 1.5 << 12.0 << "DR.:.........";
+    }
+    void textBlocks()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, control);
+        QFETCH(QString, label);
+        QFETCH(double, x);
+        QFETCH(double, y);
+        QFETCH(QString, signature);
+        WorkFolder work;
+        LetterheadFolder folder;
+        Printing::Recorder recorder;
+        QWidget *window = Ui::open(screen);
+
+        // Three lines: y, y + 1, y + 2 from the block's x, the first on the label's own line.
+        Ui::setText(window, control, "prima\nseconda\nterza");
+        Ui::click(window, "Command1");
+        const auto texts = recorder.last().texts;
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            if (texts[i].text == label)
+                at = i;
+        QVERIFY(at > 0);
+        QCOMPARE(texts[at].y, y);
+        const QList<ExpectedText> block = {
+            {x, y, 12, "", "prima"},
+            {x, y + 1, 12, "", "seconda"},
+            {x, y + 2, 12, "", "terza"},
+        };
+        QCOMPARE(firstDifference(texts.mid(at + 1, 3), block), QString());
+        QCOMPARE(texts.constLast().text, signature);
+        QCOMPARE(texts.constLast().y, 24.0);
+
+        // Ten lines or more: the block grows past the signature, which stays in place.
+        Ui::setText(window, control, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14");
+        Ui::click(window, "Command1");
+        const auto longer = recorder.last().texts;
+        QCOMPARE(longer[at + 14].text, QString("14"));
+        QCOMPARE(longer[at + 14].y, y + 13);
+        QCOMPARE(longer[at + 14].x, x);
+        QCOMPARE(longer.constLast().text, signature);
+        QCOMPARE(longer.constLast().x, texts.constLast().x);
+        QCOMPARE(longer.constLast().y, 24.0);
+
+        // An empty box prints no line at all.
+        Ui::setText(window, control, "");
+        Ui::click(window, "Command1");
+        const auto empty = recorder.last().texts;
+        QCOMPARE(empty[at].text, label);
+        QCOMPARE(empty[at + 1].text, signature);
+        QCOMPARE(empty.size(), at + 2);
+    }
+
+    void visitReportsDifferOnlyInTitleAndSignature()
+    {
+        WorkFolder work;
+        LetterheadFolder folder;
+        Printing::Recorder recorder;
+        for (const char *screen : {"RefertoVisitaOrtopedia", "RefertoVisita"}) {
+            QWidget *window = Ui::open(screen);
+            fillEveryField(window);
+            Ui::setText(window, "Text10", "zoppia\ndalla zampa destra");
+            Ui::click(window, "Command1");
+        }
+        const auto orthopaedic = recorder.page(0).texts;
+        const auto general = recorder.page(1).texts;
+        QCOMPARE(orthopaedic.size(), general.size());
+        QStringList differences;
+        for (qsizetype i = 0; i < orthopaedic.size(); ++i)
+            if (firstDifference({orthopaedic[i]}, {{general[i].x, general[i].y, general[i].points,
+                                                    styleOf(general[i]), general[i].text}})
+                    .size())
+                differences << orthopaedic[i].text + " / " + general[i].text;
+        QCOMPARE(differences, QStringList({"REFERTO VISITA ORTOPEDICA / REFERTO VISITA",
+                                           "DR.:VALDORINI / DR.:........."}));
+    }
+
+    void everyMenuCommandOfTheDocumentsIsEnabled()
+    {
+        for (const char *screen :
+             {"Trattpers", "ProcedureDia", "AttestatoMicrochip", "CertRabbia", "CertificatoMorte",
+              "dimissione", "RefertoUrine", "RefertoCoprologico", "RefertoCitologico",
+              "RefertoVisitaOrtopedia", "RefertoVisita", "Preventivo"})
+            QVERIFY2(Screens::isAvailable(screen), screen);
     }
 };
 

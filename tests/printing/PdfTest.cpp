@@ -50,7 +50,9 @@ private slots:
     {
         QTest::addColumn<QString>("screen");
         for (const char *screen :
-             {"Trattpers", "ProcedureDia", "RefertoUrine", "AttestatoMicrochip", "Preventivo"})
+             {"Trattpers", "ProcedureDia", "RefertoUrine", "AttestatoMicrochip", "Preventivo",
+              "RefertoCoprologico", "RefertoCitologico", "RefertoVisitaOrtopedia", "RefertoVisita",
+              "CertRabbia", "CertificatoMorte", "dimissione"})
             QTest::newRow(screen) << screen;
     }
     void wordsStandWhereTheTableSays()

@@ -29,6 +29,8 @@ struct Word
     double width;
     QString text;
     double em = 0; // the font size in centimetres, known for recorded words
+    // Printed over another text: on paper the letters mix, and only the place can be checked.
+    bool overprinted = false;
 };
 
 // The words of the PDF's first page as pdftotext -bbox reads them, in centimetres.
@@ -85,8 +87,10 @@ inline QList<Word> wordsOf(const RecordingPage::Recording &page)
     for (const Word &word : words) {
         if (!joined.isEmpty()) {
             Word &last = joined.last();
-            if (last.y == word.y && last.em == word.em && word.x - (last.x + last.width) < 0.04) {
-                last.width = word.x + word.width - last.x;
+            const double gap = word.x - (last.x + last.width);
+            if (last.y == word.y && last.em == word.em && gap < 0.04) {
+                last.overprinted = last.overprinted || gap < -0.001;
+                last.width = std::max(last.width, word.x + word.width - last.x);
                 last.text += word.text;
                 continue;
             }
@@ -122,6 +126,22 @@ inline QString firstMismatch(const QList<Word> &expected, QList<Word> found,
         const double x = word.x + placement.dx;
         const double y = word.y + placement.dy + placement.dyPerEm * word.em;
         const bool onPaper = x + word.width <= pageWidth;
+        if (word.overprinted) {
+            const auto within = [&](const Word &seen) {
+                return std::abs(seen.y - y) <= Tolerance && seen.x >= x - Tolerance &&
+                       seen.x <= x + word.width + Tolerance;
+            };
+            const bool starts = std::any_of(found.cbegin(), found.cend(), [&](const Word &seen) {
+                return within(seen) && std::abs(seen.x - x) <= Tolerance;
+            });
+            if (!starts)
+                return QStringLiteral("nothing printed at (%1, %2) where %3 overlap")
+                    .arg(x)
+                    .arg(y)
+                    .arg(describe(word));
+            found.removeIf(within);
+            continue;
+        }
         qsizetype at = -1;
         for (qsizetype i = 0; i < found.size() && at < 0; ++i)
             if ((found[i].text == word.text || (!onPaper && word.text.startsWith(found[i].text))) &&
