@@ -37,9 +37,6 @@ ListaA::ListaA() : Screen(QStringLiteral("ListaA"), QStringLiteral("Lista Client
 void ListaA::list()
 {
     m_clients->clear();
-    Query query(m_db, QStringLiteral("SELECT * FROM Anagrafica order by cognome"));
-    if (!query.exec())
-        return;
     // The surname is listed as stored, underscores and all.
     static const QStringList columns = {
         QStringLiteral("Codice_cliente"), QStringLiteral("cognome"),
@@ -50,13 +47,10 @@ void ListaA::list()
         QStringLiteral("partita_iva"),    QStringLiteral("codice_fiscale"),
         QStringLiteral("registrato_da"),
     };
-    const int found = m_clients->fill(query, [](const Query &row) {
-        QStringList line;
-        line.reserve(columns.size());
-        for (const QString &column : columns)
-            line << row.text(column);
-        return line;
-    });
+    const int found = m_clients->fillText(
+        m_db, QStringLiteral("SELECT * FROM Anagrafica order by cognome"), columns);
+    if (found < 0)
+        return;
     if (found == 0)
         Messages::notice(QStringLiteral("Nessuna Cliente trovato"));
 }

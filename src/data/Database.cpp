@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -42,12 +44,23 @@ int compareFolded(void *, int lengthA, const void *a, int lengthB, const void *b
     return lengthA == lengthB ? 0 : (lengthA < lengthB ? -1 : 1);
 }
 
-bool registerCollation(const QSqlDatabase &db)
+sqlite3 *engineOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    auto *sqlite = *static_cast<sqlite3 *const *>(handle.data());
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+void reportEngineError(sqlite3 *sqlite)
+{
+    Messages::databaseError(
+        QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError));
+}
+
+bool registerCollation(const QSqlDatabase &db)
+{
+    sqlite3 *sqlite = engineOf(db);
     return sqlite && sqlite3_create_collation(sqlite, "ZFOLD", SQLITE_UTF8, nullptr,
                                               compareFolded) == SQLITE_OK;
 }
@@ -129,6 +142,7 @@ Query &Query::bindMatch(const QString &placeholder, const QString &value)
 
 bool Query::exec()
 {
+    m_columns.clear();
     if (!m_prepared) {
         if (m_query.lastError().isValid())
             Messages::databaseError(m_query.lastError());
@@ -141,9 +155,26 @@ bool Query::exec()
     return true;
 }
 
+int Query::columnIndex(const QString &column) const
+{
+    const auto known = m_columns.constFind(column);
+    if (known != m_columns.constEnd())
+        return *known;
+    const int index = static_cast<int>(m_query.record().indexOf(column));
+    if (index >= 0)
+        m_columns.insert(column, index);
+    return index;
+}
+
+QVariant Query::value(const QString &column) const
+{
+    const int index = columnIndex(column);
+    return index < 0 ? m_query.value(column) : m_query.value(index);
+}
+
 QString Query::text(const QString &column) const
 {
-    const QVariant v = m_query.value(column);
+    const QVariant v = value(column);
     return v.isNull() ? QString() : v.toString();
 }
 
@@ -184,6 +215,62 @@ QString matches(const QString &column, const QString &placeholder)
 {
     return QStringLiteral("(%1 >= %2_lo AND %1 < %2_hi AND %1 = %2 COLLATE ZFOLD)")
         .arg(column, placeholder);
+}
+
+bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
+              std::vector<QStringList> &rows)
+{
+    if (!connection.isOpen())
+        return false;
+    sqlite3 *sqlite = engineOf(connection.database());
+    if (!sqlite) {
+        Messages::databaseError(QSqlError(QString(), QStringLiteral("Database non disponibile"),
+                                          QSqlError::ConnectionError));
+        return false;
+    }
+    const QByteArray statementText = sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(sqlite, statementText.constData(),
+                           static_cast<int>(statementText.size()), &raw, nullptr) != SQLITE_OK ||
+        !raw) {
+        reportEngineError(sqlite);
+        sqlite3_finalize(raw);
+        return false;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
+
+    // Each wanted column's position in the result; names ignore letter case, as in Query.
+    std::vector<int> positions;
+    const int available = sqlite3_column_count(raw);
+    for (const QString &column : columns) {
+        int found = -1;
+        for (int i = 0; i < available && found < 0; ++i) {
+            if (column.compare(QString::fromUtf8(sqlite3_column_name(raw, i)),
+                               Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        positions.push_back(found);
+    }
+
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        QStringList row;
+        row.reserve(static_cast<qsizetype>(positions.size()));
+        for (const int position : positions) {
+            if (position < 0 || sqlite3_column_type(raw, position) == SQLITE_NULL) {
+                row.append(QString());
+                continue;
+            }
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, position));
+            row.append(QString::fromUtf8(text, sqlite3_column_bytes(raw, position)));
+        }
+        rows.push_back(std::move(row));
+    }
+    if (step != SQLITE_DONE) {
+        reportEngineError(sqlite);
+        return false;
+    }
+    return true;
 }
 
 qint64 insert(const Connection &connection, const QString &table, const Values &values)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
 #include <utility>
+#include <vector>
 
 // The database file, looked up by name in the working directory.
 inline constexpr auto DatabaseFileName = "prova97_2.sqlite";
@@ -42,7 +44,7 @@ public:
 
     bool exec();
     bool next() { return m_query.next(); }
-    QVariant value(const QString &column) const { return m_query.value(column); }
+    QVariant value(const QString &column) const;
     // A column read as text; a missing value reads as empty text.
     QString text(const QString &column) const;
     qint64 lastInsertId() const { return m_query.lastInsertId().toLongLong(); }
@@ -50,8 +52,13 @@ public:
     QSqlQuery &raw() { return m_query; }
 
 private:
+    // The position of a column in the result, looked up by name once per statement: long lists
+    // read every column of every row by name.
+    int columnIndex(const QString &column) const;
+
     QSqlQuery m_query;
     bool m_prepared = false;
+    mutable QHash<QString, int> m_columns;
 };
 
 // Everything between construction and commit() is one unit of work; without commit() it is
@@ -78,6 +85,12 @@ using Values = QList<std::pair<QString, QVariant>>;
 // Case-insensitive equality, accented letters included, that still uses the column's index:
 // "(column >= :p_lo AND column < :p_hi AND column = :p COLLATE ZFOLD)". Bind with bindMatch().
 QString matches(const QString &column, const QString &placeholder);
+
+// Reads every row of a fixed statement (one without bound values) with the given columns as
+// text, in order; a missing value reads as empty text. The rows come straight from the engine,
+// so a whole table of a hundred thousand rows reads quickly. False after reporting a failure.
+bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
+              std::vector<QStringList> &rows);
 
 // Appends one row; returns its new code, or -1 after reporting the failure.
 qint64 insert(const Connection &connection, const QString &table, const Values &values);

@@ -111,6 +111,19 @@ void ResultList::addRow(const QStringList &values)
     m_model->addRow(values);
 }
 
+int ResultList::fillText(const Connection &connection, const QString &sql,
+                         const QStringList &columns)
+{
+    std::vector<QStringList> rows;
+    if (!Sql::textRows(connection, sql, columns, rows)) {
+        clear();
+        return -1;
+    }
+    const int n = static_cast<int>(rows.size());
+    setArrivalRows(std::move(rows));
+    return n;
+}
+
 void ResultList::setArrivalRows(std::vector<QStringList> rows)
 {
     m_model->setRowsInArrivalOrder(std::move(rows));
@@ -118,8 +131,9 @@ void ResultList::setArrivalRows(std::vector<QStringList> rows)
 
 int ResultList::selectedRow() const
 {
-    const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.first().row();
+    // A line is chosen when any of its cells is selected, however the selection was made.
+    const QModelIndexList cells = selectionModel()->selectedIndexes();
+    return cells.isEmpty() ? -1 : cells.first().row();
 }
 
 QString ResultList::selectedText(int column) const

@@ -34,9 +34,6 @@ ListaP::ListaP() : Screen(QStringLiteral("ListaP"), QStringLiteral("Lista Pazien
 void ListaP::list()
 {
     m_patients->clear();
-    Query query(m_db, QStringLiteral("SELECT * FROM Animali "));
-    if (!query.exec())
-        return;
     static const QStringList columns = {
         QStringLiteral("Codice_paziente"),
         QStringLiteral("Nome"),
@@ -50,13 +47,9 @@ void ListaP::list()
         QStringLiteral("Numero_tatuaggio"),
         QStringLiteral("Numero_microchip"),
     };
-    const int found = m_patients->fill(query, [](const Query &row) {
-        QStringList line;
-        line.reserve(columns.size());
-        for (const QString &column : columns)
-            line << row.text(column);
-        return line;
-    });
+    const int found = m_patients->fillText(m_db, QStringLiteral("SELECT * FROM Animali "), columns);
+    if (found < 0)
+        return;
     if (found == 0)
         Messages::notice(QStringLiteral("Nessuna Paziente trovato"));
 }
