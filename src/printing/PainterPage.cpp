@@ -1,6 +1,7 @@
 #include "printing/PainterPage.h"
 
 #include "data/Messages.h"
+#include "printing/Printing.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -100,10 +101,7 @@ bool PainterPage::finish()
             Messages::error(
                 QStringLiteral("Impossibile scrivere il file di stampa \"%1\"").arg(m_where));
         else
-            Messages::error(
-                QStringLiteral(
-                    "La stampante \"%1\" non è disponibile: la pagina non è stata stampata")
-                    .arg(m_where));
+            Messages::error(Printing::unavailablePrinter(m_where));
         return false;
     }
     return true;

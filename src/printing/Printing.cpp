@@ -1,5 +1,6 @@
 #include "printing/Printing.h"
 
+#include "data/Messages.h"
 #include "printing/PainterPage.h"
 
 #include <QDateTime>
@@ -34,6 +35,12 @@ QString safeFileName(const QString &document)
 
 } // namespace
 
+QString unavailablePrinter(const QString &printer)
+{
+    return QStringLiteral("La stampante \"%1\" non è disponibile: la pagina non è stata stampata")
+        .arg(printer);
+}
+
 void setDestination(Destination destination)
 {
     currentDestination() = destination;
@@ -67,8 +74,14 @@ std::unique_ptr<Page> openPage(const QString &document)
         return currentFactory()(document);
     if (currentDestination() == Destination::Automatic) {
         const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-        if (!printer.isNull())
+        if (!printer.isNull()) {
+            // The queue accepts a job from a stopped printer without a word: say so now.
+            if (printer.state() == QPrinter::Error) {
+                Messages::error(unavailablePrinter(printer.printerName()));
+                return nullptr;
+            }
             return PainterPage::forPrinter(printer, document);
+        }
     }
     return PainterPage::forPdf(newPdfPath(document), document);
 }

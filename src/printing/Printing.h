@@ -19,6 +19,9 @@ enum class Destination {
 void setDestination(Destination destination);
 Destination destination();
 
+// The message that no page was printed because the printer cannot take it.
+QString unavailablePrinter(const QString &printer);
+
 // A new page for the document (its name appears in the print queue or the file name); nullptr
 // after reporting that no page can be made.
 std::unique_ptr<Page> openPage(const QString &document);

@@ -59,7 +59,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(geteuid() == 0, "this test starts a CUPS server of its own and must run as root");
-        for (const char *tool : {"cupsd", "lpadmin", "lpstat", "pdftotext"})
+        for (const char *tool :
+             {"cupsd", "lpadmin", "lpstat", "cupsdisable", "cupsenable", "pdftotext"})
             QVERIFY2(
                 !QStandardPaths::findExecutable(tool, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"})
                      .isEmpty(),
@@ -198,6 +199,29 @@ private slots:
                                                     .arg(corner.y())));
     }
 
+    void stoppedPrinterPrintsNoPage()
+    {
+        WorkFolder work;
+        MessageLog log;
+        QString failure = run("cupsdisable", {"-h", m_socket, m_queue});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const int before =
+            static_cast<int>(QDir(m_output).entryList({"*.pdf"}, QDir::Files).size());
+
+        Printing::setDestination(Printing::Destination::Automatic);
+        Ui::click(fill(Ui::open("ProcedureDia")), "Command1");
+        Printing::setDestination(Printing::Destination::PdfFiles);
+        failure = run("cupsenable", {"-h", m_socket, m_queue});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        QCOMPARE(log.takeSummary(),
+                 QStringList("Error:ERRORE:La stampante \"" + m_queue +
+                             "\" non è disponibile: la pagina non è stata stampata"));
+        QVERIFY(!QDir(work.filePath("stampe")).exists());
+        QCOMPARE(pendingJobs(), QString());
+        QCOMPARE(QDir(m_output).entryList({"*.pdf"}, QDir::Files).size(), before);
+    }
+
     void cleanupTestCase()
     {
         if (m_cupsd.state() != QProcess::NotRunning) {
@@ -223,20 +247,23 @@ private:
         return screen;
     }
 
+    QString pendingJobs() const
+    {
+        QProcess lpstat;
+        lpstat.start("lpstat", {"-h", m_socket, "-o", m_queue});
+        lpstat.waitForFinished(10000);
+        return QString::fromLocal8Bit(lpstat.readAll()).trimmed();
+    }
+
     QString waitForPdf() const
     {
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 60000) {
-            const QStringList files = QDir(m_output).entryList({"*.pdf"}, QDir::Files);
             // cups-pdf writes the file, then the queue reports the job done.
-            if (!files.isEmpty() && run("lpstat", {"-h", m_socket, "-o", m_queue}).isEmpty()) {
-                QProcess lpstat;
-                lpstat.start("lpstat", {"-h", m_socket, "-o", m_queue});
-                lpstat.waitForFinished(10000);
-                if (lpstat.readAll().trimmed().isEmpty())
-                    return QDir(m_output).filePath(files.first());
-            }
+            const QStringList files = QDir(m_output).entryList({"*.pdf"}, QDir::Files);
+            if (!files.isEmpty() && pendingJobs().isEmpty())
+                return QDir(m_output).filePath(files.first());
             QThread::msleep(200);
         }
         return QString();
