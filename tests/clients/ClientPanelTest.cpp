@@ -194,6 +194,29 @@ private slots:
         QCOMPARE(Ui::text(screen, "Text3"), QString("second-citta"));
     }
 
+    // However the line was chosen (a click, the keyboard, one cell selected by the program),
+    // the line counts.
+    void lineChosenByAnyCell_data() { bothScreens(); }
+    void lineChosenByAnyCell()
+    {
+        QFETCH(QString, screenName);
+        WorkFolder folder;
+        addClient("Rossi", "Anna", {{"citta", "Roma"}});
+        addClient("Rossi", "Anna", {{"citta", "Milano"}});
+        MessageLog log;
+        QWidget *screen = search(screenName, "Rossi", "Anna");
+        ResultList *view = list(screen);
+        view->selectionModel()->select(view->model()->index(1, 2),
+                                       QItemSelectionModel::ClearAndSelect);
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(Ui::text(screen, "Text3"), QString("Roma"));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Up);
+        Ui::click(screen, "Command1");
+        QCOMPARE(Ui::text(screen, "Text3"), QString("Milano"));
+    }
+
     void detailWithoutLine_data() { bothScreens(); }
     void detailWithoutLine()
     {
