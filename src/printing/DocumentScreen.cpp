@@ -60,7 +60,11 @@ QWidget *DocumentScreen::buildColumns(const DocumentSection &section)
         // Each column is laid out by a builder of its own, then placed beside the others.
         auto *columnHost = new QWidget;
         Form::Builder builder(columnHost);
-        builder.fields(column, section.pairsPerRow);
+        QWidget *fields = builder.fields(column, section.pairsPerRow);
+        // Beside other fields a box of several lines keeps to a few lines' height.
+        if (section.pairsPerRow > 1 || section.columns.size() > 1)
+            for (auto *multi : fields->findChildren<QPlainTextEdit *>())
+                multi->setMaximumHeight(multi->fontMetrics().lineSpacing() * 4);
         builder.layout()->setContentsMargins(0, 0, 0, 0);
         builder.layout()->addStretch();
         layout->addWidget(columnHost, 0, Qt::AlignTop);
