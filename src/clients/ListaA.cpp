@@ -32,6 +32,7 @@ ListaA::ListaA() : Screen(QStringLiteral("ListaA"), QStringLiteral("Lista Client
             &QPushButton::clicked, this, &ListaA::list);
     connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
+    resize(1000, 600);
 }
 
 void ListaA::list()

@@ -29,6 +29,7 @@ QGroupBox *listSection(const QString &heading, ResultList *list)
 {
     auto *box = new QGroupBox(heading);
     auto *layout = new QVBoxLayout(box);
+    list->setMinimumHeight(150);
     layout->addWidget(list);
     return box;
 }

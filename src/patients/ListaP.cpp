@@ -29,6 +29,7 @@ ListaP::ListaP() : Screen(QStringLiteral("ListaP"), QStringLiteral("Lista Pazien
             &QPushButton::clicked, this, &ListaP::list);
     connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
+    resize(1000, 600);
 }
 
 void ListaP::list()
