@@ -13,13 +13,16 @@ namespace {
 const QString Deleted = QStringLiteral("Delete effettuata");
 const QString NoPatient = QStringLiteral("Nessun Paziente trovato");
 
-// Deletes the one patient of that code; false (nothing reported) when there is none.
-bool deletePatient(const Connection &db, qint64 code, bool *failed)
+enum class Outcome { Deleted, Missing, Failed };
+
+// Deletes the one patient of that code; a failure has already been reported.
+Outcome deletePatient(const Connection &db, qint64 code)
 {
     Query remove(db, QStringLiteral("DELETE FROM Animali WHERE Codice_paziente = :code"));
     remove.bind(QStringLiteral(":code"), code);
-    *failed = !remove.exec();
-    return !*failed && remove.numRowsAffected() > 0;
+    if (!remove.exec())
+        return Outcome::Failed;
+    return remove.numRowsAffected() > 0 ? Outcome::Deleted : Outcome::Missing;
 }
 
 } // namespace
@@ -79,15 +82,17 @@ void CancellaP::remove()
         }
         patientCode = patient.value(QStringLiteral("Codice_paziente")).toLongLong();
     }
-    bool failed = false;
-    if (!deletePatient(m_db, patientCode, &failed)) {
-        if (!failed) {
-            Messages::notice(NoPatient);
-            Messages::beep();
-        }
-        return;
+    switch (deletePatient(m_db, patientCode)) {
+    case Outcome::Deleted:
+        Messages::confirmation(Deleted);
+        break;
+    case Outcome::Missing:
+        Messages::notice(NoPatient);
+        Messages::beep();
+        break;
+    case Outcome::Failed:
+        break;
     }
-    Messages::confirmation(Deleted);
 }
 
 CancellaP2::CancellaP2() : Screen(QStringLiteral("CancellaP2"), QStringLiteral("Cancella Paziente"))
@@ -109,11 +114,14 @@ void CancellaP2::remove()
     // Only a whole number names a patient; anything else deletes nothing.
     bool number = false;
     const qint64 code = codeBox->text().trimmed().toLongLong(&number);
-    bool failed = false;
-    if (!number || !deletePatient(m_db, code, &failed)) {
-        if (!failed)
-            Messages::notice(NoPatient);
-        return;
+    switch (number ? deletePatient(m_db, code) : Outcome::Missing) {
+    case Outcome::Deleted:
+        Messages::confirmation(Deleted);
+        break;
+    case Outcome::Missing:
+        Messages::notice(NoPatient);
+        break;
+    case Outcome::Failed:
+        break;
     }
-    Messages::confirmation(Deleted);
 }
