@@ -80,7 +80,6 @@ private slots:
         QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                         QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                         QFile::ExeOther);
-        QFile::setPermissions(root + "/spool/tmp", QFileDevice::Permissions(0x7777));
         QVERIFY(QProcess::execute("chmod", {"1777", root + "/spool/tmp"}) == 0);
 
         QVERIFY(writeFile(root + "/conf/cupsd.conf", QStringLiteral("Listen %1\n"
@@ -175,7 +174,12 @@ private slots:
                  "the page went to a file, not to the queue");
 
         const QString pdf = waitForPdf();
-        QVERIFY2(!pdf.isEmpty(), "the queue produced no PDF file within a minute");
+        if (pdf.isEmpty()) {
+            QFile errors(m_dir.filePath("log/error_log"));
+            errors.open(QIODevice::ReadOnly);
+            QFAIL(qPrintable("the queue produced no PDF file within a minute; the server says:\n" +
+                             QString::fromLocal8Bit(errors.readAll().right(4000))));
+        }
 
         // Positions start at the corner of the printer's printable area.
         QPrinter reference(printer, QPrinter::HighResolution);
