@@ -45,19 +45,18 @@ InserimentoA::InserimentoA()
                      {"Cellulare", "Text12"},
                  },
                  2);
-    QGroupBox *general = form.section(QStringLiteral("Informazioni Generali"),
-                                      {
-                                          {"Registrato da", "Text15"},
-                                          {"Registrato il", "Text16", Kind::Line, Form::Today},
-                                      },
-                                      2);
+    form.section(QStringLiteral("Informazioni Generali"),
+                 {
+                     {"Registrato da", "Text15"},
+                     {"Registrato il", "Text16", Kind::Line, Form::Today},
+                 },
+                 2);
     auto *pictureRow = new QWidget;
     auto *pictureLayout = new QHBoxLayout(pictureRow);
     pictureLayout->addStretch();
     pictureLayout->addWidget(
         Picture::fromProgramFolder(QStringLiteral("Picture1"), QStringLiteral("sv.gif")));
     form.add(pictureRow);
-    Q_UNUSED(general);
 
     connect(form.button(QStringLiteral("Command1"), QStringLiteral("Salva")), &QPushButton::clicked,
             this, &InserimentoA::save);
