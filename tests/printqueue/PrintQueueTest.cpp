@@ -11,11 +11,15 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace PdfWords;
@@ -105,6 +109,7 @@ private slots:
                                                                      "FileDevice No\n"
                                                                      "Sandboxing Relaxed\n")
                                                           .arg(root)));
+        removeStaleSettings();
         m_cupsPdfSettings = CupsPdfSettings.arg(m_queue);
         QVERIFY2(writeFile(m_cupsPdfSettings, QStringLiteral("Out %1/pdf\n"
                                                              "AnonDirName %1/pdf\n"
@@ -114,6 +119,8 @@ private slots:
                  qPrintable("cannot write " + m_cupsPdfSettings));
 
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        // The server ends with this process, even when a test crashes it.
+        m_cupsd.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_cupsd.start(QStringLiteral("cupsd"), {"-f", "-c", root + "/conf/cupsd.conf", "-s",
                                                 root + "/conf/cups-files.conf"});
         QVERIFY2(m_cupsd.waitForStarted(10000), "cupsd could not be started");
@@ -249,6 +256,20 @@ private:
         Ui::setText(screen, "Text5", "Vardesi");
         Ui::setText(screen, "Text1", "13/12/26");
         return screen;
+    }
+
+    // The settings that a crashed run of this test left behind for its queue.
+    static void removeStaleSettings()
+    {
+        const QFileInfo pattern(CupsPdfSettings.arg(QStringLiteral("ZampalogProva*")));
+        static const QRegularExpression pid(
+            QStringLiteral("^cups-pdf-ZampalogProva(\\d+)\\.conf$"));
+        for (const QString &name :
+             QDir(pattern.absolutePath()).entryList({pattern.fileName()}, QDir::Files)) {
+            const QRegularExpressionMatch match = pid.match(name);
+            if (match.hasMatch() && !QFileInfo::exists("/proc/" + match.captured(1)))
+                QFile::remove(pattern.absoluteDir().filePath(name));
+        }
     }
 
     QString pendingJobs() const
