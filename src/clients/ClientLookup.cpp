@@ -1,5 +1,6 @@
 #include "clients/ClientLookup.h"
 
+#include "data/Messages.h"
 #include "data/Surname.h"
 
 namespace ClientLookup {
@@ -22,6 +23,18 @@ Query byCode(const Connection &connection, qint64 code)
                 QStringLiteral("SELECT * FROM Anagrafica WHERE Codice_cliente = :code"));
     query.bind(QStringLiteral(":code"), code);
     return query;
+}
+
+bool firstOrReport(Query &query)
+{
+    if (!query.exec())
+        return false;
+    if (!query.next()) {
+        Messages::notice(QStringLiteral("Nessun Cliente trovato"));
+        Messages::beep();
+        return false;
+    }
+    return true;
 }
 
 qint64 codeOf(const QString &text)

@@ -55,13 +55,8 @@ void CancellaP::remove()
     QString ownerCode;
     {
         Query owner = ClientLookup::byName(m_db, ownerSurname->text(), ownerName->text());
-        if (!owner.exec())
+        if (!ClientLookup::firstOrReport(owner))
             return;
-        if (!owner.next()) {
-            Messages::notice(QStringLiteral("Nessun Cliente trovato"));
-            Messages::beep();
-            return;
-        }
         ownerCode = owner.text(QStringLiteral("Codice_cliente"));
     }
     qint64 patientCode = 0;

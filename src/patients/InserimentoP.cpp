@@ -72,13 +72,8 @@ void InserimentoP::findOwner()
                              Beep::Yes))
         return;
     Query client = ClientLookup::byName(m_db, m_ownerSurname->text(), m_ownerName->text());
-    if (!client.exec())
+    if (!ClientLookup::firstOrReport(client))
         return;
-    if (!client.next()) {
-        Messages::notice(QStringLiteral("Nessun Cliente trovato"));
-        Messages::beep();
-        return;
-    }
     m_ownerCode->setText(client.text(QStringLiteral("Codice_cliente")));
     m_ownerName->setText(client.text(QStringLiteral("nome")));
 }

@@ -38,13 +38,8 @@ void ModificaP::search()
     QString ownerCode;
     {
         Query owner = ClientLookup::byName(m_db, ownerSurname->text(), ownerName->text());
-        if (!owner.exec())
+        if (!ClientLookup::firstOrReport(owner))
             return;
-        if (!owner.next()) {
-            Messages::notice(QStringLiteral("Nessun Cliente trovato"));
-            Messages::beep();
-            return;
-        }
         ownerCode = owner.text(QStringLiteral("Codice_cliente"));
     }
     Query patients(m_db, QStringLiteral("SELECT * FROM Animali WHERE Codice_cliente = :owner "
