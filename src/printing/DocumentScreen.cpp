@@ -86,10 +86,12 @@ QWidget *DocumentScreen::buildRows(const DocumentSection &section)
         int row = 0;
         int box = 0;
         for (const Form::Field &field : column) {
+            QLabel *label = nullptr;
             if (!field.label.isEmpty()) {
                 ++row;
                 box = 0;
-                grid->addWidget(new QLabel(field.label), row, base, Qt::AlignTop);
+                label = new QLabel(field.label);
+                grid->addWidget(label, row, base, Qt::AlignTop);
             }
             QWidget *control = nullptr;
             if (field.kind == Form::Kind::Multi) {
@@ -101,6 +103,9 @@ QWidget *DocumentScreen::buildRows(const DocumentSection &section)
                 control = new QLineEdit;
             }
             control->setObjectName(field.name);
+            // The label names its row and belongs to the row's first box.
+            if (label)
+                label->setBuddy(control);
             grid->addWidget(control, row, base + 1 + box++);
             Form::reset(host, field);
         }

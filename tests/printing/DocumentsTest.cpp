@@ -7,6 +7,7 @@
 #include "support/TestMain.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -540,54 +541,216 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("dates");
         QTest::addColumn<QStringList>("lists"); // control=entry|entry|...
+        // In screen order: "#heading", "label=control", "label=control*" for a box of several
+        // lines.
+        QTest::addColumn<QStringList>("fields");
         QTest::newRow("Trattpers")
             << "Trattpers"
-            << "Trattamento dati Personali" << QStringList{"Text3", "Text1"} << QStringList{};
-        QTest::newRow("ProcedureDia") << "ProcedureDia"
-                                      << "Consenso procedure diagnostiche e terapeutiche invasive"
-                                      << QStringList{"Text3", "Text1"} << QStringList{};
+            << "Trattamento dati Personali" << QStringList{"Text3", "Text1"} << QStringList{}
+            << QStringList{"#Dati Cliente", "Cliente:=Text2", "nato a:=Text14", "il:=Text3",
+                           "Data:=Text1"};
+        QTest::newRow("ProcedureDia")
+            << "ProcedureDia"
+            << "Consenso procedure diagnostiche e terapeutiche invasive"
+            << QStringList{"Text3", "Text1"} << QStringList{}
+            << QStringList{"#Dati Cliente",       "Cliente:=Text2", "nato a:=Text14", "il:=Text3",
+                           "nome animale:=Text4", "Dottore:=Text5", "Data:=Text1"};
         QTest::newRow("RefertoUrine")
             << "RefertoUrine"
             << "Esame delle Urine" << QStringList{"Text10"}
-            << QStringList{
-                   "Combo2=Gatto|Cane",
-                   "Combo3=Minzione Spontanea|Compressione manuale della vescica|Cateterismo X|"
-                   "Caistocentesi"};
+            << QStringList{"Combo2=Gatto|Cane", "Combo3=Minzione Spontanea|Compressione manuale "
+                                                "della vescica|Cateterismo X|"
+                                                "Caistocentesi"}
+            << QStringList{"#Dati Per Referto Esame Urine",
+                           "Proprietario:=Text2",
+                           "Specie:=Combo2",
+                           "Data=Text10",
+                           "Nome:=Text22",
+                           "Aspetto:=Text5",
+                           "Colore:=Text1",
+                           "Odore:=Text3",
+                           "Metodo Prelievo:=Combo3",
+                           "Peso Specifico:=Text7",
+                           "Glucosio (mg/dl):=Text8",
+                           "Proteine (mg/dl):=Text9",
+                           "Chetoni (mg/dl):=Text11",
+                           "Bilirubina (mg/dl):=Text12",
+                           "Ph:=Text13",
+                           "Sangue Occulto:=Text14",
+                           "Wbc/hpf:=Text15",
+                           "Rbc/hpf:=Text16",
+                           "Cristalli:=Text17",
+                           "Cilindri=Text21",
+                           "Batteri:=Text18",
+                           "Cellule uroteliali:=Text19",
+                           "Altro:=Text20*"};
         QTest::newRow("AttestatoMicrochip")
             << "AttestatoMicrochip"
             << "Attestazione d'impianto Microchip" << QStringList{"Text4", "Text10", "Text14"}
             << QStringList{"Combo1=Gatto|Cane|Altro", "Combo2=Maschio|Femmina|Neutro",
                            "Combo3=Media|Piccola|Grande",
-                           "Combo4=Collo Destro|Collo Sinistro|Spalla Destra|Spalla Sinistra"};
+                           "Combo4=Collo Destro|Collo Sinistro|Spalla Destra|Spalla Sinistra"}
+            << QStringList{"#Dati Anagrafici",
+                           "Cognome=Text1",
+                           "Nome=Text2",
+                           "Luogo Nascita:=Text3",
+                           "Data di Nascita:=Text4",
+                           "Residente in:=Text5",
+                           "Via/Piazza:=Text6",
+                           "Telefono:=Text18",
+                           "Codice Fiscale=Text19",
+                           "Cellulare:=Text7",
+                           "#Dati Dell'Animale",
+                           "Nome:=Text8",
+                           "Specie:=Combo1",
+                           "Razza:=Text9",
+                           "Sesso:=Combo2",
+                           "Data Nascita:=Text10",
+                           "Taglia:=Combo3",
+                           "Numero Tatuaggio:=Text11",
+                           "Colore Mantello:=Text12",
+                           "#Dati Medico Veterinario",
+                           "Dottore:=Text13",
+                           "Posizione Microchip=Combo4",
+                           "Data:=Text14"};
         QTest::newRow("Preventivo")
             << "Preventivo"
             << "Preventivo Prestazioni" << QStringList{"Text3", "Text10"}
-            << QStringList{"Combo1=Maschio|Femmina", "Combo3=Gatto|Cane|Altro"};
+            << QStringList{"Combo1=Maschio|Femmina", "Combo3=Gatto|Cane|Altro"}
+            << QStringList{"#Dati Cliente",
+                           "Cliente:=Text2",
+                           "nato a:=Text14",
+                           "il:=Text3",
+                           "Residente in:=Text22",
+                           "Via:=Text5",
+                           "Documento:=Text1",
+                           "Codice Fiscale:=Text15",
+                           "Tel:=Text16",
+                           "Cell:=Text7",
+                           "Data=Text10",
+                           "#Dati Paziente",
+                           "Nome:=Text8",
+                           "Età:=Text21",
+                           "Sesso:=Combo1",
+                           "Specie:=Combo3",
+                           "Razza:=Text9",
+                           "#Dati di Preventivo",
+                           "Visita:=Text11",
+                           "Fluido Terapia:=Text13",
+                           "Esami Laboratorio:=Text20*",
+                           "Ricovero 24 ore:=Text18",
+                           "Anastesia:=Text4",
+                           "Medicine e Terapie:=Text34",
+                           "Chirurgia/Ortopedia:=Text6",
+                           "Ecografia:=Text26",
+                           "Esame Citologico:=Text28",
+                           "RX:=Text30",
+                           "Esame Istologico:=Text31"};
         const QString species = QStringLiteral("=Gatto|Cane|Altro");
         const QString sex = QStringLiteral("=Maschio|Femmina|Neutro");
         QTest::newRow("RefertoCoprologico") << "RefertoCoprologico"
                                             << "Referto Esasme Coprologico" << QStringList{"Text5"}
-                                            << QStringList{"Combo1" + species};
+                                            << QStringList{"Combo1" + species}
+                                            << QStringList{"#Dati Per Referto Esame Coprologico",
+                                                           "Proprietario:=Text2",
+                                                           "Specie:=Combo1",
+                                                           "Nome:=Text4",
+                                                           "Data:=Text5",
+                                                           "Colore:=Text6",
+                                                           "Consistenza:=Text7",
+                                                           "Esame Macroscopico:=Text8",
+                                                           "Esame Microscopico:=Text9",
+                                                           "Metodo:=Text1",
+                                                           "Esito:=Text10*"};
         QTest::newRow("RefertoCitologico") << "RefertoCitologico"
                                            << "Referto Esame Citologico" << QStringList{"Text10"}
-                                           << QStringList{"Combo2" + species, "Combo1" + sex};
+                                           << QStringList{"Combo2" + species, "Combo1" + sex}
+                                           << QStringList{"#Dati Per Referto Esame Citologico",
+                                                          "Proprietario:=Text2",
+                                                          "Specie:=Combo2",
+                                                          "Data=Text10",
+                                                          "Razza:=Text4",
+                                                          "Sesso:=Combo1",
+                                                          "Età:=Text6",
+                                                          "Tipo di Lesione:=Text7",
+                                                          "Metodo:=Text8",
+                                                          "Preparati:=Text9",
+                                                          "Referto:=Text1*"};
         QTest::newRow("RefertoVisitaOrtopedia")
             << "RefertoVisitaOrtopedia"
             << "Referto Visita Ortopedica" << QStringList{"Text5"}
-            << QStringList{"Combo2" + species, "Combo1" + sex};
+            << QStringList{"Combo2" + species, "Combo1" + sex}
+            << QStringList{"#Dati Per Referto Visita Ortopedica",
+                           "Data:=Text5",
+                           "Proprietario:=Text2",
+                           "Nome:=Text4",
+                           "Specie:=Combo2",
+                           "Sesso=Combo1",
+                           "Età:=Text7",
+                           "Motivo Visita:=Text10*"};
         QTest::newRow("RefertoVisita") << "RefertoVisita"
                                        << "Referto Visita" << QStringList{"Text5"}
-                                       << QStringList{"Combo2" + species, "Combo1" + sex};
+                                       << QStringList{"Combo2" + species, "Combo1" + sex}
+                                       << QStringList{"#Dati Per Referto Visita",
+                                                      "Data:=Text5",
+                                                      "Proprietario:=Text2",
+                                                      "Nome:=Text4",
+                                                      "Specie:=Combo2",
+                                                      "Sesso=Combo1",
+                                                      "Età:=Text7",
+                                                      "Motivo Visita:=Text10*"};
         QTest::newRow("CertRabbia") << "CertRabbia"
                                     << "Certificato Anti Rabbia" << QStringList{"Text10"}
-                                    << QStringList{"Combo2" + species, "Combo1" + sex};
+                                    << QStringList{"Combo2" + species, "Combo1" + sex}
+                                    << QStringList{"#Dati Per Certificato Rabbia",
+                                                   "Proprietario:=Text2",
+                                                   "Data=Text10",
+                                                   "Indirizzo:=Text7",
+                                                   "Nome:=Text8",
+                                                   "Specie:=Combo2",
+                                                   "Razza:=Text4",
+                                                   "Età:=Text6",
+                                                   "Sesso:=Combo1",
+                                                   "Mantello:=Text3",
+                                                   "Tatuaggio:=Text9",
+                                                   "Microchip:=Text1*",
+                                                   "Vaccino Impiegato:=Text5",
+                                                   "Dottore:=Text11"};
         QTest::newRow("CertificatoMorte") << "CertificatoMorte"
                                           << "CertificatoMorte" << QStringList{"Text10"}
-                                          << QStringList{"Combo2" + species, "Combo1" + sex};
+                                          << QStringList{"Combo2" + species, "Combo1" + sex}
+                                          << QStringList{"#Dati Per Certificato di Morte",
+                                                         "Dottore:=Text2",
+                                                         "Specie:=Combo2",
+                                                         "Data=Text10",
+                                                         "Razza:=Text4",
+                                                         "Età:=Text6",
+                                                         "Sesso:=Combo1",
+                                                         "Nome:=Text7",
+                                                         "Mantello:=Text3",
+                                                         "Numero Identificazione:=Text8",
+                                                         "Propietario:=Text9",
+                                                         "Residente in:=Text5",
+                                                         "Via:=Text11",
+                                                         "Documento:=Text12",
+                                                         "Causa del decesso:=Text13*",
+                                                         "Osservazioni:=Text1*"};
         QTest::newRow("dimissione")
             << "dimissione"
             << "Dimissione Contro Parere Medico" << QStringList{"Text10", "Text3"}
-            << QStringList{"Combo2" + species};
+            << QStringList{"Combo2" + species}
+            << QStringList{"#Dati Per Dimissione Contro Parere Medico",
+                           "Proprietario:=Text2",
+                           "Data=Text10",
+                           "nato/a:=Text7",
+                           "il:=Text3",
+                           "Residente in:=Text8",
+                           "in Via:=Text1",
+                           "Specie:=Combo2",
+                           "Razza:=Text4",
+                           "Nome:=Text6",
+                           "Età:=Text9",
+                           "Dottore:=Text11"};
     }
     void opensWithItsDefaults()
     {
@@ -595,6 +758,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QStringList, dates);
         QFETCH(QStringList, lists);
+        QFETCH(QStringList, fields);
         WorkFolder work;
         FixedDay day(QDate(2026, 3, 9));
         QWidget *window = Ui::open(screen);
@@ -619,6 +783,22 @@ private slots:
             QCOMPARE(shown, entries);
             QCOMPARE(combo->currentIndex(), 0);
         }
+
+        // Every label stands for its box (a row of boxes for its first one), under its heading.
+        QStringList shownFields;
+        for (QObject *child : window->findChildren<QObject *>()) {
+            if (auto *frame = qobject_cast<QGroupBox *>(child)) {
+                shownFields << "#" + frame->title();
+            } else if (auto *label = qobject_cast<QLabel *>(child)) {
+                if (label->buddy())
+                    shownFields << label->text() + "=" + label->buddy()->objectName() +
+                                       (qobject_cast<QPlainTextEdit *>(label->buddy()) ? "*" : "");
+                else if (label->font().bold())
+                    shownFields << "#" + label->text();
+            }
+        }
+        QCOMPARE(shownFields, fields);
+        QCOMPARE(window->findChildren<QPlainTextEdit *>().size(), fields.filter("*").size());
 
         // "Esci" discards everything: the next opening starts afresh.
         Ui::setText(window, dates.first(), "01/01/80");
