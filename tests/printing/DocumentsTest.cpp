@@ -542,7 +542,7 @@ private slots:
         QTest::addColumn<QStringList>("dates");
         QTest::addColumn<QStringList>("lists"); // control=entry|entry|...
         // In screen order: "#heading", "label=control", "label=control*" for a box of several
-        // lines.
+        // lines, and the headings over columns of boxes.
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("Trattpers")
             << "Trattpers"
@@ -635,12 +635,16 @@ private slots:
                            "Specie:=Combo3",
                            "Razza:=Text9",
                            "#Dati di Preventivo",
+                           "Minimo",
+                           "Massimo",
                            "Visita:=Text11",
                            "Fluido Terapia:=Text13",
                            "Esami Laboratorio:=Text20*",
                            "Ricovero 24 ore:=Text18",
                            "Anastesia:=Text4",
                            "Medicine e Terapie:=Text34",
+                           "Minimo",
+                           "Massimo",
                            "Chirurgia/Ortopedia:=Text6",
                            "Ecografia:=Text26",
                            "Esame Citologico:=Text28",
@@ -793,8 +797,8 @@ private slots:
                 if (label->buddy())
                     shownFields << label->text() + "=" + label->buddy()->objectName() +
                                        (qobject_cast<QPlainTextEdit *>(label->buddy()) ? "*" : "");
-                else if (label->font().bold())
-                    shownFields << "#" + label->text();
+                else
+                    shownFields << (label->font().bold() ? "#" : "") + label->text();
             }
         }
         QCOMPARE(shownFields, fields);
