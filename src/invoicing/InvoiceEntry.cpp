@@ -65,8 +65,8 @@ InvoiceEntry::InvoiceEntry(const QString &name, Person person)
     m_visit = box("Text1");
     m_vaccines = box("Text2");
     m_fees = {
-        {m_vaccines, QStringLiteral("Importo Vaccini")},
         {m_visit, QStringLiteral("Importo Visita")},
+        {m_vaccines, QStringLiteral("Importo Vaccini")},
         {box("Text3"), QStringLiteral("Importo Chirurgia")},
         {box("Text4"), QStringLiteral("Prestazioni Mediche")},
         {box("Text13"), QStringLiteral("Esami di Laboratorio")},
@@ -140,7 +140,8 @@ std::optional<Amounts> InvoiceEntry::calculate()
         }
         fees[i] = *fee;
     }
-    const double sum = Invoices::feeSum(fees[0], fees[1], fees[2], fees[3], fees[4], fees[5]);
+    // Read in screen order, added vaccines first.
+    const double sum = Invoices::feeSum(fees[1], fees[0], fees[2], fees[3], fees[4], fees[5]);
     return m_person == Person::Legal ? Invoices::legalPerson(sum) : Invoices::privatePerson(sum);
 }
 

@@ -42,7 +42,7 @@ private:
     qint64 m_clientCode = 0; // 0 until a search finds a client
     bool m_issued = false;
 
-    QList<Fee> m_fees; // in the order of the sum: vaccines, visit, surgery, medical, lab, therapy
+    QList<Fee> m_fees; // in screen order: visit, vaccines, surgery, medical, lab, therapy
     QLineEdit *m_visit;
     QLineEdit *m_vaccines;
     QLineEdit *m_date;

@@ -304,6 +304,52 @@ private slots:
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Numerazione").toInt(), 0);
     }
 
+    // Fees that are not numbers from one box onwards, in screen order: the first of them on the
+    // screen is the one named, at the calculation and at "Salva", on both screens.
+    void firstBadFeeOnTheScreenIsNamed_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("atSave");
+        QTest::addColumn<int>("firstBad");
+        for (const char *screen : {"InserimentoS", "InserimentoSG"}) {
+            for (const bool atSave : {false, true}) {
+                for (int first = 0; first < 3; ++first)
+                    QTest::addRow("%s, %s, from %s", screen, atSave ? "Salva" : "calculation",
+                                  feeBoxes[first])
+                        << QString(screen) << atSave << first;
+            }
+        }
+    }
+    void firstBadFeeOnTheScreenIsNamed()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, atSave);
+        QFETCH(int, firstBad);
+        static const char *const labels[] = {"Importo Visita",       "Importo Vaccini",
+                                             "Importo Chirurgia",    "Prestazioni Mediche",
+                                             "Esami di Laboratorio", "Importo terapia"};
+        WorkFolder folder;
+        MessageLog log;
+        addClient("Bianchi", "Anna");
+        QWidget *entry = openActive(screen);
+        Ui::setText(entry, "Text7", "Bianchi");
+        if (screen == "InserimentoS")
+            Ui::setText(entry, "Text8", "Anna");
+        if (atSave) {
+            Ui::click(entry, "Command3");
+            QCOMPARE(log.takeSummary(), QStringList());
+        }
+        for (int i = firstBad; i < 6; ++i)
+            Ui::setText(entry, feeBoxes[i], "1.5");
+        Ui::click(entry, atSave ? "Command1" : "Command3");
+        QCOMPARE(log.takeSummary(),
+                 (QStringList{QString("Error:ERRORE:") + labels[firstBad] +
+                                  " non valido: scrivere un numero, per esempio 12,50",
+                              "Beep"}));
+        QCOMPARE(focused(), entry->findChild<QWidget *>(feeBoxes[firstBad]));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture").toInt(), 0);
+    }
+
     void saveChecksInOrder_data()
     {
         QTest::addColumn<QString>("visit");
