@@ -37,6 +37,19 @@ Registry &registry()
     return instance();
 }
 
+// The window of that name, unless it has been closed. Screens are shown as soon as they are made
+// and delete themselves on closing, but only once the event loop runs: until then a closed one
+// lingers, hidden, and is no longer the screen of that name.
+QWidget *live(Registry &screens, const QString &name)
+{
+    QWidget *screen = screens.open.value(name);
+    if (screen && !screen->isVisible()) {
+        screens.open.remove(name);
+        return nullptr;
+    }
+    return screen;
+}
+
 } // namespace
 
 namespace Screens {
@@ -49,7 +62,7 @@ void add(const QString &name, Factory factory)
 
 QWidget *find(const QString &name)
 {
-    return registry().open.value(name);
+    return live(registry(), name);
 }
 
 bool isAvailable(const QString &name)
@@ -60,13 +73,13 @@ bool isAvailable(const QString &name)
 QWidget *open(const QString &name)
 {
     Registry &screens = registry();
-    if (QWidget *live = screens.open.value(name)) {
-        if (live->isMinimized())
-            live->showNormal();
-        live->show();
-        live->raise();
-        live->activateWindow();
-        return live;
+    if (QWidget *shown = live(screens, name)) {
+        if (shown->isMinimized())
+            shown->showNormal();
+        shown->show();
+        shown->raise();
+        shown->activateWindow();
+        return shown;
     }
     const auto factory = screens.factories.constFind(name);
     if (factory == screens.factories.cend())
