@@ -111,11 +111,21 @@ void Builder::fill(QWidget *host, const QList<Field> &fields, int columns)
         if (field.kind == Kind::Check || field.kind == Kind::Option) {
             grid->addWidget(control, row, column, 1, 2);
         } else {
-            auto *label = new QLabel(field.label);
-            if (!field.labelName.isEmpty())
-                label->setObjectName(field.labelName);
-            label->setBuddy(control);
-            grid->addWidget(label, row, column,
+            // A caption of several lines is a stack of labels, one per line ("Cognome" with
+            // "Ragione" below it); the first one names the box.
+            const QStringList lines = field.label.split(QLatin1Char('\n'));
+            auto *labels = new QVBoxLayout;
+            labels->setSpacing(0);
+            for (const QString &line : lines) {
+                auto *label = new QLabel(line);
+                if (labels->isEmpty()) {
+                    if (!field.labelName.isEmpty())
+                        label->setObjectName(field.labelName);
+                    label->setBuddy(control);
+                }
+                labels->addWidget(label);
+            }
+            grid->addLayout(labels, row, column,
                             field.kind == Kind::Multi ? Qt::AlignTop : Qt::Alignment());
             grid->addWidget(control, row, column + 1);
         }

@@ -48,6 +48,11 @@ private slots:
             QVERIFY2(Form::isRequired(box(screen, name)), name);
         QVERIFY(!Form::isRequired(box(screen, "Text18")));
         QVERIFY(screen->findChild<QLabel *>("Label2")->isVisible());
+        QStringList captions;
+        for (const QLabel *label : screen->findChildren<QLabel *>())
+            captions << label->text();
+        QVERIFY(captions.contains("Cognome"));
+        QVERIFY(captions.contains("Ragione"));
         // The picture sits beside the program; the test copies it there too.
         QVERIFY(!screen->findChild<QLabel *>("Picture1")->pixmap().isNull());
     }
