@@ -103,6 +103,9 @@ QWidget *DocumentScreen::buildRows(const DocumentSection &section)
                 control = new QLineEdit;
             }
             control->setObjectName(field.name);
+            // Room for an amount such as "1250,00" in every box of the table.
+            control->setMinimumWidth(
+                control->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")));
             // The label names its row and belongs to the row's first box.
             if (label)
                 label->setBuddy(control);
