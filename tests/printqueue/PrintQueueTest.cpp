@@ -50,6 +50,20 @@ QString run(const QString &program, const QStringList &arguments)
     return QString();
 }
 
+// The same, run again until it succeeds or ten seconds have passed: a server that has just
+// started may still refuse its first connections.
+QString runPatiently(const QString &program, const QStringList &arguments)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QString failure = run(program, arguments);
+    while (!failure.isEmpty() && waited.elapsed() < 10000) {
+        QThread::msleep(200);
+        failure = run(program, arguments);
+    }
+    return failure;
+}
+
 } // namespace
 
 // A real CUPS server of the test's own (its configuration, spool and socket in a temporary
@@ -124,23 +138,35 @@ private slots:
         m_cupsd.start(QStringLiteral("cupsd"), {"-f", "-c", root + "/conf/cupsd.conf", "-s",
                                                 root + "/conf/cups-files.conf"});
         QVERIFY2(m_cupsd.waitForStarted(10000), "cupsd could not be started");
+        // "lpstat -r" succeeds either way; only its answer tells whether the server is up.
         QElapsedTimer waited;
         waited.start();
-        while (run("lpstat", {"-h", m_socket, "-r"}).size() && waited.elapsed() < 20000) {
+        QString answer;
+        while (waited.elapsed() < 20000) {
             QVERIFY2(m_cupsd.state() == QProcess::Running,
                      qPrintable("cupsd stopped: " + QString::fromLocal8Bit(m_cupsd.readAll())));
+            QProcess lpstat;
+            lpstat.setProcessChannelMode(QProcess::MergedChannels);
+            QProcessEnvironment english = QProcessEnvironment::systemEnvironment();
+            english.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+            lpstat.setProcessEnvironment(english);
+            lpstat.start(QStringLiteral("lpstat"), {"-h", m_socket, "-r"});
+            lpstat.waitForFinished(10000);
+            answer = QString::fromLocal8Bit(lpstat.readAll()).trimmed();
+            if (answer == QLatin1String("scheduler is running"))
+                break;
             QThread::msleep(100);
         }
-        const QString running = run("lpstat", {"-h", m_socket, "-r"});
-        QVERIFY2(running.isEmpty(), qPrintable("the CUPS server did not start: " + running));
+        QVERIFY2(answer == QLatin1String("scheduler is running"),
+                 qPrintable("the CUPS server did not start: " + answer));
 
         // The queue turns the program's PDF into PostScript for cups-pdf; with pdftocairo the
         // letters stay readable in the PDF that comes back (the default keeps only their shapes).
-        QString failure =
-            run("lpadmin", {"-h", m_socket, "-p", m_queue, "-E", "-v", "cups-pdf:/" + m_queue, "-P",
-                            CupsPdfDriver, "-o", "pdftops-renderer-default=pdftocairo"});
+        QString failure = runPatiently("lpadmin", {"-h", m_socket, "-p", m_queue, "-E", "-v",
+                                                   "cups-pdf:/" + m_queue, "-P", CupsPdfDriver,
+                                                   "-o", "pdftops-renderer-default=pdftocairo"});
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        failure = run("lpadmin", {"-h", m_socket, "-d", m_queue});
+        failure = runPatiently("lpadmin", {"-h", m_socket, "-d", m_queue});
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         // From here on this process speaks only to the test's server, whatever the machine has.
