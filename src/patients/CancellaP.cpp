@@ -1,9 +1,9 @@
 #include "patients/CancellaP.h"
 
-#include "clients/ClientLookup.h"
 #include "data/Form.h"
 #include "data/Messages.h"
 #include "data/Validation.h"
+#include "patients/PatientOwner.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,19 +46,9 @@ void CancellaP::remove()
     auto *patientName = control<QLineEdit>(QStringLiteral("Text1"));
     auto *ownerSurname = control<QLineEdit>(QStringLiteral("Text2"));
     auto *ownerName = control<QLineEdit>(QStringLiteral("Text3"));
-    if (!Validation::require({{patientName, QStringLiteral("Inserire Nome Paziente")},
-                              {ownerSurname, QStringLiteral("Inserire Cognome Cliente")},
-                              {ownerName, QStringLiteral("Inserire Nome Cliente")}},
-                             Validation::Beep::No))
+    const QString ownerCode = PatientOwner::find(m_db, patientName, ownerSurname, ownerName);
+    if (ownerCode.isEmpty())
         return;
-
-    QString ownerCode;
-    {
-        Query owner = ClientLookup::byName(m_db, ownerSurname->text(), ownerName->text());
-        if (!ClientLookup::firstOrReport(owner))
-            return;
-        ownerCode = owner.text(QStringLiteral("Codice_cliente"));
-    }
     qint64 patientCode = 0;
     {
         Query patient(m_db,

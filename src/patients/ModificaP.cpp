@@ -1,9 +1,8 @@
 #include "patients/ModificaP.h"
 
-#include "clients/ClientLookup.h"
 #include "data/Messages.h"
 #include "data/Surname.h"
-#include "data/Validation.h"
+#include "patients/PatientOwner.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,19 +28,9 @@ void ModificaP::search()
 {
     auto *ownerSurname = control<QLineEdit>(QStringLiteral("Text15"));
     auto *ownerName = control<QLineEdit>(QStringLiteral("Text16"));
-    if (!Validation::require({{m_patientName, QStringLiteral("Inserire Nome Paziente")},
-                              {ownerSurname, QStringLiteral("Inserire Cognome Cliente")},
-                              {ownerName, QStringLiteral("Inserire Nome Cliente")}},
-                             Validation::Beep::No))
+    const QString ownerCode = PatientOwner::find(m_db, m_patientName, ownerSurname, ownerName);
+    if (ownerCode.isEmpty())
         return;
-
-    QString ownerCode;
-    {
-        Query owner = ClientLookup::byName(m_db, ownerSurname->text(), ownerName->text());
-        if (!ClientLookup::firstOrReport(owner))
-            return;
-        ownerCode = owner.text(QStringLiteral("Codice_cliente"));
-    }
     Query patients(m_db, QStringLiteral("SELECT * FROM Animali WHERE Codice_cliente = :owner "
                                         "AND %1 ORDER BY Codice_paziente")
                              .arg(Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome"))));

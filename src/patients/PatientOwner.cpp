@@ -1,0 +1,24 @@
+#include "patients/PatientOwner.h"
+
+#include "clients/ClientLookup.h"
+#include "data/Validation.h"
+
+#include <QLineEdit>
+
+namespace PatientOwner {
+
+QString find(const Connection &connection, QLineEdit *patientName, QLineEdit *ownerSurname,
+             QLineEdit *ownerName)
+{
+    if (!Validation::require({{patientName, QStringLiteral("Inserire Nome Paziente")},
+                              {ownerSurname, QStringLiteral("Inserire Cognome Cliente")},
+                              {ownerName, QStringLiteral("Inserire Nome Cliente")}},
+                             Validation::Beep::No))
+        return QString();
+    Query owner = ClientLookup::byName(connection, ownerSurname->text(), ownerName->text());
+    if (!ClientLookup::firstOrReport(owner))
+        return QString();
+    return owner.text(QStringLiteral("Codice_cliente"));
+}
+
+} // namespace PatientOwner
