@@ -8,9 +8,9 @@
 // The list benchmarks also time the sqlite3 shell running the same query to /dev/null, when
 // the shell is installed, and print the ratio.
 
-#include "data/Database.h"
-#include "data/Messages.h"
-#include "data/ResultList.h"
+#include "core/Database.h"
+#include "ui/Messages.h"
+#include "ui/ResultList.h"
 #include "shell/Screens.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+#include "cli/CommandLine.h"
 #include "shell/Screens.h"
 #include "shell/frmLogin.h"
 
@@ -7,9 +8,26 @@
 int main(int argc, char *argv[])
 {
     Q_INIT_RESOURCE(resources);
+
+    // A command from the command line needs no display.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (arguments.size() > 1 && arguments.at(1).startsWith(QLatin1String("--"))) {
+            QCoreApplication app(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Zampalog"));
+            QCoreApplication::setOrganizationName(QStringLiteral("Zampalog"));
+            QCoreApplication::setApplicationVersion(QStringLiteral(ZAMPALOG_VERSION));
+            if (const std::optional<int> status = CommandLine::run(arguments))
+                return *status;
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zampalog"));
     QApplication::setOrganizationName(QStringLiteral("Zampalog"));
+    QApplication::setApplicationVersion(QStringLiteral(ZAMPALOG_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
 
     frmLogin login;

@@ -1,7 +1,7 @@
 #include "agenda/Agenda.h"
 
-#include "data/Clock.h"
-#include "data/ShortDate.h"
+#include "core/Clock.h"
+#include "core/ShortDate.h"
 #include "shell/Screens.h"
 
 #include <QCalendarWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Screen.h"
+#include "ui/Screen.h"
 
 class QCalendarWidget;
 class QDate;

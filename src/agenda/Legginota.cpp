@@ -1,9 +1,9 @@
 #include "agenda/Legginota.h"
 
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/ResultList.h"
-#include "data/Validation.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "ui/ResultList.h"
+#include "ui/Validation.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

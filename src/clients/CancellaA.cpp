@@ -1,6 +1,6 @@
 #include "clients/CancellaA.h"
 
-#include "data/Messages.h"
+#include "ui/Messages.h"
 
 #include <QPushButton>
 

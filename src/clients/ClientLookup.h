@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Database.h"
+#include "core/Database.h"
 
 // The ways the register screens look clients up. Every query is prepared, not yet run; the
 // first row it returns is the first client entered.

@@ -1,10 +1,10 @@
 #include "clients/ClientPanel.h"
 
 #include "clients/ClientLookup.h"
-#include "data/Messages.h"
-#include "data/ResultList.h"
-#include "data/Surname.h"
-#include "data/Validation.h"
+#include "ui/Messages.h"
+#include "ui/ResultList.h"
+#include "core/Surname.h"
+#include "ui/Validation.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "clients/Sections.h"
-#include "data/Database.h"
-#include "data/Form.h"
-#include "data/Screen.h"
+#include "core/Database.h"
+#include "ui/Form.h"
+#include "ui/Screen.h"
 
 #include <optional>
 

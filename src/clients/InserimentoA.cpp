@@ -1,10 +1,10 @@
 #include "clients/InserimentoA.h"
 
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/Picture.h"
-#include "data/Surname.h"
-#include "data/Validation.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "ui/Picture.h"
+#include "core/Surname.h"
+#include "ui/Validation.h"
 
 #include <QComboBox>
 #include <QGroupBox>

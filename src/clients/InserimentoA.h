@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Database.h"
-#include "data/Screen.h"
+#include "core/Database.h"
+#include "ui/Screen.h"
 
 class QLineEdit;
 class QLabel;

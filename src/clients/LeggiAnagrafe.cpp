@@ -2,10 +2,10 @@
 
 #include "clients/ClientLookup.h"
 #include "clients/Sections.h"
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/ResultList.h"
-#include "data/Validation.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "ui/ResultList.h"
+#include "ui/Validation.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "clients/ListaA.h"
 
 #include "clients/Sections.h"
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/ResultList.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "ui/ResultList.h"
 
 #include <QGroupBox>
 #include <QPushButton>

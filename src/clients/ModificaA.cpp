@@ -1,7 +1,7 @@
 #include "clients/ModificaA.h"
 
-#include "data/Messages.h"
-#include "data/Surname.h"
+#include "ui/Messages.h"
+#include "core/Surname.h"
 
 #include <QLineEdit>
 #include <QPushButton>

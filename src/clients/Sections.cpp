@@ -1,6 +1,6 @@
 #include "clients/Sections.h"
 
-#include "data/ResultList.h"
+#include "ui/ResultList.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "invoicing/AlladataS.h"
 
-#include "data/Clock.h"
-#include "data/Messages.h"
-#include "data/ShortDate.h"
-#include "data/Validation.h"
+#include "core/Clock.h"
+#include "ui/Messages.h"
+#include "core/ShortDate.h"
+#include "ui/Validation.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 #include "invoicing/CancellaSperS.h"
 
-#include "data/Database.h"
-#include "data/Messages.h"
-#include "invoicing/Invoices.h"
+#include "core/Database.h"
+#include "ui/Messages.h"
+#include "core/Invoices.h"
 
 #include <QLineEdit>
 #include <QPushButton>

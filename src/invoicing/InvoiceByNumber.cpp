@@ -1,10 +1,10 @@
 #include "invoicing/InvoiceByNumber.h"
 
-#include "data/Clock.h"
-#include "data/Database.h"
-#include "data/Messages.h"
-#include "data/Money.h"
-#include "invoicing/Invoices.h"
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "ui/Messages.h"
+#include "core/Money.h"
+#include "core/Invoices.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

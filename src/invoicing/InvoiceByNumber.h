@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Form.h"
-#include "data/Screen.h"
+#include "ui/Form.h"
+#include "ui/Screen.h"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 #include "invoicing/InvoiceEntry.h"
 
-#include "data/Clock.h"
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/Money.h"
-#include "data/Surname.h"
-#include "data/Validation.h"
+#include "core/Clock.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "core/Money.h"
+#include "core/Surname.h"
+#include "ui/Validation.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "invoicing/InvoicePrint.h"
 
-#include "data/Money.h"
-#include "data/Surname.h"
+#include "core/Money.h"
+#include "core/Surname.h"
 #include "printing/Letterhead.h"
 #include "printing/Printing.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Database.h"
-#include "invoicing/Invoices.h"
+#include "core/Database.h"
+#include "core/Invoices.h"
 
 #include <QString>
 

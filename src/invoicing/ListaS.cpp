@@ -1,11 +1,11 @@
 #include "invoicing/ListaS.h"
 
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/Money.h"
-#include "data/ResultList.h"
-#include "invoicing/Invoices.h"
-#include "invoicing/StoredAmount.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "core/Money.h"
+#include "ui/ResultList.h"
+#include "core/Invoices.h"
+#include "core/StoredAmount.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -1,12 +1,12 @@
 #include "invoicing/RicercaSperA.h"
 
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/Money.h"
-#include "data/ResultList.h"
-#include "data/Surname.h"
-#include "data/Validation.h"
-#include "invoicing/Invoices.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "core/Money.h"
+#include "ui/ResultList.h"
+#include "core/Surname.h"
+#include "ui/Validation.h"
+#include "core/Invoices.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "invoicing/ScorriS.h"
 
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/Money.h"
-#include "data/Picture.h"
-#include "invoicing/StoredAmount.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "core/Money.h"
+#include "ui/Picture.h"
+#include "core/StoredAmount.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -1,11 +1,11 @@
 #include "invoicing/Stampas.h"
 
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/Money.h"
-#include "data/ResultList.h"
-#include "data/Surname.h"
-#include "data/Validation.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "core/Money.h"
+#include "ui/ResultList.h"
+#include "core/Surname.h"
+#include "ui/Validation.h"
 #include "invoicing/InvoicePrint.h"
 
 #include <QGroupBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/Database.h"
-#include "data/Screen.h"
-#include "invoicing/Invoices.h"
+#include "core/Database.h"
+#include "ui/Screen.h"
+#include "core/Invoices.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
 #include "patients/CancellaP.h"
 
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/Validation.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "ui/Validation.h"
 #include "patients/PatientOwner.h"
 
 #include <QLineEdit>

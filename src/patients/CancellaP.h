@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Database.h"
-#include "data/Screen.h"
+#include "core/Database.h"
+#include "ui/Screen.h"
 
 // Patient deletion by the patient's name and its owner's surname and first name.
 class CancellaP : public Screen

@@ -1,9 +1,9 @@
 #include "patients/ListaP.h"
 
 #include "clients/Sections.h"
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/ResultList.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "ui/ResultList.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #include "patients/ModificaP.h"
 
-#include "data/Messages.h"
-#include "data/Surname.h"
+#include "ui/Messages.h"
+#include "core/Surname.h"
 #include "patients/PatientOwner.h"
 
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 
 #include "clients/ClientLookup.h"
 #include "clients/Sections.h"
-#include "data/Messages.h"
-#include "data/ResultList.h"
-#include "data/Surname.h"
+#include "ui/Messages.h"
+#include "ui/ResultList.h"
+#include "core/Surname.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

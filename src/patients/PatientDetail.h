@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/Database.h"
-#include "data/Form.h"
-#include "data/Screen.h"
+#include "core/Database.h"
+#include "ui/Form.h"
+#include "ui/Screen.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #include "patients/PatientOwner.h"
 
 #include "clients/ClientLookup.h"
-#include "data/Validation.h"
+#include "ui/Validation.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 #include "patients/RicercaP.h"
 
-#include "data/Messages.h"
-#include "data/Validation.h"
+#include "ui/Messages.h"
+#include "ui/Validation.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "printing/Letterhead.h"
 
-#include "data/Messages.h"
+#include "ui/Messages.h"
 
 #include <QCoreApplication>
 #include <QDir>

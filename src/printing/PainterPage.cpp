@@ -1,6 +1,6 @@
 #include "printing/PainterPage.h"
 
-#include "data/Messages.h"
+#include "ui/Messages.h"
 #include "printing/Printing.h"
 
 #include <QDir>

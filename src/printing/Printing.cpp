@@ -1,6 +1,6 @@
 #include "printing/Printing.h"
 
-#include "data/Messages.h"
+#include "ui/Messages.h"
 #include "printing/PainterPage.h"
 
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "records/InserimetoSP.h"
 
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/Surname.h"
-#include "data/Validation.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "core/Surname.h"
+#include "ui/Validation.h"
 #include "records/BoldHeading.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "records/StoricoSP.h"
 
-#include "data/Form.h"
-#include "data/Messages.h"
-#include "data/ResultList.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "ui/ResultList.h"
 #include "records/BoldHeading.h"
 
 #include <QGridLayout>

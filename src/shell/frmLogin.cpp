@@ -1,6 +1,6 @@
 #include "shell/frmLogin.h"
 
-#include "data/Messages.h"
+#include "ui/Messages.h"
 #include "shell/Credentials.h"
 
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
-#include "data/ResultList.h"
+#include "ui/ResultList.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

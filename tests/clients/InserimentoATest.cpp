@@ -1,5 +1,5 @@
-#include "data/Database.h"
-#include "data/Form.h"
+#include "core/Database.h"
+#include "ui/Form.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

@@ -1,5 +1,5 @@
 #include "clients/RegisterFixtures.h"
-#include "data/Form.h"
+#include "ui/Form.h"
 #include "support/TestMain.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 // Rows and list lines for the client and patient register tests.
 
-#include "data/ResultList.h"
+#include "ui/ResultList.h"
 #include "support/Fixtures.h"
 
 #include <QHeaderView>

@@ -1,5 +1,5 @@
 #include "InvoiceRows.h"
-#include "data/ResultList.h"
+#include "ui/ResultList.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

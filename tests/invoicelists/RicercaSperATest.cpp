@@ -1,6 +1,6 @@
 #include "InvoiceRows.h"
-#include "data/Form.h"
-#include "data/ResultList.h"
+#include "ui/Form.h"
+#include "ui/ResultList.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

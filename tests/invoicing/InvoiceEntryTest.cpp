@@ -1,5 +1,5 @@
-#include "data/Clock.h"
-#include "data/Form.h"
+#include "core/Clock.h"
+#include "ui/Form.h"
 #include "shell/Screens.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"

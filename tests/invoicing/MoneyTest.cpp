@@ -1,5 +1,5 @@
-#include "data/Money.h"
-#include "invoicing/Invoices.h"
+#include "core/Money.h"
+#include "core/Invoices.h"
 #include "support/TestMain.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "data/Database.h"
-#include "invoicing/Invoices.h"
+#include "core/Database.h"
+#include "core/Invoices.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

@@ -1,6 +1,6 @@
 #include "Seed.h"
 
-#include "data/Form.h"
+#include "ui/Form.h"
 #include "support/TestMain.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Seed.h"
 
-#include "data/ResultList.h"
+#include "ui/ResultList.h"
 #include "support/TestMain.h"
 
 #include <QHeaderView>

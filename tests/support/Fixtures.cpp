@@ -1,7 +1,7 @@
 #include "support/Fixtures.h"
 
-#include "data/Clock.h"
-#include "data/Database.h"
+#include "core/Clock.h"
+#include "core/Database.h"
 #include "shell/Screens.h"
 
 #include <QAbstractButton>

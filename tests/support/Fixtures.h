@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Messages.h"
+#include "ui/Messages.h"
 
 #include <QDate>
 #include <QList>

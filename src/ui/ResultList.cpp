@@ -1,4 +1,4 @@
-#include "data/ResultList.h"
+#include "ui/ResultList.h"
 
 #include <QHeaderView>
 

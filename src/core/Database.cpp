@@ -1,7 +1,7 @@
-#include "data/Database.h"
+#include "core/Database.h"
 
-#include "data/Messages.h"
-#include "data/Schema.h"
+#include "core/Failures.h"
+#include "core/Schema.h"
 
 #include <QDir>
 #include <QSqlDriver>
@@ -54,7 +54,7 @@ sqlite3 *engineOf(const QSqlDatabase &db)
 
 void reportEngineError(sqlite3 *sqlite)
 {
-    Messages::databaseError(
+    Failures::report(
         QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError));
 }
 
@@ -79,7 +79,7 @@ Connection::Connection() : m_name(nextConnectionName())
     db.setDatabaseName(QDir::current().filePath(QString::fromLatin1(DatabaseFileName)));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
-        Messages::databaseError(db.lastError());
+        Failures::report(db.lastError());
         return;
     }
     QSqlQuery pragma(db);
@@ -92,7 +92,7 @@ Connection::Connection() : m_name(nextConnectionName())
         if (!error.isValid())
             error = QSqlError(QString(), QStringLiteral("Impossibile preparare il database"),
                               QSqlError::ConnectionError);
-        Messages::databaseError(error);
+        Failures::report(error);
         return;
     }
     m_open = true;
@@ -145,11 +145,11 @@ bool Query::exec()
     m_columns.clear();
     if (!m_prepared) {
         if (m_query.lastError().isValid())
-            Messages::databaseError(m_query.lastError());
+            Failures::report(m_query.lastError());
         return false;
     }
     if (!m_query.exec()) {
-        Messages::databaseError(m_query.lastError());
+        Failures::report(m_query.lastError());
         return false;
     }
     return true;
@@ -184,7 +184,7 @@ Transaction::Transaction(const Connection &connection) : m_db(connection.databas
         return;
     QSqlQuery begin(m_db);
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        Messages::databaseError(begin.lastError());
+        Failures::report(begin.lastError());
         return;
     }
     m_active = true;
@@ -202,7 +202,7 @@ bool Transaction::commit()
         return false;
     QSqlQuery commit(m_db);
     if (!commit.exec(QStringLiteral("COMMIT"))) {
-        Messages::databaseError(commit.lastError());
+        Failures::report(commit.lastError());
         return false;
     }
     m_active = false;
@@ -224,7 +224,7 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
         return false;
     sqlite3 *sqlite = engineOf(connection.database());
     if (!sqlite) {
-        Messages::databaseError(QSqlError(QString(), QStringLiteral("Database non disponibile"),
+        Failures::report(QSqlError(QString(), QStringLiteral("Database non disponibile"),
                                           QSqlError::ConnectionError));
         return false;
     }

@@ -1,4 +1,4 @@
-#include "data/Picture.h"
+#include "ui/Picture.h"
 
 #include <QCoreApplication>
 #include <QDir>

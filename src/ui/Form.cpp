@@ -1,6 +1,6 @@
-#include "data/Form.h"
+#include "ui/Form.h"
 
-#include "data/ShortDate.h"
+#include "core/ShortDate.h"
 
 #include <QApplication>
 #include <QCheckBox>

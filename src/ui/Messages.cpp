@@ -1,4 +1,6 @@
-#include "data/Messages.h"
+#include "ui/Messages.h"
+
+#include "core/Failures.h"
 
 #include <QApplication>
 #include <QSqlError>
@@ -25,6 +27,12 @@ void deliver(const Message &message)
                     QApplication::activeWindow());
     box.exec();
 }
+
+// A failed database operation anywhere in the core reaches the user as an "ERRORE" box.
+const bool failuresShown = [] {
+    Failures::setHandler(&Messages::databaseError);
+    return true;
+}();
 
 } // namespace
 

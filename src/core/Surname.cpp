@@ -1,4 +1,4 @@
-#include "data/Surname.h"
+#include "core/Surname.h"
 
 namespace Surname {
 

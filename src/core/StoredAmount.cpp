@@ -1,6 +1,6 @@
-#include "invoicing/StoredAmount.h"
+#include "core/StoredAmount.h"
 
-#include "data/Money.h"
+#include "core/Money.h"
 
 #include <cmath>
 

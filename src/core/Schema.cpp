@@ -1,4 +1,4 @@
-#include "data/Schema.h"
+#include "core/Schema.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

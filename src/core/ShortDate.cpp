@@ -1,6 +1,6 @@
-#include "data/ShortDate.h"
+#include "core/ShortDate.h"
 
-#include "data/Clock.h"
+#include "core/Clock.h"
 
 namespace ShortDate {
 

@@ -1,4 +1,4 @@
-#include "data/Clock.h"
+#include "core/Clock.h"
 
 namespace {
 QDate fixedToday;

@@ -1,6 +1,6 @@
-#include "data/Validation.h"
+#include "ui/Validation.h"
 
-#include "data/Messages.h"
+#include "ui/Messages.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "data/Money.h"
+#include "core/Money.h"
 
 #include <algorithm>
 

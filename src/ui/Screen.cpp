@@ -1,4 +1,4 @@
-#include "data/Screen.h"
+#include "ui/Screen.h"
 
 Screen::Screen(const QString &name, const QString &title) : QWidget(nullptr)
 {

@@ -1,6 +1,6 @@
-#include "invoicing/Invoices.h"
+#include "core/Invoices.h"
 
-#include "data/Money.h"
+#include "core/Money.h"
 
 #include <QVariant>
 

@@ -1,0 +1,84 @@
+#include "cli/CommandLine.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <vector>
+
+namespace CommandLine {
+
+namespace {
+
+int showVersion(const QStringList &arguments);
+int showHelp(const QStringList &arguments);
+
+// Every command of the program, in the order --help lists them.
+const std::vector<Command> &commands()
+{
+    static const std::vector<Command> all = {
+        {QStringLiteral("--help"), QString(), QStringLiteral("mostra questo aiuto ed esce"),
+         showHelp},
+        {QStringLiteral("--version"), QString(),
+         QStringLiteral("mostra la versione del programma ed esce"), showVersion},
+    };
+    return all;
+}
+
+int showVersion(const QStringList &arguments)
+{
+    if (!arguments.isEmpty())
+        return usageError(commands()[1]);
+    print(QStringLiteral("Zampalog %1").arg(QCoreApplication::applicationVersion()));
+    return 0;
+}
+
+int showHelp(const QStringList &)
+{
+    print(QStringLiteral("Uso: zampalog [COMANDO [ARGOMENTI]]"));
+    print(QString());
+    print(QStringLiteral("Senza comando si apre il programma. I comandi:"));
+    for (const Command &command : commands()) {
+        const QString head = (command.option + QLatin1Char(' ') + command.arguments).trimmed();
+        print(QStringLiteral("  %1\n      %2").arg(head, command.description));
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<int> run(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        return std::nullopt;
+    const QString &name = arguments.at(1);
+    // Qt's own options (-platform, -style...) start the interface as usual.
+    if (!name.startsWith(QLatin1String("--")))
+        return std::nullopt;
+    for (const Command &command : commands()) {
+        if (command.option == name)
+            return command.run(arguments.mid(2));
+    }
+    printError(QStringLiteral("Comando sconosciuto: %1").arg(name));
+    printError(QStringLiteral("Per l'elenco dei comandi: zampalog --help"));
+    return 2;
+}
+
+void print(const QString &line)
+{
+    std::fputs(qUtf8Printable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+void printError(const QString &line)
+{
+    std::fputs(qUtf8Printable(line + QLatin1Char('\n')), stderr);
+}
+
+int usageError(const Command &command)
+{
+    printError(QStringLiteral("Uso: zampalog %1").arg(
+        (command.option + QLatin1Char(' ') + command.arguments).trimmed()));
+    return 2;
+}
+
+} // namespace CommandLine
