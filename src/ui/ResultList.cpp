@@ -119,14 +119,14 @@ int ResultList::fillText(const Connection &connection, const QString &sql,
         clear();
         return -1;
     }
-    const int n = static_cast<int>(rows.size());
-    setArrivalRows(std::move(rows));
-    return n;
+    return showRows(std::move(rows));
 }
 
-void ResultList::setArrivalRows(std::vector<QStringList> rows)
+int ResultList::showRows(std::vector<QStringList> rows)
 {
+    const int n = static_cast<int>(rows.size());
     m_model->setRowsInArrivalOrder(std::move(rows));
+    return n;
 }
 
 int ResultList::selectedRow() const

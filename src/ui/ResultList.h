@@ -56,6 +56,9 @@ public:
     void setColumns(const QList<ListColumn> &columns);
     void clear();
     void addRow(const QStringList &values);
+    // Empties the list and shows these rows, given in the order a store returns them (the
+    // list shows them in reverse). The number of rows.
+    int showRows(std::vector<QStringList> rows);
     // Empties the list and adds every row the query still has, reading each with rowOf.
     template <typename RowOf> int fill(Query &query, RowOf rowOf);
     // Empties the list and shows every row of a fixed statement (no bound values), the given
@@ -72,7 +75,6 @@ public:
     static int twipsToPixels(int twips, const QWidget *widget);
 
 private:
-    void setArrivalRows(std::vector<QStringList> rows);
     ReverseRowsModel *m_model;
 };
 
@@ -81,7 +83,5 @@ template <typename RowOf> int ResultList::fill(Query &query, RowOf rowOf)
     std::vector<QStringList> rows;
     while (query.next())
         rows.push_back(rowOf(query));
-    const int n = static_cast<int>(rows.size());
-    setArrivalRows(std::move(rows));
-    return n;
+    return showRows(std::move(rows));
 }
