@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/Database.h"
+#include "core/Outcome.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// One row of Anagrafica.
+struct Client
+{
+    qint64 code = 0;      // Codice_cliente
+    QString personType;   // tipo_persona: "Fisica" or "Giuridica"
+    QString surname;      // cognome, in its storage form (apostrophes written as underscores)
+    QString firstName;    // nome
+    QString city;         // citta
+    QString province;     // provincia
+    QString postCode;     // cap
+    QString address;      // indirizzo
+    QString birthPlace;   // nato_a
+    QString sex;          // sesso
+    QString vatNumber;    // partita_iva
+    QString taxCode;      // codice_fiscale
+    QString homePhone;    // tel_abitazione
+    QString otherPhone;   // tel_secondario
+    QString mobilePhone;  // tel_cellulare
+    QString email;        // e_mail
+    QString registeredBy; // registrato_da
+    QString registeredOn; // registrato_il
+};
+
+// The clients of the clinic. Surnames are looked up and written in their storage form, whatever
+// form they are given in; names are compared ignoring letter case, accented letters included.
+// Each read reports a database failure to the user itself; `failed` (when given) tells a failure
+// apart from "nothing found". Where several clients match, the first entered comes first.
+namespace Clients {
+
+// The first client with that surname and first name.
+std::optional<Client> byName(const Connection &db, const QString &surname, const QString &firstName,
+                             bool *failed = nullptr);
+// The first client with that surname, whatever the first name (legal persons have none).
+std::optional<Client> bySurname(const Connection &db, const QString &surname,
+                                bool *failed = nullptr);
+// Every client with that surname and first name.
+QList<Client> allByName(const Connection &db, const QString &surname, const QString &firstName,
+                        bool *failed = nullptr);
+
+std::optional<Client> byCode(const Connection &db, qint64 code, bool *failed = nullptr);
+// The client whose code is the number in that text (a list line, a box, a code kept as text by
+// another table); none, without asking the database, when the text is no number.
+std::optional<Client> byCode(const Connection &db, const QString &code, bool *failed = nullptr);
+
+// Appends the client (its code is ignored); the new code, or -1 after reporting the failure.
+qint64 insert(const Connection &db, const Client &client);
+// Writes every column of the client with that code.
+Outcome update(const Connection &db, const Client &client);
+Outcome remove(const Connection &db, qint64 code);
+
+// The whole register ordered by surname, each row the columns of wholeListColumns() as text
+// (the surname as stored). Read straight from the engine: a hundred thousand clients list quickly.
+std::vector<QStringList> wholeList(const Connection &db, bool *failed = nullptr);
+const QStringList &wholeListColumns();
+
+} // namespace Clients

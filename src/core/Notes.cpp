@@ -1,0 +1,50 @@
+#include "core/Notes.h"
+
+namespace Notes {
+
+namespace {
+
+QList<Note> run(Query &query, bool *failed)
+{
+    QList<Note> found;
+    const bool ok = query.exec();
+    if (failed)
+        *failed = !ok;
+    if (!ok)
+        return found;
+    while (query.next()) {
+        found.append({query.value(QStringLiteral("Codice_nota")).toLongLong(),
+                      query.text(QStringLiteral("Tipo_nota")),
+                      query.text(QStringLiteral("data_nota")),
+                      query.text(QStringLiteral("Testo_nota"))});
+    }
+    return found;
+}
+
+} // namespace
+
+qint64 insert(const Connection &db, const Note &note)
+{
+    return Sql::insert(db, QStringLiteral("Agendanote"),
+                       {
+                           {QStringLiteral("Tipo_nota"), note.type},
+                           {QStringLiteral("data_nota"), note.day},
+                           {QStringLiteral("Testo_nota"), note.text},
+                       });
+}
+
+QList<Note> all(const Connection &db, bool *failed)
+{
+    Query query(db, QStringLiteral("SELECT * FROM Agendanote ORDER BY Codice_nota"));
+    return run(query, failed);
+}
+
+QList<Note> ofDay(const Connection &db, const QString &day, bool *failed)
+{
+    Query query(db, QStringLiteral("SELECT * FROM Agendanote WHERE data_nota = :day "
+                                   "ORDER BY Codice_nota"));
+    query.bind(QStringLiteral(":day"), day);
+    return run(query, failed);
+}
+
+} // namespace Notes
