@@ -20,13 +20,14 @@ void CancellaA::remove()
     const std::optional<qint64> code = selectedClient();
     if (!code)
         return;
-    Query remove(m_db, QStringLiteral("DELETE FROM Anagrafica WHERE Codice_cliente = :code"));
-    remove.bind(QStringLiteral(":code"), *code);
-    if (!remove.exec())
-        return;
-    if (remove.numRowsAffected() == 0) {
+    switch (Clients::remove(m_db, *code)) {
+    case Outcome::Done:
+        Messages::confirmation(QStringLiteral("Cancellazione effettuata"));
+        break;
+    case Outcome::Missing:
         reportMissingClient();
-        return;
+        break;
+    case Outcome::Failed:
+        break;
     }
-    Messages::confirmation(QStringLiteral("Cancellazione effettuata"));
 }

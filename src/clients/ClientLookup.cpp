@@ -1,40 +1,19 @@
 #include "clients/ClientLookup.h"
 
 #include "ui/Messages.h"
-#include "core/Surname.h"
 
 namespace ClientLookup {
 
-Query byName(const Connection &connection, const QString &typedSurname, const QString &firstName)
+std::optional<Client> firstOrReport(const Connection &db, const QString &surname,
+                                    const QString &firstName)
 {
-    Query query(connection,
-                QStringLiteral("SELECT * FROM Anagrafica WHERE %1 AND %2 "
-                               "ORDER BY Codice_cliente")
-                    .arg(Sql::matches(QStringLiteral("cognome"), QStringLiteral(":cognome")),
-                         Sql::matches(QStringLiteral("nome"), QStringLiteral(":nome"))));
-    query.bindMatch(QStringLiteral(":cognome"), Surname::toStorage(typedSurname));
-    query.bindMatch(QStringLiteral(":nome"), firstName);
-    return query;
-}
-
-Query byCode(const Connection &connection, qint64 code)
-{
-    Query query(connection,
-                QStringLiteral("SELECT * FROM Anagrafica WHERE Codice_cliente = :code"));
-    query.bind(QStringLiteral(":code"), code);
-    return query;
-}
-
-bool firstOrReport(Query &query)
-{
-    if (!query.exec())
-        return false;
-    if (!query.next()) {
+    bool failed = false;
+    std::optional<Client> client = Clients::byName(db, surname, firstName, &failed);
+    if (!client && !failed) {
         Messages::notice(QStringLiteral("Nessun Cliente trovato"));
         Messages::beep();
-        return false;
     }
-    return true;
+    return client;
 }
 
 qint64 codeOf(const QString &text)

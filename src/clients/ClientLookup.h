@@ -1,17 +1,13 @@
 #pragma once
 
-#include "core/Database.h"
+#include "core/Clients.h"
 
-// The ways the register screens look clients up. Every query is prepared, not yet run; the
-// first row it returns is the first client entered.
+// What the screens that name an owner do with the client look-up of the store.
 namespace ClientLookup {
-// Clients whose surname equals the typed one (in its storage form) and whose first name equals
-// the typed one, letter case ignored.
-Query byName(const Connection &connection, const QString &typedSurname, const QString &firstName);
-Query byCode(const Connection &connection, qint64 code);
-// Runs a look-up and stands on its first client; false after a database failure, or after
-// "Nessun Cliente trovato" and a beep when there is none.
-bool firstOrReport(Query &query);
+// The first client of that surname and first name; std::nullopt after a database failure, or
+// after "Nessun Cliente trovato" and a beep when there is none.
+std::optional<Client> firstOrReport(const Connection &db, const QString &surname,
+                                    const QString &firstName);
 // A client code read from a list line or a box; 0 (no client has it) when it is no number.
 qint64 codeOf(const QString &text);
 } // namespace ClientLookup

@@ -1,9 +1,9 @@
 #include "clients/ClientPanel.h"
 
 #include "clients/ClientLookup.h"
+#include "core/Surname.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
-#include "core/Surname.h"
 #include "ui/Validation.h"
 
 #include <QGroupBox>
@@ -13,26 +13,18 @@
 using Form::Field;
 using Form::Kind;
 
-const QList<Sections::BoxColumn> &ClientPanel::detailBoxes()
+const QList<Sections::BoxField<Client>> &ClientPanel::detailBoxes()
 {
-    static const QList<Sections::BoxColumn> boxes = {
-        {"Text12", "cognome"},
-        {"Text20", "nome"},
-        {"Text3", "citta"},
-        {"Text4", "provincia"},
-        {"Text5", "cap"},
-        {"Text6", "indirizzo"},
-        {"Text2", "nato_a"},
-        {"Text10", "sesso"},
-        {"Text1", "tipo_persona"},
-        {"Text18", "partita_iva"},
-        {"Text19", "codice_fiscale"},
-        {"Text11", "tel_abitazione"},
-        {"Text15", "tel_secondario"},
-        {"Text13", "tel_cellulare"},
-        {"Text14", "e_mail"},
-        {"Text16", "registrato_da"},
-        {"Text17", "registrato_il"},
+    static const QList<Sections::BoxField<Client>> boxes = {
+        {"Text12", &Client::surname},      {"Text20", &Client::firstName},
+        {"Text3", &Client::city},          {"Text4", &Client::province},
+        {"Text5", &Client::postCode},      {"Text6", &Client::address},
+        {"Text2", &Client::birthPlace},    {"Text10", &Client::sex},
+        {"Text1", &Client::personType},    {"Text18", &Client::vatNumber},
+        {"Text19", &Client::taxCode},      {"Text11", &Client::homePhone},
+        {"Text15", &Client::otherPhone},   {"Text13", &Client::mobilePhone},
+        {"Text14", &Client::email},        {"Text16", &Client::registeredBy},
+        {"Text17", &Client::registeredOn},
     };
     return boxes;
 }
@@ -87,7 +79,7 @@ ClientPanel::ClientPanel(const QString &name, const QString &title, Detail detai
         Sections::setBackground(control<QLineEdit>(QStringLiteral("Text20")), Sections::Red);
     } else {
         QList<const char *> names;
-        for (const Sections::BoxColumn &box : detailBoxes())
+        for (const Sections::BoxField<Client> &box : detailBoxes())
             names << box.box;
         Sections::disable(this, names);
     }
@@ -105,25 +97,22 @@ void ClientPanel::search()
                              Beep::Yes))
         return;
 
-    Query query = ClientLookup::byName(m_db, m_surname->text(), m_firstName->text());
-    if (!query.exec())
+    bool failed = false;
+    const QList<Client> clients =
+        Clients::allByName(m_db, m_surname->text(), m_firstName->text(), &failed);
+    if (failed)
         return;
-    QStringList first;
-    const int found = m_clients->fill(query, [&first](const Query &row) {
-        QStringList line{row.text(QStringLiteral("Codice_cliente")),
-                         Surname::fromStorage(row.text(QStringLiteral("cognome"))),
-                         row.text(QStringLiteral("nome"))};
-        if (first.isEmpty())
-            first = line;
-        return line;
-    });
-    if (found == 0) {
+    std::vector<QStringList> lines;
+    for (const Client &client : clients)
+        lines.push_back(
+            {QString::number(client.code), Surname::fromStorage(client.surname), client.firstName});
+    if (m_clients->showRows(lines) == 0) {
         Messages::notice(QStringLiteral("Nessun Soggetto trovato"));
         m_surname->setFocus(Qt::OtherFocusReason);
         return;
     }
-    m_surname->setText(first.at(1));
-    m_firstName->setText(first.at(2));
+    m_surname->setText(lines.front().at(1));
+    m_firstName->setText(lines.front().at(2));
 }
 
 std::optional<qint64> ClientPanel::selectedClient()
@@ -152,13 +141,14 @@ void ClientPanel::showDetail()
     const std::optional<qint64> code = selectedClient();
     if (!code)
         return;
-    Query client = ClientLookup::byCode(m_db, *code);
-    if (!client.exec())
+    bool failed = false;
+    const std::optional<Client> client = Clients::byCode(m_db, *code, &failed);
+    if (failed)
         return;
-    if (!client.next()) {
+    if (!client) {
         reportMissingClient();
         return;
     }
-    Sections::showRow(this, client, detailBoxes());
+    Sections::showRow(this, *client, detailBoxes());
     m_shownClient = *code;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clients/Sections.h"
+#include "core/Clients.h"
 #include "core/Database.h"
 #include "ui/Form.h"
 #include "ui/Screen.h"
@@ -28,8 +29,8 @@ protected:
     void reportMissingClient();
     void reportNoSelection();
 
-    // Each detail box and the column of Anagrafica it shows.
-    static const QList<Sections::BoxColumn> &detailBoxes();
+    // Each detail box and the field of the client it shows.
+    static const QList<Sections::BoxField<Client>> &detailBoxes();
 
     Form::Builder m_form;
     Connection m_db;

@@ -1,9 +1,9 @@
 #include "clients/InserimentoA.h"
 
+#include "core/Clients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/Picture.h"
-#include "core/Surname.h"
 #include "ui/Validation.h"
 
 #include <QComboBox>
@@ -115,29 +115,26 @@ void InserimentoA::save()
     const auto text = [this](const char *name) {
         return control<QLineEdit>(QString::fromLatin1(name))->text();
     };
+    Client client;
+    client.personType = privatePerson ? QStringLiteral("Fisica") : QStringLiteral("Giuridica");
+    client.surname = m_surname->text();
+    client.firstName = m_firstName->text();
+    client.city = text("Text3");
+    client.province = text("Text4");
+    client.postCode = text("Text5");
+    client.address = text("Text6");
+    client.birthPlace = text("Text7");
+    client.sex = m_sex->currentText();
+    client.vatNumber = m_vatNumber->text();
+    client.taxCode = m_taxCode->text();
+    client.homePhone = text("Text10");
+    client.otherPhone = text("Text14");
+    client.mobilePhone = text("Text12");
+    client.email = text("Text13");
+    client.registeredBy = text("Text15");
+    client.registeredOn = text("Text16");
     const Connection fresh;
-    const qint64 code =
-        Sql::insert(fresh, QStringLiteral("Anagrafica"),
-                    {
-                        {"tipo_persona",
-                         privatePerson ? QStringLiteral("Fisica") : QStringLiteral("Giuridica")},
-                        {"cognome", Surname::toStorage(m_surname->text())},
-                        {"nome", m_firstName->text()},
-                        {"citta", text("Text3")},
-                        {"provincia", text("Text4")},
-                        {"cap", text("Text5")},
-                        {"indirizzo", text("Text6")},
-                        {"nato_a", text("Text7")},
-                        {"sesso", m_sex->currentText()},
-                        {"partita_iva", m_vatNumber->text()},
-                        {"codice_fiscale", m_taxCode->text()},
-                        {"tel_abitazione", text("Text10")},
-                        {"tel_secondario", text("Text14")},
-                        {"tel_cellulare", text("Text12")},
-                        {"e_mail", text("Text13")},
-                        {"registrato_da", text("Text15")},
-                        {"registrato_il", text("Text16")},
-                    });
+    const qint64 code = Clients::insert(fresh, client);
     if (code < 0)
         return;
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));

@@ -1,7 +1,8 @@
 #include "clients/LeggiAnagrafe.h"
 
-#include "clients/ClientLookup.h"
 #include "clients/Sections.h"
+#include "core/Clients.h"
+#include "core/Patients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
@@ -78,49 +79,45 @@ void LeggiAnagrafe::search()
                              Beep::No))
         return;
 
-    QString code;
-    {
-        Query client = ClientLookup::byName(m_db, m_surname->text(), m_firstName->text());
-        if (!client.exec())
-            return;
-        if (!client.next()) {
-            Messages::notice(QStringLiteral("Nessun Cliente trovato"));
-            return;
-        }
-        // The surname box keeps what was typed; every other box shows the stored client.
-        Sections::showRow(this, client,
-                          {
-                              {"Text2", "nome"},
-                              {"Text3", "citta"},
-                              {"Text4", "provincia"},
-                              {"Text5", "cap"},
-                              {"Text6", "indirizzo"},
-                              {"Text7", "nato_a"},
-                              {"Text9", "sesso"},
-                              {"Text8", "tipo_persona"},
-                              {"Text18", "partita_iva"},
-                              {"Text19", "codice_fiscale"},
-                              {"Text10", "tel_abitazione"},
-                              {"Text14", "tel_secondario"},
-                              {"Text13", "e_mail"},
-                              {"Text12", "tel_cellulare"},
-                              {"Text15", "registrato_da"},
-                              {"Text16", "registrato_il"},
-                              {"Text17", "Codice_cliente"},
-                          });
-        code = client.text(QStringLiteral("Codice_cliente"));
-    }
-
-    Query patients(m_db, QStringLiteral("SELECT * FROM Animali WHERE Codice_cliente = :code "
-                                        "ORDER BY Codice_paziente"));
-    patients.bind(QStringLiteral(":code"), code);
-    if (!patients.exec())
+    bool failed = false;
+    const std::optional<Client> client =
+        Clients::byName(m_db, m_surname->text(), m_firstName->text(), &failed);
+    if (failed)
         return;
-    const int found = m_patients->fill(patients, [](const Query &row) {
-        return QStringList{row.text(QStringLiteral("Nome")),  row.text(QStringLiteral("Specie")),
-                           row.text(QStringLiteral("Razza")), row.text(QStringLiteral("Sesso")),
-                           row.text(QStringLiteral("Età")),   row.text(QStringLiteral("Peso"))};
-    });
-    if (found == 0)
+    if (!client) {
+        Messages::notice(QStringLiteral("Nessun Cliente trovato"));
+        return;
+    }
+    // The surname box keeps what was typed; every other box shows the stored client.
+    Sections::showRow(this, *client,
+                      {
+                          {"Text2", &Client::firstName},
+                          {"Text3", &Client::city},
+                          {"Text4", &Client::province},
+                          {"Text5", &Client::postCode},
+                          {"Text6", &Client::address},
+                          {"Text7", &Client::birthPlace},
+                          {"Text9", &Client::sex},
+                          {"Text8", &Client::personType},
+                          {"Text18", &Client::vatNumber},
+                          {"Text19", &Client::taxCode},
+                          {"Text10", &Client::homePhone},
+                          {"Text14", &Client::otherPhone},
+                          {"Text13", &Client::email},
+                          {"Text12", &Client::mobilePhone},
+                          {"Text15", &Client::registeredBy},
+                          {"Text16", &Client::registeredOn},
+                      });
+    const QString code = QString::number(client->code);
+    control<QLineEdit>(QStringLiteral("Text17"))->setText(code);
+
+    const QList<Patient> patients = Patients::ofOwner(m_db, code, &failed);
+    if (failed)
+        return;
+    std::vector<QStringList> lines;
+    for (const Patient &patient : patients)
+        lines.push_back({patient.name, patient.species, patient.breed, patient.sex, patient.age,
+                         patient.weight});
+    if (m_patients->showRows(std::move(lines)) == 0)
         Messages::notice(QStringLiteral("Nessun Paziente trovato"));
 }

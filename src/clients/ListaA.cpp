@@ -1,6 +1,7 @@
 #include "clients/ListaA.h"
 
 #include "clients/Sections.h"
+#include "core/Clients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
@@ -39,19 +40,10 @@ void ListaA::list()
 {
     m_clients->clear();
     // The surname is listed as stored, underscores and all.
-    static const QStringList columns = {
-        QStringLiteral("Codice_cliente"), QStringLiteral("cognome"),
-        QStringLiteral("nome"),           QStringLiteral("citta"),
-        QStringLiteral("provincia"),      QStringLiteral("cap"),
-        QStringLiteral("indirizzo"),      QStringLiteral("tel_abitazione"),
-        QStringLiteral("tel_cellulare"),  QStringLiteral("e_mail"),
-        QStringLiteral("partita_iva"),    QStringLiteral("codice_fiscale"),
-        QStringLiteral("registrato_da"),
-    };
-    const int found = m_clients->fillText(
-        m_db, QStringLiteral("SELECT * FROM Anagrafica order by cognome"), columns);
-    if (found < 0)
+    bool failed = false;
+    std::vector<QStringList> rows = Clients::wholeList(m_db, &failed);
+    if (failed)
         return;
-    if (found == 0)
+    if (m_clients->showRows(std::move(rows)) == 0)
         Messages::notice(QStringLiteral("Nessuna Cliente trovato"));
 }

@@ -1,9 +1,7 @@
 #include "clients/ModificaA.h"
 
 #include "ui/Messages.h"
-#include "core/Surname.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 
 ModificaA::ModificaA()
@@ -22,23 +20,16 @@ void ModificaA::modify()
         reportNoSelection();
         return;
     }
-    QStringList assignments;
-    for (const Sections::BoxColumn &box : detailBoxes())
-        assignments << QStringLiteral("%1 = :%1").arg(QString::fromLatin1(box.column));
-    Query update(m_db, QStringLiteral("UPDATE Anagrafica SET %1 WHERE Codice_cliente = :code")
-                           .arg(assignments.join(QStringLiteral(", "))));
-    for (const Sections::BoxColumn &box : detailBoxes()) {
-        const QString column = QString::fromLatin1(box.column);
-        QString text = control<QLineEdit>(QString::fromLatin1(box.box))->text();
-        if (column == QLatin1String("cognome"))
-            text = Surname::toStorage(text);
-        update.bind(QLatin1Char(':') + column, text);
-    }
-    update.bind(QStringLiteral(":code"), *m_shownClient);
-    if (!update.exec())
-        return;
-    if (update.numRowsAffected() == 0) {
+    Client client;
+    client.code = *m_shownClient;
+    Sections::readRow(this, client, detailBoxes());
+    switch (Clients::update(m_db, client)) {
+    case Outcome::Done:
+        break;
+    case Outcome::Missing:
         reportMissingClient();
+        return;
+    case Outcome::Failed:
         return;
     }
     Messages::confirmation(QStringLiteral("Aggiornamento effettuato"));

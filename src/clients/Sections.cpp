@@ -44,13 +44,11 @@ void disable(QWidget *screen, const QList<const char *> &names)
     }
 }
 
-void showRow(QWidget *screen, const Query &row, const QList<BoxColumn> &boxes)
+QLineEdit *box(QWidget *screen, const char *name)
 {
-    for (const BoxColumn &pair : boxes) {
-        auto *box = screen->findChild<QLineEdit *>(QString::fromLatin1(pair.box));
-        Q_ASSERT_X(box, "Sections::showRow", pair.box);
-        box->setText(row.text(QString::fromUtf8(pair.column)));
-    }
+    auto *found = screen->findChild<QLineEdit *>(QString::fromLatin1(name));
+    Q_ASSERT_X(found, "Sections::box", name);
+    return found;
 }
 
 void setBackground(QLineEdit *box, const QColor &colour)

@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QLineEdit>
 #include <QList>
 #include <QString>
 
-class Query;
 class QGroupBox;
-class QLineEdit;
 class QPushButton;
 class QWidget;
 class ResultList;
@@ -23,13 +22,27 @@ QPushButton *addButton(QGroupBox *section, const QString &name, const QString &c
 QGroupBox *listSection(const QString &heading, ResultList *list);
 // Disabled boxes show their data but cannot be changed.
 void disable(QWidget *screen, const QList<const char *> &names);
-// A box filled from a column of the current row of a query.
-struct BoxColumn
+// A box and the field of a store's row that it shows.
+template <typename Row> struct BoxField
 {
     const char *box;
-    const char *column;
+    QString Row::*field;
 };
-void showRow(QWidget *screen, const Query &row, const QList<BoxColumn> &boxes);
+// The box of that name on the screen; it must be there.
+QLineEdit *box(QWidget *screen, const char *name);
+// Fills each box with its field of the row.
+template <typename Row>
+void showRow(QWidget *screen, const Row &row, const QList<BoxField<Row>> &boxes)
+{
+    for (const BoxField<Row> &pair : boxes)
+        box(screen, pair.box)->setText(row.*pair.field);
+}
+// Reads each box into its field of the row.
+template <typename Row> void readRow(QWidget *screen, Row &row, const QList<BoxField<Row>> &boxes)
+{
+    for (const BoxField<Row> &pair : boxes)
+        row.*pair.field = box(screen, pair.box)->text();
+}
 
 // The background of a box.
 void setBackground(QLineEdit *box, const QColor &colour);

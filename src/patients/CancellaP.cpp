@@ -1,9 +1,10 @@
 #include "patients/CancellaP.h"
 
+#include "core/Patients.h"
+#include "patients/PatientOwner.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/Validation.h"
-#include "patients/PatientOwner.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,18 +13,6 @@ namespace {
 
 const QString Deleted = QStringLiteral("Delete effettuata");
 const QString NoPatient = QStringLiteral("Nessun Paziente trovato");
-
-enum class Outcome { Deleted, Missing, Failed };
-
-// Deletes the one patient of that code; a failure has already been reported.
-Outcome deletePatient(const Connection &db, qint64 code)
-{
-    Query remove(db, QStringLiteral("DELETE FROM Animali WHERE Codice_paziente = :code"));
-    remove.bind(QStringLiteral(":code"), code);
-    if (!remove.exec())
-        return Outcome::Failed;
-    return remove.numRowsAffected() > 0 ? Outcome::Deleted : Outcome::Missing;
-}
 
 } // namespace
 
@@ -49,26 +38,18 @@ void CancellaP::remove()
     const QString ownerCode = PatientOwner::find(m_db, patientName, ownerSurname, ownerName);
     if (ownerCode.isEmpty())
         return;
-    qint64 patientCode = 0;
-    {
-        Query patient(m_db,
-                      QStringLiteral("SELECT Codice_paziente FROM Animali "
-                                     "WHERE Codice_cliente = :owner AND %1 "
-                                     "ORDER BY Codice_paziente LIMIT 1")
-                          .arg(Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome"))));
-        patient.bind(QStringLiteral(":owner"), ownerCode);
-        patient.bindMatch(QStringLiteral(":nome"), patientName->text());
-        if (!patient.exec())
-            return;
-        if (!patient.next()) {
-            Messages::notice(NoPatient);
-            Messages::beep();
-            return;
-        }
-        patientCode = patient.value(QStringLiteral("Codice_paziente")).toLongLong();
+    bool failed = false;
+    const std::optional<Patient> patient =
+        Patients::firstOfOwner(m_db, ownerCode, patientName->text(), &failed);
+    if (failed)
+        return;
+    if (!patient) {
+        Messages::notice(NoPatient);
+        Messages::beep();
+        return;
     }
-    switch (deletePatient(m_db, patientCode)) {
-    case Outcome::Deleted:
+    switch (Patients::remove(m_db, patient->code)) {
+    case Outcome::Done:
         Messages::confirmation(Deleted);
         break;
     case Outcome::Missing:
@@ -99,8 +80,8 @@ void CancellaP2::remove()
     // Only a whole number names a patient; anything else deletes nothing.
     bool number = false;
     const qint64 code = codeBox->text().trimmed().toLongLong(&number);
-    switch (number ? deletePatient(m_db, code) : Outcome::Missing) {
-    case Outcome::Deleted:
+    switch (number ? Patients::remove(m_db, code) : Outcome::Missing) {
+    case Outcome::Done:
         Messages::confirmation(Deleted);
         break;
     case Outcome::Missing:

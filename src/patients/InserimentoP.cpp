@@ -2,6 +2,7 @@
 
 #include "clients/ClientLookup.h"
 #include "clients/Sections.h"
+#include "core/Patients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/Picture.h"
@@ -71,11 +72,12 @@ void InserimentoP::findOwner()
                               {m_ownerName, QStringLiteral("Inserire Nome Cliente")}},
                              Beep::Yes))
         return;
-    Query client = ClientLookup::byName(m_db, m_ownerSurname->text(), m_ownerName->text());
-    if (!ClientLookup::firstOrReport(client))
+    const std::optional<Client> client =
+        ClientLookup::firstOrReport(m_db, m_ownerSurname->text(), m_ownerName->text());
+    if (!client)
         return;
-    m_ownerCode->setText(client.text(QStringLiteral("Codice_cliente")));
-    m_ownerName->setText(client.text(QStringLiteral("nome")));
+    m_ownerCode->setText(QString::number(client->code));
+    m_ownerName->setText(client->firstName);
 }
 
 void InserimentoP::save()
@@ -98,21 +100,19 @@ void InserimentoP::save()
     const auto text = [this](const char *name) {
         return control<QLineEdit>(QString::fromLatin1(name))->text();
     };
+    Patient patient;
+    patient.name = text("Text1");
+    patient.species = control<QComboBox>(QStringLiteral("Combo2"))->currentText();
+    patient.breed = text("Text3");
+    patient.sex = control<QComboBox>(QStringLiteral("Combo1"))->currentText();
+    patient.age = text("Text5");
+    patient.weight = text("Text6");
+    patient.ownerCode = m_ownerCode->text();
+    patient.tattoo = text("Text11");
+    patient.microchip = text("Text12");
+    patient.enteredOn = text("Text13");
     const Connection fresh;
-    const qint64 code =
-        Sql::insert(fresh, QStringLiteral("Animali"),
-                    {
-                        {"Nome", text("Text1")},
-                        {"Specie", control<QComboBox>(QStringLiteral("Combo2"))->currentText()},
-                        {"Razza", text("Text3")},
-                        {"Sesso", control<QComboBox>(QStringLiteral("Combo1"))->currentText()},
-                        {QStringLiteral("Età"), text("Text5")},
-                        {"Peso", text("Text6")},
-                        {"Codice_cliente", m_ownerCode->text()},
-                        {"Numero_tatuaggio", text("Text11")},
-                        {"Numero_microchip", text("Text12")},
-                        {"Data_inserimento", text("Text13")},
-                    });
+    const qint64 code = Patients::insert(fresh, patient);
     if (code < 0)
         return;
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));

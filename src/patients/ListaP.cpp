@@ -1,6 +1,7 @@
 #include "patients/ListaP.h"
 
 #include "clients/Sections.h"
+#include "core/Patients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
@@ -35,22 +36,10 @@ ListaP::ListaP() : Screen(QStringLiteral("ListaP"), QStringLiteral("Lista Pazien
 void ListaP::list()
 {
     m_patients->clear();
-    static const QStringList columns = {
-        QStringLiteral("Codice_paziente"),
-        QStringLiteral("Nome"),
-        QStringLiteral("Specie"),
-        QStringLiteral("Razza"),
-        QStringLiteral("Sesso"),
-        QStringLiteral("Data_inserimento"),
-        QStringLiteral("Età"),
-        QStringLiteral("Peso"),
-        QStringLiteral("Codice_cliente"),
-        QStringLiteral("Numero_tatuaggio"),
-        QStringLiteral("Numero_microchip"),
-    };
-    const int found = m_patients->fillText(m_db, QStringLiteral("SELECT * FROM Animali "), columns);
-    if (found < 0)
+    bool failed = false;
+    std::vector<QStringList> rows = Patients::wholeList(m_db, &failed);
+    if (failed)
         return;
-    if (found == 0)
+    if (m_patients->showRows(std::move(rows)) == 0)
         Messages::notice(QStringLiteral("Nessuna Paziente trovato"));
 }

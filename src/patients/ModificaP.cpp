@@ -1,8 +1,8 @@
 #include "patients/ModificaP.h"
 
-#include "ui/Messages.h"
-#include "core/Surname.h"
 #include "patients/PatientOwner.h"
+#include "ui/Messages.h"
+#include "ui/SurnameBox.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,12 +31,10 @@ void ModificaP::search()
     const QString ownerCode = PatientOwner::find(m_db, m_patientName, ownerSurname, ownerName);
     if (ownerCode.isEmpty())
         return;
-    Query patients(m_db, QStringLiteral("SELECT * FROM Animali WHERE Codice_cliente = :owner "
-                                        "AND %1 ORDER BY Codice_paziente")
-                             .arg(Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome"))));
-    patients.bind(QStringLiteral(":owner"), ownerCode);
-    patients.bindMatch(QStringLiteral(":nome"), m_patientName->text());
-    if (!patients.exec())
+    bool failed = false;
+    const QList<Patient> patients =
+        Patients::ofOwnerByName(m_db, ownerCode, m_patientName->text(), &failed);
+    if (failed)
         return;
     if (listPatients(patients, ownerCode) == 0) {
         Messages::notice(QStringLiteral("Nessun Paziente trovato"));
@@ -44,9 +42,8 @@ void ModificaP::search()
         return;
     }
     // Owner surnames are shown with apostrophes, never in their storage form.
-    ownerSurname->setText(Surname::fromStorage(ownerSurname->text()));
-    auto *detailSurname = control<QLineEdit>(QStringLiteral("Text11"));
-    detailSurname->setText(Surname::fromStorage(detailSurname->text()));
+    SurnameBox::showTyped(ownerSurname);
+    SurnameBox::showTyped(control<QLineEdit>(QStringLiteral("Text11")));
 }
 
 void ModificaP::modify()
@@ -55,29 +52,17 @@ void ModificaP::modify()
         Messages::notice(QStringLiteral("Nessun Paziente Dato trovato"));
         return;
     }
-    const auto text = [this](const char *name) {
-        return control<QLineEdit>(QString::fromLatin1(name))->text();
-    };
-    Query update(m_db, QStringLiteral("UPDATE Animali SET Nome = :nome, Specie = :specie, "
-                                      "Razza = :razza, Sesso = :sesso, \"Età\" = :eta, "
-                                      "Peso = :peso, Numero_tatuaggio = :tatuaggio, "
-                                      "Numero_microchip = :microchip, "
-                                      "Data_inserimento = :data WHERE Codice_paziente = :code"));
-    update.bind(QStringLiteral(":nome"), text("Text1"))
-        .bind(QStringLiteral(":specie"), text("Text6"))
-        .bind(QStringLiteral(":razza"), text("Text3"))
-        .bind(QStringLiteral(":sesso"), text("Text7"))
-        .bind(QStringLiteral(":eta"), text("Text5"))
-        .bind(QStringLiteral(":peso"), text("Text4"))
-        .bind(QStringLiteral(":tatuaggio"), text("Text8"))
-        .bind(QStringLiteral(":microchip"), text("Text9"))
-        .bind(QStringLiteral(":data"), text("Text13"))
-        .bind(QStringLiteral(":code"), *m_shownPatient);
-    if (!update.exec())
-        return;
-    if (update.numRowsAffected() == 0) {
+    Patient patient;
+    patient.code = *m_shownPatient;
+    Sections::readRow(this, patient, patientBoxes());
+    switch (Patients::update(m_db, patient)) {
+    case Outcome::Done:
+        Messages::confirmation(QStringLiteral("Aggiornamento effettuato"));
+        break;
+    case Outcome::Missing:
         Messages::notice(QStringLiteral("Nessun Paziente Dato trovato"));
-        return;
+        break;
+    case Outcome::Failed:
+        break;
     }
-    Messages::confirmation(QStringLiteral("Aggiornamento effettuato"));
 }

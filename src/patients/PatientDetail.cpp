@@ -1,10 +1,10 @@
 #include "patients/PatientDetail.h"
 
 #include "clients/ClientLookup.h"
-#include "clients/Sections.h"
+#include "core/Clients.h"
+#include "core/Surname.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
-#include "core/Surname.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -13,22 +13,17 @@
 using Form::Field;
 using Form::Kind;
 
-namespace {
-
-const QList<Sections::BoxColumn> patientBoxes = {
-    {"Text1", "Nome"},
-    {"Text6", "Specie"},
-    {"Text10", "Codice_paziente"},
-    {"Text3", "Razza"},
-    {"Text7", "Sesso"},
-    {"Text5", "Età"},
-    {"Text4", "Peso"},
-    {"Text8", "Numero_tatuaggio"},
-    {"Text9", "Numero_microchip"},
-    {"Text13", "Data_inserimento"},
-};
-
-} // namespace
+const QList<Sections::BoxField<Patient>> &PatientDetail::patientBoxes()
+{
+    static const QList<Sections::BoxField<Patient>> boxes = {
+        {"Text1", &Patient::name},       {"Text6", &Patient::species},
+        {"Text3", &Patient::breed},      {"Text7", &Patient::sex},
+        {"Text5", &Patient::age},        {"Text4", &Patient::weight},
+        {"Text8", &Patient::tattoo},     {"Text9", &Patient::microchip},
+        {"Text13", &Patient::enteredOn},
+    };
+    return boxes;
+}
 
 PatientDetail::PatientDetail(const QString &name, const QString &title,
                              const QList<Form::Field> &searchFields, Boxes boxes)
@@ -83,7 +78,7 @@ PatientDetail::PatientDetail(const QString &name, const QString &title,
 
     QList<const char *> shownOnly = {"Text10", "Text11", "Text12", "Text14"};
     if (boxes == Boxes::ShownOnly) {
-        for (const Sections::BoxColumn &box : patientBoxes)
+        for (const Sections::BoxField<Patient> &box : patientBoxes())
             shownOnly << box.box;
     } else {
         Sections::setBackground(control<QLineEdit>(QStringLiteral("Text1")), Sections::Red);
@@ -93,17 +88,14 @@ PatientDetail::PatientDetail(const QString &name, const QString &title,
     m_patientName = control<QLineEdit>(QStringLiteral("Text2"));
 }
 
-int PatientDetail::listPatients(Query &query, const std::optional<QString> &ownerCode)
+int PatientDetail::listPatients(const QList<Patient> &patients,
+                                const std::optional<QString> &ownerCode)
 {
-    return m_patients->fill(query, [&ownerCode](const Query &row) {
-        return QStringList{ownerCode ? *ownerCode : row.text(QStringLiteral("Codice_cliente")),
-                           row.text(QStringLiteral("Nome")),
-                           row.text(QStringLiteral("Specie")),
-                           row.text(QStringLiteral("Razza")),
-                           row.text(QStringLiteral("Sesso")),
-                           row.text(QStringLiteral("Età")),
-                           row.text(QStringLiteral("Peso"))};
-    });
+    std::vector<QStringList> lines;
+    for (const Patient &patient : patients)
+        lines.push_back({ownerCode ? *ownerCode : patient.ownerCode, patient.name, patient.species,
+                         patient.breed, patient.sex, patient.age, patient.weight});
+    return m_patients->showRows(std::move(lines));
 }
 
 void PatientDetail::showDetail()
@@ -111,32 +103,30 @@ void PatientDetail::showDetail()
     // Without a chosen line there is nothing to show.
     if (m_patients->selectedRow() < 0)
         return;
-    const qint64 ownerCode = ClientLookup::codeOf(m_patients->selectedText(0));
-    {
-        Query owner = ClientLookup::byCode(m_db, ownerCode);
-        if (!owner.exec())
-            return;
-        if (!owner.next()) {
-            Messages::notice(QStringLiteral("Nessuna Cliente trovato"));
-            return;
-        }
-        control<QLineEdit>(QStringLiteral("Text11"))
-            ->setText(Surname::fromStorage(owner.text(QStringLiteral("cognome"))));
-        Sections::showRow(this, owner, {{"Text12", "nome"}, {"Text14", "Codice_cliente"}});
+    bool failed = false;
+    const std::optional<Client> owner =
+        Clients::byCode(m_db, ClientLookup::codeOf(m_patients->selectedText(0)), &failed);
+    if (failed)
+        return;
+    if (!owner) {
+        Messages::notice(QStringLiteral("Nessuna Cliente trovato"));
+        return;
     }
+    control<QLineEdit>(QStringLiteral("Text11"))->setText(Surname::fromStorage(owner->surname));
+    control<QLineEdit>(QStringLiteral("Text12"))->setText(owner->firstName);
+    auto *ownerCode = control<QLineEdit>(QStringLiteral("Text14"));
+    ownerCode->setText(QString::number(owner->code));
 
     // The patient is the first of that name under the owner, whichever line was chosen.
-    Query patient(m_db, QStringLiteral("SELECT * FROM Animali WHERE %1 AND Codice_cliente = :owner "
-                                       "ORDER BY Codice_paziente")
-                            .arg(Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome"))));
-    patient.bindMatch(QStringLiteral(":nome"), m_patientName->text());
-    patient.bind(QStringLiteral(":owner"), control<QLineEdit>(QStringLiteral("Text14"))->text());
-    if (!patient.exec())
+    const std::optional<Patient> patient =
+        Patients::firstOfOwner(m_db, ownerCode->text(), m_patientName->text(), &failed);
+    if (failed)
         return;
-    if (!patient.next()) {
+    if (!patient) {
         Messages::notice(QStringLiteral("Nessun Paziente Dato trovato"));
         return;
     }
-    Sections::showRow(this, patient, patientBoxes);
-    m_shownPatient = patient.value(QStringLiteral("Codice_paziente")).toLongLong();
+    Sections::showRow(this, *patient, patientBoxes());
+    control<QLineEdit>(QStringLiteral("Text10"))->setText(QString::number(patient->code));
+    m_shownPatient = patient->code;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "clients/Sections.h"
 #include "core/Database.h"
+#include "core/Patients.h"
 #include "ui/Form.h"
 #include "ui/Screen.h"
 
@@ -25,8 +27,11 @@ protected:
 
     // Runs when "Ricerca Paziente" is pressed, after the list has been emptied.
     virtual void search() = 0;
-    // Adds one line per patient row the query still has; the owner's code is the first column.
-    int listPatients(Query &query, const std::optional<QString> &ownerCode = std::nullopt);
+    // Shows one line per patient, the owner's code first; the number of lines.
+    int listPatients(const QList<Patient> &patients,
+                     const std::optional<QString> &ownerCode = std::nullopt);
+    // Each detail box of the patient but its code, and the field it shows.
+    static const QList<Sections::BoxField<Patient>> &patientBoxes();
 
     Form::Builder m_form;
     Connection m_db;

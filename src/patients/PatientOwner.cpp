@@ -15,10 +15,9 @@ QString find(const Connection &connection, QLineEdit *patientName, QLineEdit *ow
                               {ownerName, QStringLiteral("Inserire Nome Cliente")}},
                              Validation::Beep::No))
         return QString();
-    Query owner = ClientLookup::byName(connection, ownerSurname->text(), ownerName->text());
-    if (!ClientLookup::firstOrReport(owner))
-        return QString();
-    return owner.text(QStringLiteral("Codice_cliente"));
+    const std::optional<Client> owner =
+        ClientLookup::firstOrReport(connection, ownerSurname->text(), ownerName->text());
+    return owner ? QString::number(owner->code) : QString();
 }
 
 } // namespace PatientOwner

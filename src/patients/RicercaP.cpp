@@ -1,5 +1,6 @@
 #include "patients/RicercaP.h"
 
+#include "core/Patients.h"
 #include "ui/Messages.h"
 #include "ui/Validation.h"
 
@@ -18,11 +19,10 @@ void RicercaP::search()
 {
     if (!Validation::require(m_patientName, QStringLiteral("Inserire Nome"), Validation::Beep::No))
         return;
-    Query query(m_db, QStringLiteral("SELECT * FROM Animali WHERE %1 ORDER BY Codice_paziente")
-                          .arg(Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome"))));
-    query.bindMatch(QStringLiteral(":nome"), m_patientName->text());
-    if (!query.exec())
+    bool failed = false;
+    const QList<Patient> patients = Patients::byName(m_db, m_patientName->text(), &failed);
+    if (failed)
         return;
-    if (listPatients(query) == 0)
+    if (listPatients(patients) == 0)
         Messages::notice(QStringLiteral("Nessun Paziente Dato trovato"));
 }
