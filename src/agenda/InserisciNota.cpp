@@ -1,9 +1,10 @@
 #include "agenda/InserisciNota.h"
 
+#include "core/Notes.h"
+#include "shell/Screens.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/Validation.h"
-#include "shell/Screens.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -48,12 +49,7 @@ void InserisciNota::save()
                              Beep::No))
         return;
     const Connection fresh;
-    if (Sql::insert(fresh, QStringLiteral("Agendanote"),
-                    {
-                        {"Tipo_nota", m_type->currentText()},
-                        {"data_nota", m_date->text()},
-                        {"Testo_nota", m_text->toPlainText()},
-                    }) < 0)
+    if (Notes::insert(fresh, {0, m_type->currentText(), m_date->text(), m_text->toPlainText()}) < 0)
         return;
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
 }

@@ -1,5 +1,6 @@
 #include "agenda/Legginota.h"
 
+#include "core/Notes.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
@@ -52,19 +53,14 @@ void Legginota::list()
     if (!Validation::require(m_date, QStringLiteral("Inserire Data Riferimento"), Beep::No))
         return;
     // The notes are read in the order they were written; the list shows the last one first.
-    const bool all = m_all->isChecked();
-    Query notes(m_db, all ? QStringLiteral("SELECT * FROM Agendanote ORDER BY Codice_nota")
-                          : QStringLiteral("SELECT * FROM Agendanote WHERE data_nota = :day "
-                                           "ORDER BY Codice_nota"));
-    if (!all)
-        notes.bind(QStringLiteral(":day"), m_date->text());
-    if (!notes.exec())
+    bool failed = false;
+    const QList<Note> notes = m_all->isChecked() ? Notes::all(m_db, &failed)
+                                                 : Notes::ofDay(m_db, m_date->text(), &failed);
+    if (failed)
         return;
-    const int found = m_notes->fill(notes, [](Query &note) {
-        return QStringList{
-            note.text(QStringLiteral("Codice_nota")), note.text(QStringLiteral("Tipo_nota")),
-            note.text(QStringLiteral("data_nota")), note.text(QStringLiteral("Testo_nota"))};
-    });
-    if (found == 0)
+    std::vector<QStringList> lines;
+    for (const Note &note : notes)
+        lines.push_back({QString::number(note.code), note.type, note.day, note.text});
+    if (m_notes->showRows(std::move(lines)) == 0)
         Messages::notice(QStringLiteral("Nessuna Nota trovata"));
 }

@@ -1,10 +1,12 @@
 #include "records/InserimentoF.h"
 
+#include "core/Clients.h"
+#include "core/DrugSales.h"
+#include "records/BoldHeading.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
-#include "core/Surname.h"
+#include "ui/SurnameBox.h"
 #include "ui/Validation.h"
-#include "records/BoldHeading.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,24 +51,23 @@ void InserimentoF::search()
 {
     // The box shows the stored form of the surname while it is searched; it keeps it when no
     // client is found.
-    m_surname->setText(Surname::toStorage(m_surname->text()));
-    Query clients(m_db,
-                  QStringLiteral("SELECT Codice_cliente, nome FROM Anagrafica WHERE %1 "
-                                 "ORDER BY Codice_cliente LIMIT 1")
-                      .arg(Sql::matches(QStringLiteral("cognome"), QStringLiteral(":surname"))));
-    clients.bindMatch(QStringLiteral(":surname"), m_surname->text());
-    if (!clients.exec())
+    SurnameBox::StorageForm storageForm(m_surname);
+    bool failed = false;
+    const std::optional<Client> client = Clients::bySurname(m_db, m_surname->text(), &failed);
+    if (failed) {
+        storageForm.keep();
         return;
-    if (!clients.next()) {
+    }
+    if (!client) {
+        storageForm.keep();
         Messages::notice(QStringLiteral("Nessun Cliente trovato"));
         Messages::beep();
         return;
     }
-    m_clientCode = clients.value(QStringLiteral("Codice_cliente")).toLongLong();
+    m_clientCode = client->code;
     m_clientFound = true;
     m_clientCodeBox->setText(QString::number(m_clientCode));
-    m_firstName->setText(clients.text(QStringLiteral("nome")));
-    m_surname->setText(Surname::fromStorage(m_surname->text()));
+    m_firstName->setText(client->firstName);
 }
 
 void InserimentoF::save()
@@ -83,18 +84,11 @@ void InserimentoF::save()
         return;
     }
 
-    const auto text = [this](const char *name) {
-        return control<QLineEdit>(QString::fromLatin1(name))->text();
-    };
+    const DrugSale sale{m_drugName->text(), m_quantity->text(),
+                        control<QLineEdit>(QStringLiteral("Text3"))->text(),
+                        control<QLineEdit>(QStringLiteral("Text4"))->text(), m_clientCode};
     const Connection fresh;
-    if (Sql::insert(fresh, QStringLiteral("Farmaci"),
-                    {
-                        {"Nome_farmaco", m_drugName->text()},
-                        {"quantità_venduta", m_quantity->text()},
-                        {"data_vendita", text("Text3")},
-                        {"prezzo_di_vendita", text("Text4")},
-                        {"Codice_cliente", m_clientCode},
-                    }) < 0)
+    if (DrugSales::insert(fresh, sale) < 0)
         return;
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
 }

@@ -1,10 +1,14 @@
 #include "records/InserimetoSP.h"
 
+#include "clients/Sections.h"
+#include "core/Clients.h"
+#include "core/Patients.h"
+#include "core/RecordCards.h"
+#include "records/BoldHeading.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
-#include "core/Surname.h"
+#include "ui/SurnameBox.h"
 #include "ui/Validation.h"
-#include "records/BoldHeading.h"
 
 #include <QHBoxLayout>
 #include <QLayout>
@@ -17,35 +21,19 @@ using Validation::Beep;
 
 namespace {
 
-// Each column of a card and the box it is written from.
-struct CardColumn
-{
-    const char *column;
-    const char *box;
-};
-
-constexpr CardColumn cardColumns[] = {
-    {"Codice_cliente", "Text3"},
-    {"NomePaziente", "Text4"},
-    {"codice_paziente", "Text5"},
-    {"nome_medico", "Text22"},
-    {"data", "Text23"},
-    {"Anamnesi_recente", "Text6"},
-    {"Anamnesi_remota", "Text7"},
-    {"temperatura", "Text8"},
-    {"mucose", "Text9"},
-    {"linfonodi", "Text10"},
-    {"respiro", "Text11"},
-    {"polso", "Text12"},
-    {"Auscultazione", "Text13"},
-    {"cute", "Text14"},
-    {"Stato_di_idratazione", "Text15"},
-    {"Muscolo_scheletrico", "Text16"},
-    {"App_urogenitale", "Text17"},
-    {"Palpazione_addome", "Text18"},
-    {"Stato_del_sensorio", "Text19"},
-    {"Piano_diagnostico", "Text20"},
-    {"Terapia", "Text21"},
+// Each box of the screen and the field of the card it is written to.
+const QList<Sections::BoxField<RecordCard>> cardBoxes = {
+    {"Text3", &RecordCard::clientCode},      {"Text4", &RecordCard::patientName},
+    {"Text5", &RecordCard::patientCode},     {"Text22", &RecordCard::doctor},
+    {"Text23", &RecordCard::date},           {"Text6", &RecordCard::recentHistory},
+    {"Text7", &RecordCard::pastHistory},     {"Text8", &RecordCard::temperature},
+    {"Text9", &RecordCard::mucousMembranes}, {"Text10", &RecordCard::lymphNodes},
+    {"Text11", &RecordCard::breathing},      {"Text12", &RecordCard::pulse},
+    {"Text13", &RecordCard::auscultation},   {"Text14", &RecordCard::skin},
+    {"Text15", &RecordCard::hydration},      {"Text16", &RecordCard::musculoskeletal},
+    {"Text17", &RecordCard::urogenital},     {"Text18", &RecordCard::abdomen},
+    {"Text19", &RecordCard::sensorium},      {"Text20", &RecordCard::diagnosticPlan},
+    {"Text21", &RecordCard::therapy},
 };
 
 } // namespace
@@ -116,11 +104,6 @@ InserimetoSP::InserimetoSP()
     m_clientCode = control<QLineEdit>(QStringLiteral("Text3"));
 }
 
-QString InserimetoSP::text(const char *name) const
-{
-    return control<QLineEdit>(QString::fromLatin1(name))->text();
-}
-
 void InserimetoSP::search()
 {
     if (!Validation::require({{m_patientName, QStringLiteral("Inserire Nome Paziente")},
@@ -129,34 +112,28 @@ void InserimetoSP::search()
                              Beep::Yes))
         return;
 
-    // The box shows the stored form of the surname while it is searched.
-    m_surname->setText(Surname::toStorage(m_surname->text()));
+    const SurnameBox::StorageForm storageForm(m_surname);
     // A failed client search still looks for the patient, with the code the box already holds.
     if (findClient())
         findPatient();
-    m_surname->setText(Surname::fromStorage(m_surname->text()));
 }
 
 // Returns false only when the database failed; a client not found is reported and the search
 // goes on.
 bool InserimetoSP::findClient()
 {
-    Query clients(m_db,
-                  QStringLiteral("SELECT Codice_cliente, nome FROM Anagrafica WHERE %1 AND %2 "
-                                 "ORDER BY Codice_cliente LIMIT 1")
-                      .arg(Sql::matches(QStringLiteral("cognome"), QStringLiteral(":surname")),
-                           Sql::matches(QStringLiteral("nome"), QStringLiteral(":name"))));
-    clients.bindMatch(QStringLiteral(":surname"), m_surname->text())
-        .bindMatch(QStringLiteral(":name"), m_firstName->text());
-    if (!clients.exec())
+    bool failed = false;
+    const std::optional<Client> client =
+        Clients::byName(m_db, m_surname->text(), m_firstName->text(), &failed);
+    if (failed)
         return false;
-    if (!clients.next()) {
+    if (!client) {
         Messages::notice(QStringLiteral("Nessun Cliente trovato"));
         Messages::beep();
         return true;
     }
-    m_clientCode->setText(clients.text(QStringLiteral("Codice_cliente")));
-    m_firstName->setText(clients.text(QStringLiteral("nome")));
+    m_clientCode->setText(QString::number(client->code));
+    m_firstName->setText(client->firstName);
     return true;
 }
 
@@ -165,17 +142,13 @@ void InserimetoSP::findPatient()
     const QString clientCode = m_clientCode->text();
     bool found = false;
     if (!Validation::isBlank(clientCode)) {
-        Query patients(m_db,
-                       QStringLiteral("SELECT Codice_paziente FROM Animali WHERE %1 AND "
-                                      "Codice_cliente = :client ORDER BY Codice_paziente "
-                                      "LIMIT 1")
-                           .arg(Sql::matches(QStringLiteral("Nome"), QStringLiteral(":name"))));
-        patients.bindMatch(QStringLiteral(":name"), m_patientName->text())
-            .bind(QStringLiteral(":client"), clientCode);
-        if (!patients.exec())
+        bool failed = false;
+        const std::optional<Patient> patient =
+            Patients::firstOfOwner(m_db, clientCode, m_patientName->text(), &failed);
+        if (failed)
             return;
-        if (patients.next()) {
-            m_patientCode->setText(patients.text(QStringLiteral("Codice_paziente")));
+        if (patient) {
+            m_patientCode->setText(QString::number(patient->code));
             found = true;
         }
     }
@@ -202,13 +175,11 @@ void InserimetoSP::save()
         return;
     }
 
-    Sql::Values values;
-    for (const CardColumn &card : cardColumns)
-        values.append({QString::fromLatin1(card.column), text(card.box)});
-    // One statement: the card is stored whole or not at all.
+    RecordCard card;
+    Sections::readRow(this, card, cardBoxes);
     const Connection fresh;
-    if (Sql::insert(fresh, QStringLiteral("SchedaPaziente"), values) < 0)
+    if (RecordCards::insert(fresh, card) < 0)
         return;
-    m_surname->setText(Surname::fromStorage(m_surname->text()));
+    SurnameBox::showTyped(m_surname);
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
 }

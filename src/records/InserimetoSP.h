@@ -19,7 +19,6 @@ private:
     bool findClient();
     void findPatient();
     void save();
-    QString text(const char *name) const;
 
     Connection m_db;
     QLineEdit *m_patientName;

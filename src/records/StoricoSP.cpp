@@ -1,9 +1,11 @@
 #include "records/StoricoSP.h"
 
+#include "core/Clients.h"
+#include "core/RecordCards.h"
+#include "records/BoldHeading.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
-#include "records/BoldHeading.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,21 +26,22 @@ QPushButton *makeButton(const QString &name, const QString &caption)
     return button;
 }
 
-// The card columns of the list, in its order; the first one is the card's number.
-const QStringList listedColumns = {
-    QStringLiteral("Numeroscheda"),
-    QStringLiteral("nome_medico"),
-    QStringLiteral("data"),
-    QStringLiteral("mucose"),
-    QStringLiteral("temperatura"),
-    QStringLiteral("linfonodi"),
-    QStringLiteral("Stato_di_idratazione"),
-    QStringLiteral("polso"),
-    QStringLiteral("respiro"),
-    QStringLiteral("Auscultazione"),
-    QStringLiteral("App_urogenitale"),
-    QStringLiteral("Muscolo_scheletrico"),
-};
+// The line of a card in the list; the first column is the card's number.
+QStringList listLine(const RecordCard &card)
+{
+    return {QString::number(card.number),
+            card.doctor,
+            card.date,
+            card.mucousMembranes,
+            card.temperature,
+            card.lymphNodes,
+            card.hydration,
+            card.pulse,
+            card.breathing,
+            card.auscultation,
+            card.urogenital,
+            card.musculoskeletal};
+}
 
 } // namespace
 
@@ -107,25 +110,20 @@ void StoricoSP::search()
 {
     m_cards->clear();
     // Cards are read oldest first, so the newest stands at the top of the list.
-    Query cards(m_db,
-                QStringLiteral("SELECT * FROM SchedaPaziente WHERE %1 ORDER BY Numeroscheda")
-                    .arg(Sql::matches(QStringLiteral("NomePaziente"), QStringLiteral(":name"))));
-    cards.bindMatch(QStringLiteral(":name"), m_patientName->text());
-    if (!cards.exec())
+    bool failed = false;
+    const QList<RecordCard> cards =
+        RecordCards::ofPatientNamed(m_db, m_patientName->text(), &failed);
+    if (failed)
         return;
-    bool first = true;
-    const int found = m_cards->fill(cards, [&](Query &card) {
-        if (first) {
-            first = false;
-            m_patientCode->setText(card.text(QStringLiteral("codice_paziente")));
-            m_patientName->setText(card.text(QStringLiteral("NomePaziente")));
-            m_clientCode->setText(card.text(QStringLiteral("Codice_cliente")));
-        }
-        QStringList row;
-        for (const QString &column : listedColumns)
-            row << card.text(column);
-        return row;
-    });
+    if (!cards.isEmpty()) {
+        m_patientCode->setText(cards.first().patientCode);
+        m_patientName->setText(cards.first().patientName);
+        m_clientCode->setText(cards.first().clientCode);
+    }
+    std::vector<QStringList> lines;
+    for (const RecordCard &card : cards)
+        lines.push_back(listLine(card));
+    const int found = m_cards->showRows(std::move(lines));
     if (found == 0) {
         Messages::notice(QStringLiteral("Nessuna Scheda Paziente trovata"));
         m_patientName->setFocus(Qt::OtherFocusReason);
@@ -136,20 +134,15 @@ void StoricoSP::search()
 
 void StoricoSP::showOwner()
 {
-    bool isCode = false;
-    const qint64 code = m_clientCode->text().toLongLong(&isCode);
-    if (isCode) {
-        Query owner(m_db, QStringLiteral(
-                              "SELECT cognome, nome FROM Anagrafica WHERE Codice_cliente = :code"));
-        owner.bind(QStringLiteral(":code"), code);
-        if (!owner.exec())
-            return;
-        if (owner.next()) {
-            // Shown as stored: the surname keeps its underscores.
-            m_surname->setText(owner.text(QStringLiteral("cognome")));
-            m_firstName->setText(owner.text(QStringLiteral("nome")));
-            return;
-        }
+    bool failed = false;
+    const std::optional<Client> owner = Clients::byCode(m_db, m_clientCode->text(), &failed);
+    if (failed)
+        return;
+    if (owner) {
+        // Shown as stored: the surname keeps its underscores.
+        m_surname->setText(owner->surname);
+        m_firstName->setText(owner->firstName);
+        return;
     }
     // The owner of an earlier search must not stand beside this card's client code.
     m_surname->clear();
@@ -165,23 +158,18 @@ void StoricoSP::showDetail()
         m_patientName->setFocus(Qt::OtherFocusReason);
         return;
     }
-    Query card(
-        m_db, QStringLiteral("SELECT Anamnesi_remota, Anamnesi_recente, Stato_del_sensorio, "
-                             "Piano_diagnostico FROM SchedaPaziente WHERE Numeroscheda = :number"));
-    card.bind(QStringLiteral(":number"), m_cards->selectedText(0).toLongLong());
-    if (!card.exec())
+    bool failed = false;
+    const std::optional<RecordCard> card =
+        RecordCards::byNumber(m_db, m_cards->selectedText(0).toLongLong(), &failed);
+    if (failed)
         return;
-    if (!card.next()) {
+    if (!card) {
         Messages::notice(QStringLiteral("Nessuna scheda Trovata trovata"));
         m_patientName->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const auto show = [this, &card](const char *box, const char *column) {
-        control<QLineEdit>(QString::fromLatin1(box))
-            ->setText(card.text(QString::fromLatin1(column)));
-    };
-    show("Text1", "Anamnesi_remota");
-    show("Text2", "Anamnesi_recente");
-    show("Text3", "Stato_del_sensorio");
-    show("Text14", "Piano_diagnostico");
+    control<QLineEdit>(QStringLiteral("Text1"))->setText(card->pastHistory);
+    control<QLineEdit>(QStringLiteral("Text2"))->setText(card->recentHistory);
+    control<QLineEdit>(QStringLiteral("Text3"))->setText(card->sensorium);
+    control<QLineEdit>(QStringLiteral("Text14"))->setText(card->diagnosticPlan);
 }
