@@ -1,5 +1,6 @@
 #include "invoicing/InvoiceByNumber.h"
 
+#include "core/Clients.h"
 #include "core/Clock.h"
 #include "core/Database.h"
 #include "ui/Messages.h"
@@ -106,19 +107,13 @@ void InvoiceByNumber::lookUp()
         control<QLineEdit>(QStringLiteral("Text19"))->setText(firstName);
         control<QLineEdit>(QStringLiteral("Text20"))->setText(code);
     };
-    bool isNumber = false;
-    const qint64 code = invoice->clientCode.trimmed().toLongLong(&isNumber);
-    if (isNumber) {
-        Query client(db, QStringLiteral("SELECT Codice_cliente, cognome, nome FROM Anagrafica "
-                                        "WHERE Codice_cliente = :code"));
-        client.bind(QStringLiteral(":code"), code);
-        if (!client.exec())
-            return;
-        if (client.next()) {
-            setClient(client.text(QStringLiteral("cognome")), client.text(QStringLiteral("nome")),
-                      client.text(QStringLiteral("Codice_cliente")));
-            return;
-        }
+    bool clientFailed = false;
+    const std::optional<Client> client = Clients::byCode(db, invoice->clientCode, &clientFailed);
+    if (clientFailed)
+        return;
+    if (client) {
+        setClient(client->surname, client->firstName, QString::number(client->code));
+        return;
     }
     setClient(QString(), QString(), QString());
     Messages::notice(QStringLiteral("Nessuna Soggetto Trovato"));

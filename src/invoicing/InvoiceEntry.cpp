@@ -4,7 +4,8 @@
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "core/Money.h"
-#include "core/Surname.h"
+#include "core/Clients.h"
+#include "ui/SurnameBox.h"
 #include "ui/Validation.h"
 
 #include <QComboBox>
@@ -90,38 +91,31 @@ void InvoiceEntry::searchAndCalculate()
             return;
     }
     // The box shows the stored form while the search runs.
-    m_surname->setText(Surname::toStorage(m_surname->text()));
-    if (!findClient()) {
-        m_surname->setText(Surname::fromStorage(m_surname->text()));
+    const SurnameBox::StorageForm storageForm(m_surname);
+    if (!findClient())
         return;
-    }
     if (const std::optional<Amounts> amounts = calculate())
         show(*amounts);
-    m_surname->setText(Surname::fromStorage(m_surname->text()));
 }
 
 bool InvoiceEntry::findClient()
 {
-    QString sql = QStringLiteral("SELECT Codice_cliente, nome FROM Anagrafica WHERE ") +
-                  Sql::matches(QStringLiteral("cognome"), QStringLiteral(":surname"));
-    if (m_person == Person::Private)
-        sql +=
-            QStringLiteral(" AND ") + Sql::matches(QStringLiteral("nome"), QStringLiteral(":name"));
-    Query query(m_db, sql + QStringLiteral(" ORDER BY Codice_cliente LIMIT 1"));
-    query.bindMatch(QStringLiteral(":surname"), m_surname->text());
-    if (m_person == Person::Private)
-        query.bindMatch(QStringLiteral(":name"), m_firstName->text());
-    if (!query.exec())
+    bool failed = false;
+    const std::optional<Client> client =
+        m_person == Person::Private
+            ? Clients::byName(m_db, m_surname->text(), m_firstName->text(), &failed)
+            : Clients::bySurname(m_db, m_surname->text(), &failed);
+    if (failed)
         return false;
-    if (!query.next()) {
+    if (!client) {
         Messages::notice(QStringLiteral("Nessun Cliente trovato"));
         close();
         return false;
     }
-    m_clientCode = query.value(QStringLiteral("Codice_cliente")).toLongLong();
+    m_clientCode = client->code;
     m_code->setText(QString::number(m_clientCode));
     if (m_firstName)
-        m_firstName->setText(query.text(QStringLiteral("nome")));
+        m_firstName->setText(client->firstName);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "invoicing/InvoicePrint.h"
 
+#include "core/Clients.h"
 #include "core/Money.h"
 #include "core/Surname.h"
 #include "printing/Letterhead.h"
@@ -186,27 +187,11 @@ private:
 std::optional<InvoiceClient> fetchClient(const Connection &db, const QString &clientCode,
                                          bool *failed)
 {
-    if (failed)
-        *failed = false;
-    bool number = false;
-    const qint64 code = clientCode.trimmed().toLongLong(&number);
-    if (!number)
+    const std::optional<Client> client = Clients::byCode(db, clientCode, failed);
+    if (!client)
         return std::nullopt;
-    Query query(db, QStringLiteral("SELECT cognome, nome, indirizzo, citta, codice_fiscale, "
-                                   "partita_iva FROM Anagrafica WHERE Codice_cliente = :code"));
-    query.bind(QStringLiteral(":code"), code);
-    if (!query.exec()) {
-        if (failed)
-            *failed = true;
-        return std::nullopt;
-    }
-    if (!query.next())
-        return std::nullopt;
-    return InvoiceClient{
-        query.text(QStringLiteral("cognome")),        query.text(QStringLiteral("nome")),
-        query.text(QStringLiteral("indirizzo")),      query.text(QStringLiteral("citta")),
-        query.text(QStringLiteral("codice_fiscale")), query.text(QStringLiteral("partita_iva")),
-    };
+    return InvoiceClient{client->surname, client->firstName, client->address,
+                         client->city,    client->taxCode,   client->vatNumber};
 }
 
 bool print(const Invoice &invoice, const InvoiceClient &client, const QString &cancelledLabel)

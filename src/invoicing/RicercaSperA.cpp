@@ -4,6 +4,7 @@
 #include "ui/Messages.h"
 #include "core/Money.h"
 #include "ui/ResultList.h"
+#include "core/Clients.h"
 #include "core/Surname.h"
 #include "ui/Validation.h"
 #include "core/Invoices.h"
@@ -79,25 +80,21 @@ void RicercaSperA::search()
                              Beep::Yes))
         return;
 
-    Query client(m_db, QStringLiteral("SELECT Codice_cliente, cognome, nome FROM Anagrafica "
-                                      "WHERE %1 AND %2 ORDER BY Codice_cliente LIMIT 1")
-                           .arg(Sql::matches(QStringLiteral("cognome"), QStringLiteral(":surname")),
-                                Sql::matches(QStringLiteral("nome"), QStringLiteral(":name"))));
-    client.bindMatch(QStringLiteral(":surname"), Surname::toStorage(m_surname->text()))
-        .bindMatch(QStringLiteral(":name"), m_firstName->text());
-    if (!client.exec())
+    bool failed = false;
+    const std::optional<Client> client =
+        Clients::byName(m_db, m_surname->text(), m_firstName->text(), &failed);
+    if (failed)
         return;
-    if (!client.next()) {
+    if (!client) {
         Messages::notice(QStringLiteral("Nessun Soggetto trovato"));
         m_surname->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QString code = client.text(QStringLiteral("Codice_cliente"));
+    const QString code = QString::number(client->code);
     m_code->setText(code);
-    m_surname->setText(Surname::fromStorage(client.text(QStringLiteral("cognome"))));
-    m_firstName->setText(client.text(QStringLiteral("nome")));
+    m_surname->setText(Surname::fromStorage(client->surname));
+    m_firstName->setText(client->firstName);
 
-    bool failed = false;
     const QList<Invoice> invoices = Invoices::ofClient(m_db, code, &failed);
     if (failed)
         return;

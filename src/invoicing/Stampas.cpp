@@ -4,7 +4,8 @@
 #include "ui/Messages.h"
 #include "core/Money.h"
 #include "ui/ResultList.h"
-#include "core/Surname.h"
+#include "core/Clients.h"
+#include "ui/SurnameBox.h"
 #include "ui/Validation.h"
 #include "invoicing/InvoicePrint.h"
 
@@ -146,36 +147,28 @@ void Stampas::search()
     if (privatePerson &&
         !Validation::require(m_firstName, QStringLiteral("Inserire Nome Cliente"), Beep::Yes))
         return;
-    m_surname->setText(Surname::toStorage(m_surname->text()));
-    QString sql = QStringLiteral("SELECT Codice_cliente, cognome, nome FROM Anagrafica WHERE ") +
-                  Sql::matches(QStringLiteral("cognome"), QStringLiteral(":surname"));
-    if (privatePerson)
-        sql +=
-            QStringLiteral(" AND ") + Sql::matches(QStringLiteral("nome"), QStringLiteral(":name"));
-    Query query(m_db, sql + QStringLiteral(" ORDER BY Codice_cliente LIMIT 1"));
-    query.bindMatch(QStringLiteral(":surname"), m_surname->text());
-    if (privatePerson)
-        query.bindMatch(QStringLiteral(":name"), m_firstName->text());
-    const bool ok = query.exec();
-    const bool found = ok && query.next();
-    if (ok && !found) {
-        m_surname->setText(Surname::fromStorage(m_surname->text()));
+    SurnameBox::StorageForm storageForm(m_surname);
+    bool failed = false;
+    const std::optional<Client> client =
+        privatePerson ? Clients::byName(m_db, m_surname->text(), m_firstName->text(), &failed)
+                      : Clients::bySurname(m_db, m_surname->text(), &failed);
+    if (!failed && !client) {
+        storageForm.restore();
         Messages::notice(QStringLiteral("Nessun Soggetto trovato"));
         m_surname->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (found) {
-        const QString code = query.text(QStringLiteral("Codice_cliente"));
+    if (client) {
+        const QString code = QString::number(client->code);
         m_code->setText(code);
-        m_surname->setText(query.text(QStringLiteral("cognome")));
-        m_firstName->setText(query.text(QStringLiteral("nome")));
+        m_surname->setText(client->surname);
+        m_firstName->setText(client->firstName);
         bool failed = false;
         const QList<Invoice> invoices = Invoices::ofClient(m_db, code, &failed);
         if (!failed && invoices.isEmpty())
             Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
         showInvoices(invoices, false);
     }
-    m_surname->setText(Surname::fromStorage(m_surname->text()));
 }
 
 Stampas2::Stampas2()
