@@ -111,17 +111,6 @@ void ResultList::addRow(const QStringList &values)
     m_model->addRow(values);
 }
 
-int ResultList::fillText(const Connection &connection, const QString &sql,
-                         const QStringList &columns)
-{
-    std::vector<QStringList> rows;
-    if (!Sql::textRows(connection, sql, columns, rows)) {
-        clear();
-        return -1;
-    }
-    return showRows(std::move(rows));
-}
-
 int ResultList::showRows(std::vector<QStringList> rows)
 {
     const int n = static_cast<int>(rows.size());

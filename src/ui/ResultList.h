@@ -61,10 +61,6 @@ public:
     int showRows(std::vector<QStringList> rows);
     // Empties the list and adds every row the query still has, reading each with rowOf.
     template <typename RowOf> int fill(Query &query, RowOf rowOf);
-    // Empties the list and shows every row of a fixed statement (no bound values), the given
-    // columns as text: the way whole tables are listed. The number of rows, or -1 after
-    // reporting a failure (the list stays empty).
-    int fillText(const Connection &connection, const QString &sql, const QStringList &columns);
 
     int count() const { return m_model->rowCount(); }
     QString text(int row, int column) const { return m_model->text(row, column); }
