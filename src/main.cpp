@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "shell/Screens.h"
 #include "shell/frmLogin.h"
+#include "ui/Language.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Zampalog"));
     QApplication::setApplicationVersion(QStringLiteral(ZAMPALOG_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    Language::useItalian();
 
     frmLogin login;
     login.exec();
