@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include <algorithm>
+
 // The icon is compiled into the static library, whose resources must be registered by hand.
 static void loadResources()
 {
@@ -127,7 +129,11 @@ Inizio::Inizio(QWidget *parent) : QMainWindow(parent)
     loadResources();
     buildMenus();
     buildPanel();
-    resize(twips(10545, this), twips(6450, this));
+    // Every menu shows in the bar: the window is at least as wide as the menu bar wants for the
+    // font in use; the panel keeps its place at the left.
+    const int menusWidth = menuBar()->sizeHint().width();
+    resize(std::max(twips(10545, this), menusWidth), twips(6450, this));
+    centralWidget()->setMinimumWidth(std::max(centralWidget()->minimumWidth(), menusWidth));
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTest>
 
 class MainMenuTest : public QObject
@@ -43,6 +44,42 @@ private slots:
                  QString("&Ricerca Fatura per Numero"));
         QCOMPARE(main->findChild<QLabel *>("lblProductName")->text(), QString("Zampalog"));
         QCOMPARE(main->findChild<QLabel *>("lblWarning")->text(), QString("SW in Beta Version"));
+    }
+
+    // At its opening size the window shows every menu in the bar, none behind the extension
+    // button, whatever the font.
+    void everyMenuShowsInTheBar_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::newRow("usual font") << 0;
+        QTest::newRow("large font") << 14;
+    }
+    void everyMenuShowsInTheBar()
+    {
+        QFETCH(int, points);
+        const QFont usual = QApplication::font();
+        const auto restore = qScopeGuard([&usual] { QApplication::setFont(usual); });
+        if (points > 0) {
+            QFont large = usual;
+            large.setPointSize(points);
+            QApplication::setFont(large);
+        }
+        WorkFolder folder;
+        auto *main = qobject_cast<QMainWindow *>(Ui::open("Inizio"));
+        QVERIFY(main);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QMenuBar *bar = main->menuBar();
+        QCOMPARE(bar->actions().size(), 11);
+        for (QAction *menu : bar->actions()) {
+            const QRect place = bar->actionGeometry(menu);
+            QVERIFY2(!place.isEmpty() && bar->rect().contains(place),
+                     qPrintable(menu->objectName()));
+        }
+        const auto *more = bar->findChild<QWidget *>("qt_menubar_ext_button");
+        QVERIFY(!more || !more->isVisible());
+        // The panel keeps its place inside the wider window.
+        QVERIFY(main->centralWidget()->rect().contains(
+            main->findChild<QWidget *>("Frame1")->geometry()));
     }
 
     void commandsEnabledExactlyWhenTheirScreenExists()
