@@ -5,6 +5,7 @@
 #include "core/Patients.h"
 #include "core/RecordCards.h"
 #include "records/BoldHeading.h"
+#include "ui/BoxText.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/SurnameBox.h"
@@ -41,9 +42,10 @@ const QList<Sections::BoxField<RecordCard>> cardBoxes = {
 InserimetoSP::InserimetoSP()
     : Screen(QStringLiteral("InserimetoSP"), QStringLiteral("SchedaPaziente"))
 {
-    // A fixed border without minimise and maximise buttons.
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Without minimise and maximise buttons; the border lets the window grow, and the
+    // examination boxes with it.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     Form::Builder form(this);
     form.fields(
@@ -71,22 +73,22 @@ InserimetoSP::InserimetoSP()
     form.add(boldHeading(QStringLiteral("Scheda Paziente")));
     form.fields(
         {
-            {"Anamnesi Recente:", "Text6"},
-            {"Anamnesi Remota:", "Text7"},
+            {"Anamnesi Recente:", "Text6", Kind::Multi},
+            {"Anamnesi Remota:", "Text7", Kind::Multi},
             {"Temperatura:", "Text8", Kind::Line, "0"},
-            {"Mucose:", "Text9"},
-            {"Linfonodi:", "Text10"},
-            {"Respiro:", "Text11"},
+            {"Mucose:", "Text9", Kind::Multi},
+            {"Linfonodi:", "Text10", Kind::Multi},
+            {"Respiro:", "Text11", Kind::Multi},
             {"Polso:", "Text12", Kind::Line, "0"},
-            {"Auscultazione:", "Text13", Kind::Line, "0"},
-            {"Cute:", "Text14"},
-            {"Stato di idratazione:", "Text15"},
-            {"App. Muscolo scheletrico", "Text16"},
-            {"Apparato urogenitale:", "Text17"},
-            {"Palpazione addome:", "Text18"},
-            {"Stato del sensorio:", "Text19"},
-            {"Piano diagnostico:", "Text20"},
-            {"Terapia:", "Text21"},
+            {"Auscultazione:", "Text13", Kind::Multi, "0"},
+            {"Cute:", "Text14", Kind::Multi},
+            {"Stato di idratazione:", "Text15", Kind::Multi},
+            {"App. Muscolo scheletrico", "Text16", Kind::Multi},
+            {"Apparato urogenitale:", "Text17", Kind::Multi},
+            {"Palpazione addome:", "Text18", Kind::Multi},
+            {"Stato del sensorio:", "Text19", Kind::Multi},
+            {"Piano diagnostico:", "Text20", Kind::Multi},
+            {"Terapia:", "Text21", Kind::Multi},
         },
         2);
 
@@ -95,7 +97,13 @@ InserimetoSP::InserimetoSP()
             this, &InserimetoSP::save);
     connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
-    form.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // The history, the plan and the therapy are written at length; the findings in a line or
+    // two.
+    Form::showLines(this, {"Text6", "Text7", "Text20", "Text21"}, 4);
+    Form::showLines(this,
+                    {"Text9", "Text10", "Text11", "Text13", "Text14", "Text15", "Text16", "Text17",
+                     "Text18", "Text19"},
+                    2);
 
     m_patientName = control<QLineEdit>(QStringLiteral("Text4"));
     m_patientCode = control<QLineEdit>(QStringLiteral("Text5"));
@@ -176,7 +184,9 @@ void InserimetoSP::save()
     }
 
     RecordCard card;
-    Sections::readRow(this, card, cardBoxes);
+    // The examination boxes hold several lines: each is read whatever its kind.
+    for (const Sections::BoxField<RecordCard> &pair : cardBoxes)
+        card.*pair.field = Form::text(control<QWidget>(QString::fromLatin1(pair.box)));
     const Connection fresh;
     if (RecordCards::insert(fresh, card) < 0)
         return;

@@ -3,6 +3,7 @@
 #include "core/Clients.h"
 #include "core/RecordCards.h"
 #include "records/BoldHeading.h"
+#include "ui/BoxText.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -87,11 +89,15 @@ StoricoSP::StoricoSP()
     form.add(listBox);
 
     form.fields({
-        {"Anamnesi Remota", "Text1", Kind::ReadOnly},
-        {"Anamnesi Recente", "Text2", Kind::ReadOnly},
-        {"Stato del sensorio", "Text3", Kind::ReadOnly},
-        {"Piano diagnostico", "Text14", Kind::ReadOnly},
+        {"Anamnesi Remota", "Text1", Kind::Multi},
+        {"Anamnesi Recente", "Text2", Kind::Multi},
+        {"Stato del sensorio", "Text3", Kind::Multi},
+        {"Piano diagnostico", "Text14", Kind::Multi},
     });
+    // The card's texts are read whole, over several lines.
+    for (const char *name : {"Text1", "Text2", "Text3", "Text14"})
+        control<QPlainTextEdit>(QString::fromLatin1(name))->setReadOnly(true);
+    Form::showLines(this, {"Text1", "Text2", "Text3", "Text14"}, 3);
 
     connect(searchButton, &QPushButton::clicked, this, &StoricoSP::search);
     connect(detailButton, &QPushButton::clicked, this, &StoricoSP::showDetail);
@@ -168,8 +174,8 @@ void StoricoSP::showDetail()
         m_patientName->setFocus(Qt::OtherFocusReason);
         return;
     }
-    control<QLineEdit>(QStringLiteral("Text1"))->setText(card->pastHistory);
-    control<QLineEdit>(QStringLiteral("Text2"))->setText(card->recentHistory);
-    control<QLineEdit>(QStringLiteral("Text3"))->setText(card->sensorium);
-    control<QLineEdit>(QStringLiteral("Text14"))->setText(card->diagnosticPlan);
+    Form::setText(control<QWidget>(QStringLiteral("Text1")), card->pastHistory);
+    Form::setText(control<QWidget>(QStringLiteral("Text2")), card->recentHistory);
+    Form::setText(control<QWidget>(QStringLiteral("Text3")), card->sensorium);
+    Form::setText(control<QWidget>(QStringLiteral("Text14")), card->diagnosticPlan);
 }

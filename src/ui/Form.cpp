@@ -1,6 +1,7 @@
 #include "ui/Form.h"
 
 #include "core/ShortDate.h"
+#include "ui/BoxText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,20 @@
 namespace Form {
 
 namespace {
+
+const char *const LinesProperty = "zampalogLines";
+
+// A multi-line box asks for room for its lines (when given), not for Qt's usual large area.
+class MultiLineBox : public QPlainTextEdit
+{
+public:
+    QSize sizeHint() const override
+    {
+        if (property(LinesProperty).toInt() > 0)
+            return minimumSize();
+        return QPlainTextEdit::sizeHint();
+    }
+};
 
 QString initialText(const Field &field)
 {
@@ -38,7 +53,7 @@ QWidget *makeControl(const Field &field)
         break;
     }
     case Kind::Multi: {
-        auto *multi = new QPlainTextEdit;
+        auto *multi = new MultiLineBox;
         multi->setTabChangesFocus(true);
         control = multi;
         break;
@@ -89,6 +104,42 @@ void reset(QWidget *screen, const Field &field)
         check->setChecked(field.initial == QLatin1String("1"));
     } else if (auto *option = qobject_cast<QRadioButton *>(control)) {
         option->setChecked(field.initial == QLatin1String("1"));
+    }
+}
+
+QString text(const QWidget *box)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->text();
+    if (const auto *multi = qobject_cast<const QPlainTextEdit *>(box))
+        return multi->toPlainText();
+    return QString();
+}
+
+void setText(QWidget *box, const QString &text)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->setText(text);
+    else if (auto *multi = qobject_cast<QPlainTextEdit *>(box))
+        multi->setPlainText(text);
+}
+
+void showLines(QWidget *screen, const QStringList &names, int lines)
+{
+    for (const QString &name : names) {
+        auto *multi = screen->findChild<QPlainTextEdit *>(name);
+        Q_ASSERT_X(multi, "Form::showLines", qPrintable(name));
+        const QFontMetrics metrics = multi->fontMetrics();
+        const QMargins margins = multi->contentsMargins();
+        const int documentMargin = 2 * qRound(multi->document()->documentMargin());
+        multi->setMinimumHeight(lines * metrics.lineSpacing() + documentMargin + margins.top() +
+                                margins.bottom());
+        multi->setMinimumWidth(metrics.averageCharWidth() * 40);
+        // When the window grows, the boxes written at length take the height first.
+        multi->setSizePolicy(QSizePolicy::Expanding,
+                             lines > 2 ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+        multi->setProperty(LinesProperty, lines);
+        multi->updateGeometry();
     }
 }
 

@@ -1,10 +1,11 @@
 #include "Seed.h"
 
-#include "ui/Form.h"
 #include "support/TestMain.h"
+#include "ui/Form.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,6 +16,18 @@ const QDate Day(2026, 4, 7);
 QLineEdit *box(QWidget *screen, const QString &name)
 {
     return screen->findChild<QLineEdit *>(name);
+}
+
+// The examination boxes written at length, and those of a finding or two.
+const QStringList LongBoxes = {"Text6", "Text7", "Text20", "Text21"};
+const QStringList FindingBoxes = {"Text9",  "Text10", "Text11", "Text13", "Text14",
+                                  "Text15", "Text16", "Text17", "Text18", "Text19"};
+
+bool isReadOnly(const QWidget *field)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(field))
+        return line->isReadOnly();
+    return qobject_cast<const QPlainTextEdit *>(field)->isReadOnly();
 }
 
 void fillSearch(QWidget *screen, const QString &patient, const QString &surname,
@@ -41,22 +54,26 @@ private slots:
         const Qt::WindowFlags flags = screen->windowFlags();
         QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-        QVERIFY(flags & Qt::MSWindowsFixedSizeDialogHint);
         QVERIFY(QTest::qWaitForWindowExposed(screen));
-        QCOMPARE(screen->minimumSize(), screen->maximumSize());
+        // The window can grow, and the examination boxes with it.
+        QVERIFY(screen->maximumWidth() > screen->width());
+        QVERIFY(screen->maximumHeight() > screen->height());
 
         const QStringList zeros = {"Text8", "Text12", "Text13"};
         for (int n = 1; n <= 23; ++n) {
             const QString name = QStringLiteral("Text%1").arg(n);
-            QLineEdit *field = box(screen, name);
+            const bool multi = LongBoxes.contains(name) || FindingBoxes.contains(name);
+            QWidget *field = multi
+                                 ? static_cast<QWidget *>(screen->findChild<QPlainTextEdit *>(name))
+                                 : box(screen, name);
             QVERIFY2(field, qPrintable(name));
             const QString expected = name == "Text23"       ? QString("07/04/26")
                                      : zeros.contains(name) ? QString("0")
                                                             : QString();
-            QCOMPARE(field->text(), expected);
+            QCOMPARE(Ui::text(screen, name), expected);
             const bool required = name == "Text4" || name == "Text1" || name == "Text2";
             QCOMPARE(Form::isRequired(field), required);
-            QCOMPARE(field->isReadOnly(), name == "Text5" || name == "Text3");
+            QCOMPARE(isReadOnly(field), name == "Text5" || name == "Text3");
         }
         QCOMPARE(screen->findChild<QPushButton *>("Command4")->text(),
                  QString("Ricerca Paziente e Cliente"));
@@ -96,6 +113,34 @@ private slots:
                                   "Piano diagnostico:",
                                   "Terapia:"})
             QVERIFY2(labels.contains(label), label);
+    }
+
+    // What is typed in an examination box reads over several lines, from its start, and goes
+    // to the card exactly as typed.
+    void examinationBoxesShowSeveralLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("lines");
+        for (const QString &name : LongBoxes)
+            QTest::newRow(qPrintable(name)) << name << 4;
+        for (const QString &name : FindingBoxes)
+            QTest::newRow(qPrintable(name)) << name << 2;
+    }
+    void examinationBoxesShowSeveralLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, lines);
+        WorkFolder folder;
+        QWidget *screen = Ui::open("InserimetoSP");
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        auto *field = screen->findChild<QPlainTextEdit *>(name);
+        QVERIFY(field);
+        QVERIFY2(field->viewport()->height() >= lines * field->fontMetrics().lineSpacing(),
+                 qPrintable(QString::number(field->viewport()->height())));
+        QVERIFY(field->viewport()->width() >= 25 * field->fontMetrics().averageCharWidth());
+        const int narrow = field->width();
+        screen->resize(screen->width() + 200, screen->height() + 100);
+        QTRY_VERIFY(field->width() > narrow);
     }
 
     void searchChecksInOrder_data()
@@ -285,11 +330,11 @@ private slots:
         Ui::setText(screen, "Text22", "Dott. Bianchi");
         Ui::setText(screen, "Text6", " vomito da due giorni ");
         Ui::setText(screen, "Text9", "rosee");
-        Ui::setText(screen, "Text21", "Dieta leggera; controllo tra 7 giorni");
+        Ui::setText(screen, "Text21", "Dieta leggera;\ncontrollo tra 7 giorni");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
         QCOMPARE(Ui::text(screen, "Text1"), QString("D'Angelo"));
-        QCOMPARE(Ui::text(screen, "Text21"), QString("Dieta leggera; controllo tra 7 giorni"));
+        QCOMPARE(Ui::text(screen, "Text21"), QString("Dieta leggera;\ncontrollo tra 7 giorni"));
 
         const QList<QVariantMap> rows = TestDb::rows("SELECT * FROM SchedaPaziente");
         QCOMPARE(rows.size(), 1);
@@ -305,7 +350,7 @@ private slots:
         QCOMPARE(card["polso"].toString(), QString("0"));
         QCOMPARE(card["Auscultazione"].toString(), QString("0"));
         QCOMPARE(card["Anamnesi_remota"].toString(), QString());
-        QCOMPARE(card["Terapia"].toString(), QString("Dieta leggera; controllo tra 7 giorni"));
+        QCOMPARE(card["Terapia"].toString(), QString("Dieta leggera;\ncontrollo tra 7 giorni"));
 
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});

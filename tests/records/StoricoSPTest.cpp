@@ -1,11 +1,12 @@
 #include "Seed.h"
 
-#include "ui/ResultList.h"
 #include "support/TestMain.h"
+#include "ui/ResultList.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -58,10 +59,15 @@ private slots:
         QCOMPARE(screen->windowTitle(), QString("Storico Schede Paziente"));
         for (const char *name :
              {"Text7", "Text8", "Text4", "Text5", "Text9", "Text1", "Text2", "Text3", "Text14"}) {
-            auto *field = screen->findChild<QLineEdit *>(name);
-            QVERIFY2(field, name);
-            QCOMPARE(field->text(), QString());
-            QCOMPARE(field->isReadOnly(), QString(name) != "Text7");
+            // The card's texts are multi-line boxes, read over several lines.
+            const bool detail = QStringList{"Text1", "Text2", "Text3", "Text14"}.contains(name);
+            auto *line = screen->findChild<QLineEdit *>(name);
+            auto *multi = screen->findChild<QPlainTextEdit *>(name);
+            QVERIFY2(detail ? multi != nullptr : line != nullptr, name);
+            QCOMPARE(Ui::text(screen, name), QString());
+            QCOMPARE(detail ? multi->isReadOnly() : line->isReadOnly(), QString(name) != "Text7");
+            if (detail)
+                QVERIFY(multi->minimumHeight() >= 3 * multi->fontMetrics().lineSpacing());
         }
         QCOMPARE(screen->findChild<QPushButton *>("Command3")->text(), QString("Ricerca Paziente"));
         QCOMPARE(screen->findChild<QPushButton *>("Command1")->text(), QString("Dettaglio"));
