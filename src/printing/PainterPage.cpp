@@ -1,8 +1,10 @@
 #include "printing/PainterPage.h"
 
-#include "ui/Messages.h"
 #include "printing/Printing.h"
+#include "ui/MessageOffer.h"
+#include "ui/Messages.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -10,6 +12,7 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QUrl>
 
 std::unique_ptr<PainterPage> PainterPage::forPrinter(const QPrinterInfo &info,
                                                      const QString &document)
@@ -35,6 +38,13 @@ std::unique_ptr<PainterPage> PainterPage::forPdf(const QString &path, const QStr
         new PainterPage(std::move(printer), true, QDir::toNativeSeparators(path)));
 }
 
+QString PainterPage::fileWritten(const QString &path)
+{
+    return QStringLiteral("La pagina non è andata a una stampante: è stata salvata nel file "
+                          "PDF \"%1\".\nAprire il file ora?")
+        .arg(path);
+}
+
 PainterPage::PainterPage(std::unique_ptr<QPrinter> printer, bool toFile, const QString &where)
     : m_printer(std::move(printer)), m_toFile(toFile), m_where(where)
 {
@@ -54,8 +64,13 @@ bool PainterPage::start()
     if (m_toFile)
         QDir().mkpath(QFileInfo(m_printer->outputFileName()).absolutePath());
     m_failed = !m_painter.begin(m_printer.get());
-    if (!m_failed)
+    if (!m_failed) {
         m_painter.setRenderHint(QPainter::TextAntialiasing);
+        // A file's page starts where a printer's printable area starts, so that the file
+        // printed later at full size looks like a page printed directly.
+        if (m_toFile)
+            m_painter.translate(toPixels(PdfMargin), toPixels(PdfMargin));
+    }
     return !m_failed;
 }
 
@@ -103,6 +118,10 @@ bool PainterPage::finish()
         else
             Messages::error(Printing::unavailablePrinter(m_where));
         return false;
+    }
+    if (m_toFile) {
+        const QUrl file = QUrl::fromLocalFile(m_printer->outputFileName());
+        Messages::offer(fileWritten(m_where), [file] { QDesktopServices::openUrl(file); });
     }
     return true;
 }

@@ -17,8 +17,16 @@ public:
     // A page for a printer of the system; positions start at its printable area.
     static std::unique_ptr<PainterPage> forPrinter(const QPrinterInfo &printer,
                                                    const QString &document);
-    // A page written to a PDF file; positions start at the corner of the paper.
+    // A page written to a PDF file; positions start PdfMargin in from the paper's corner.
     static std::unique_ptr<PainterPage> forPdf(const QString &path, const QString &document);
+
+    // How far in from the paper's left and top edges a page in a PDF file starts, in
+    // centimetres: where a typical printer's printable area starts (12 points, about 4 mm), so
+    // that the file printed later at full size looks like a page printed directly.
+    static constexpr double PdfMargin = 12 / 72.0 * 2.54;
+
+    // The notice after a page went to a PDF file: the file's path and the offer to open it.
+    static QString fileWritten(const QString &path);
 
     ~PainterPage() override;
 

@@ -1,11 +1,12 @@
 #include "printing/Printing.h"
 
-#include "ui/Messages.h"
 #include "printing/PainterPage.h"
+#include "ui/Messages.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
@@ -23,6 +24,43 @@ Factory &currentFactory()
 {
     static Factory factory;
     return factory;
+}
+
+// Whether the print queue takes new jobs. Asked of CUPS itself (the library that Qt's printing
+// already loads), as Qt does not tell; without CUPS the answer is yes.
+bool acceptsJobs(const QString &printer)
+{
+    struct CupsOption
+    {
+        char *name;
+        char *value;
+    };
+    struct CupsDestination
+    {
+        char *name;
+        char *instance;
+        int isDefault;
+        int optionCount;
+        CupsOption *options;
+    };
+    using GetNamedDest = CupsDestination *(*)(void *, const char *, const char *);
+    using GetOption = const char *(*)(const char *, int, CupsOption *);
+    using FreeDests = void (*)(int, CupsDestination *);
+
+    static QLibrary cups(QStringLiteral("cups"), 2);
+    const auto getNamedDest = reinterpret_cast<GetNamedDest>(cups.resolve("cupsGetNamedDest"));
+    const auto getOption = reinterpret_cast<GetOption>(cups.resolve("cupsGetOption"));
+    const auto freeDests = reinterpret_cast<FreeDests>(cups.resolve("cupsFreeDests"));
+    if (!getNamedDest || !getOption || !freeDests)
+        return true;
+    CupsDestination *destination = getNamedDest(nullptr, printer.toUtf8().constData(), nullptr);
+    if (!destination)
+        return true;
+    const char *accepting =
+        getOption("printer-is-accepting-jobs", destination->optionCount, destination->options);
+    const bool accepts = !accepting || qstrcmp(accepting, "false") != 0;
+    freeDests(1, destination);
+    return accepts;
 }
 
 QString safeFileName(const QString &document)
@@ -75,8 +113,9 @@ std::unique_ptr<Page> openPage(const QString &document)
     if (currentDestination() == Destination::Automatic) {
         const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
         if (!printer.isNull()) {
-            // The queue accepts a job from a stopped printer without a word: say so now.
-            if (printer.state() == QPrinter::Error) {
+            // A stopped printer's queue takes a job without a word, and a queue that rejects
+            // jobs loses it: say so now.
+            if (printer.state() == QPrinter::Error || !acceptsJobs(printer.printerName())) {
                 Messages::error(unavailablePrinter(printer.printerName()));
                 return nullptr;
             }

@@ -1,6 +1,7 @@
 #include "ui/Messages.h"
 
 #include "core/Failures.h"
+#include "ui/MessageOffer.h"
 
 #include <QApplication>
 #include <QSqlError>
@@ -56,6 +57,24 @@ void confirmation(const QString &text)
 void notice(const QString &text, const QString &title)
 {
     deliver({Message::Notice, title, text, QMessageBox::NoIcon});
+}
+
+void offer(const QString &text, std::function<void()> accepted)
+{
+    const Message message{Message::Notice, QStringLiteral("Zampalog"), text, QMessageBox::NoIcon};
+    if (sink()) {
+        sink()(message);
+        return;
+    }
+    auto *box = new QMessageBox(message.icon, message.title, message.text,
+                                QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(QMessageBox::Yes);
+    QObject::connect(box, &QMessageBox::finished, box, [box, accepted = std::move(accepted)] {
+        if (box->clickedButton() == box->button(QMessageBox::Yes) && accepted)
+            accepted();
+    });
+    box->open();
 }
 
 void beep()

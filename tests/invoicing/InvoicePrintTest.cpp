@@ -1,5 +1,7 @@
 #include "invoicing/InvoicePrint.h"
 #include "printing/Letterhead.h"
+#include "printing/PainterPage.h"
+#include "printing/PdfWords.h"
 #include "printing/Printing.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -359,11 +361,14 @@ private slots:
             InvoicePrint::print(sampleInvoice(state), sampleClient(), InvoicePrint::ByDateLabel);
         Printing::setDestination(Printing::Destination::Automatic);
         QVERIFY(printed);
-        QCOMPARE(log.takeSummary(), QStringList());
         const QString pdf = onlyPdf(work);
+        QCOMPARE(log.takeSummary(),
+                 QStringList("Notice:Zampalog:" +
+                             PainterPage::fileWritten(QDir::toNativeSeparators(pdf))));
         const QList<Word> words = wordsOf(pdf);
         const bool cancelled = state == "Annullata";
         constexpr double pointsPerCm = 72 / 2.54;
+        constexpr double origin = PdfWords::PdfFileOrigin;
 
         // The number label, twice, at x 10 cm; the lower one 13 cm below the upper.
         QList<const Word *> labels;
@@ -382,7 +387,7 @@ private slots:
         QCOMPARE(columns.size(), 2 * values.size());
         for (double x : columns)
             QVERIFY2(std::abs(x - columns[0]) < 0.5, qPrintable(QString::number(x)));
-        const double characterWidth = (columns[0] - 0.5 * pointsPerCm) / 26;
+        const double characterWidth = (columns[0] - (0.5 + origin) * pointsPerCm) / 26;
         QVERIFY2(std::abs(characterWidth - 7.2) < 0.2, qPrintable(QString::number(characterWidth)));
 
         int laboratory = 0;
@@ -402,7 +407,9 @@ private slots:
         const QImage image(work.filePath("page.pgm"));
         QVERIFY(!image.isNull());
         const double pixelsPerCm = 50 / 2.54;
-        const auto darkNear = [&image, pixelsPerCm](double xCm, double yCm) {
+        const auto darkNear = [&image, pixelsPerCm, origin](double xCm, double yCm) {
+            xCm += origin;
+            yCm += origin;
             int darkest = 255;
             for (int dx = -2; dx <= 2; ++dx)
                 for (int dy = -2; dy <= 2; ++dy)

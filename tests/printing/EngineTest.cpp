@@ -2,6 +2,7 @@
 
 #include "printing/Layout.h"
 #include "printing/Letterhead.h"
+#include "printing/PainterPage.h"
 #include "printing/Printing.h"
 #include "printing/RecordingPage.h"
 #include "support/Fixtures.h"
@@ -267,9 +268,17 @@ private slots:
         QWidget *screen = Ui::open("Trattpers");
         for (int i = 0; i < 3; ++i)
             Ui::click(screen, "Command1");
-        QVERIFY(log.all().isEmpty());
         const QStringList files = QDir(work.filePath("stampe")).entryList(QDir::Files, QDir::Name);
         QCOMPARE(files.size(), 3);
+        // Each page is reported with its own file.
+        QStringList notices;
+        for (const QString &file : files)
+            notices << "Notice:Zampalog:" + PainterPage::fileWritten(QDir::toNativeSeparators(
+                                                work.filePath("stampe/" + file)));
+        QStringList reported = log.takeSummary();
+        reported.sort();
+        notices.sort();
+        QCOMPARE(reported, notices);
         for (const QString &file : files)
             QVERIFY2(QRegularExpression("^Trattpers_\\d{8}_\\d{6}(_\\d+)?\\.pdf$")
                          .match(file)

@@ -1,6 +1,7 @@
 #include "PdfWords.h"
 #include "PrintCheck.h"
 
+#include "printing/PainterPage.h"
 #include "printing/Printing.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -73,7 +74,10 @@ private slots:
         Ui::closeAll();
         const QString pdf = printToPdf(screen, work, nullptr);
         QVERIFY2(!pdf.isEmpty(), "one PDF file per page");
-        QVERIFY(log.all().isEmpty());
+        // One word after the page: where it went, with the offer to open it.
+        QCOMPARE(log.takeSummary(),
+                 QStringList("Notice:Zampalog:" +
+                             PainterPage::fileWritten(QDir::toNativeSeparators(pdf))));
 
         const QList<Word> found = wordsOf(pdf);
         QVERIFY(found.size() > 20);
@@ -85,7 +89,11 @@ private slots:
     {
         WorkFolder work;
         LetterheadFolder folder;
+        MessageLog log;
         const QString pdf = printToPdf(QStringLiteral("Preventivo"), work, nullptr);
+        QCOMPARE(log.takeSummary(),
+                 QStringList("Notice:Zampalog:" +
+                             PainterPage::fileWritten(QDir::toNativeSeparators(pdf))));
         QStringList texts;
         for (const Word &word : wordsOf(pdf))
             texts << word.text;
@@ -97,9 +105,10 @@ private slots:
         QCOMPARE(QProcess::execute("pdftoppm", {"-png", "-r", "100", "-singlefile", pdf, png}), 0);
         const QImage image(png + ".png");
         QVERIFY(!image.isNull());
+        // Positions on the page, measured from where a PDF file's page starts.
         const auto dark = [&image](double x, double y) {
-            const int px = qRound(x / 2.54 * 100);
-            const int py = qRound(y / 2.54 * 100);
+            const int px = qRound((x + PdfFileOrigin) / 2.54 * 100);
+            const int py = qRound((y + PdfFileOrigin) / 2.54 * 100);
             for (int dx = -1; dx <= 1; ++dx)
                 for (int dy = -1; dy <= 1; ++dy)
                     if (qGray(image.pixel(px + dx, py + dy)) < 128)

@@ -20,6 +20,9 @@ namespace PdfWords {
 constexpr double PointsPerCentimetre = 72 / 2.54;
 constexpr double PageWidth = 21.0;
 constexpr double Tolerance = 0.05; // half a millimetre
+// A page in a PDF file starts where a printer's printable area would: 12 points (about 4 mm)
+// in from the paper's left and top edges.
+constexpr double PdfFileOrigin = 12 / PointsPerCentimetre;
 
 struct Word
 {
@@ -108,8 +111,8 @@ inline QString describe(const Word &word)
 // Where the words of a page are expected on paper, relative to the recording.
 struct Placement
 {
-    double dx = 0; // the printable area's corner on the paper
-    double dy = 0;
+    double dx = PdfFileOrigin; // the printable area's corner on the paper
+    double dy = PdfFileOrigin;
     // A PDF rewritten by the print queue carries other font metrics, so the top of a word
     // stands lower or higher by a fixed part of its size, and its height differs.
     double dyPerEm = 0;

@@ -12,6 +12,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,8 +78,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(geteuid() == 0, "this test starts a CUPS server of its own and must run as root");
-        for (const char *tool :
-             {"cupsd", "lpadmin", "lpstat", "cupsdisable", "cupsenable", "pdftotext"})
+        for (const char *tool : {"cupsd", "lpadmin", "lpstat", "cupsdisable", "cupsenable",
+                                 "cupsreject", "cupsaccept", "pdftotext"})
             QVERIFY2(
                 !QStandardPaths::findExecutable(tool, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"})
                      .isEmpty(),
@@ -250,6 +251,30 @@ private slots:
         Printing::setDestination(Printing::Destination::PdfFiles);
         failure = run("cupsenable", {"-h", m_socket, m_queue});
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        QCOMPARE(log.takeSummary(),
+                 QStringList("Error:ERRORE:La stampante \"" + m_queue +
+                             "\" non è disponibile: la pagina non è stata stampata"));
+        QVERIFY(!QDir(work.filePath("stampe")).exists());
+        QCOMPARE(pendingJobs(), QString());
+        QCOMPARE(QDir(m_output).entryList({"*.pdf"}, QDir::Files).size(), before);
+    }
+
+    // A queue that rejects jobs would lose the page without a word: it is reported like a
+    // stopped printer, and nothing is printed.
+    void rejectingQueuePrintsNoPage()
+    {
+        WorkFolder work;
+        MessageLog log;
+        QString failure = run("cupsreject", {"-h", m_socket, m_queue});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const auto accept = qScopeGuard([this] { run("cupsaccept", {"-h", m_socket, m_queue}); });
+        const int before =
+            static_cast<int>(QDir(m_output).entryList({"*.pdf"}, QDir::Files).size());
+
+        Printing::setDestination(Printing::Destination::Automatic);
+        Ui::click(fill(Ui::open("ProcedureDia")), "Command1");
+        Printing::setDestination(Printing::Destination::PdfFiles);
 
         QCOMPARE(log.takeSummary(),
                  QStringList("Error:ERRORE:La stampante \"" + m_queue +

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/Messages.h"
+
+#include <functional>
+
+namespace Messages {
+// A notice (no icon, the program's title "Zampalog") that offers something with Yes and No,
+// without waiting: `accepted` runs if the user says Yes. With a sink set, the sink receives it
+// as a notice and nothing is accepted.
+void offer(const QString &text, std::function<void()> accepted);
+} // namespace Messages
