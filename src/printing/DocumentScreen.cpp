@@ -91,6 +91,10 @@ QWidget *DocumentScreen::buildRows(const DocumentSection &section)
                 ++row;
                 box = 0;
                 label = new QLabel(field.label);
+                // As tall as a box, so that the caption stands level with its boxes even in a
+                // row made tall by a box of several lines.
+                label->setMinimumHeight(QLineEdit().sizeHint().height());
+                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
                 grid->addWidget(label, row, base, Qt::AlignTop);
             }
             QWidget *control = nullptr;
@@ -109,7 +113,7 @@ QWidget *DocumentScreen::buildRows(const DocumentSection &section)
             // The label names its row and belongs to the row's first box.
             if (label)
                 label->setBuddy(control);
-            grid->addWidget(control, row, base + 1 + box++);
+            grid->addWidget(control, row, base + 1 + box++, Qt::AlignTop);
             Form::reset(host, field);
         }
         base += span;

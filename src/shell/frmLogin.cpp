@@ -1,7 +1,7 @@
 #include "shell/frmLogin.h"
 
-#include "ui/Messages.h"
 #include "shell/Credentials.h"
+#include "ui/Messages.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -64,6 +64,14 @@ frmLogin::frmLogin(QWidget *parent)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     auto *layout = new QVBoxLayout(this);
+    if (m_choosing) {
+        // One line, so that the dialog keeps its width.
+        auto *firstStart = new QLabel(
+            QStringLiteral("Primo avvio: scegliere il nome utente e la password di accesso."));
+        firstStart->setObjectName(QStringLiteral("lblFirstStart"));
+        firstStart->setWordWrap(false);
+        layout->addWidget(firstStart);
+    }
     layout->addLayout(form);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

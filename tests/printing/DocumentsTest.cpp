@@ -464,6 +464,33 @@ class DocumentsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // On the estimate every caption stands level with its boxes, and the minimum and maximum
+    // of "Esami Laboratorio" line up with the first line of its box.
+    void estimateCaptionsStandLevelWithTheirBoxes()
+    {
+        WorkFolder work;
+        QWidget *screen = Ui::open("Preventivo");
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        const auto middle = [screen](const QWidget *widget) {
+            return widget->mapTo(screen, widget->rect().center()).y();
+        };
+        const auto top = [screen](const QWidget *widget) {
+            return widget->mapTo(screen, QPoint(0, 0)).y();
+        };
+        const QLabel *cytology = nullptr;
+        for (const QLabel *label : screen->findChildren<QLabel *>())
+            if (label->text() == "Esame Citologico:")
+                cytology = label;
+        QVERIFY(cytology);
+        const auto *minimum = screen->findChild<QLineEdit *>("Text28");
+        const auto *maximum = screen->findChild<QLineEdit *>("Text29");
+        QVERIFY(std::abs(middle(cytology) - middle(minimum)) <= 2);
+        QCOMPARE(top(maximum), top(minimum));
+        const auto *laboratory = screen->findChild<QWidget *>("Text20");
+        const auto *laboratoryMaximum = screen->findChild<QLineEdit *>("Text17");
+        QCOMPARE(top(laboratoryMaximum), top(laboratory));
+    }
+
     void everyRow_data()
     {
         QTest::addColumn<QString>("screen");

@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -29,6 +30,12 @@ private slots:
         frmLogin login;
         QVERIFY(login.isChoosingCredentials());
         QCOMPARE(login.windowTitle(), QString("Accesso a Zampalog"));
+        // One line says that this is the first start and what is being chosen.
+        const auto *firstStart = login.findChild<QLabel *>("lblFirstStart");
+        QVERIFY(firstStart);
+        QCOMPARE(firstStart->text(),
+                 QString("Primo avvio: scegliere il nome utente e la password di accesso."));
+        QVERIFY(!firstStart->wordWrap());
         login.findChild<QLineEdit *>("txtUserName")->setText("Reception");
         login.findChild<QLineEdit *>("txtPassword")->setText("Gatto-Nero7");
         login.findChild<QLineEdit *>("txtRepeatPassword")->setText("Gatto-Nero7");
@@ -108,6 +115,7 @@ private slots:
         frmLogin login;
         QVERIFY(!login.isChoosingCredentials());
         QVERIFY(!login.findChild<QLineEdit *>("txtRepeatPassword"));
+        QVERIFY(!login.findChild<QLabel *>("lblFirstStart"));
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login));
         auto *userBox = login.findChild<QLineEdit *>("txtUserName");
