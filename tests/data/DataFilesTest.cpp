@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // The folders of an installed program, under a temporary root: the program's folder usr/bin,
@@ -137,7 +139,10 @@ private slots:
             installation.put(place, "sv.gif", picture.readAll());
         std::unique_ptr<QLabel> box(Picture::fromProgramFolder("Picture1", "sv.gif"));
         QCOMPARE(box->objectName(), "Picture1");
-        QCOMPARE(box->pixmap().size(), place.isEmpty() ? QSize() : QSize(160, 120));
+        if (place.isEmpty())
+            QVERIFY(box->pixmap().isNull());
+        else
+            QCOMPARE(box->pixmap().size(), QSize(160, 120));
     }
 
     void theDesktopStartEntersTheUserWorkFolder()
@@ -172,7 +177,9 @@ private slots:
         QVERIFY(!DataFiles::enterUserWorkFolder(reason));
         QCOMPARE(reason, QStringLiteral("impossibile creare la cartella \"%1\"")
                              .arg(QDir::toNativeSeparators(inTheWay.fileName())));
-        QCOMPARE(CommandLine::run({"zampalog", "--cartella-utente"}), std::optional<int>(1));
+        const std::optional<int> status = CommandLine::run({"zampalog", "--cartella-utente"});
+        QVERIFY(status);
+        QCOMPARE(*status, 1);
         QCOMPARE(QDir::currentPath(), previous);
     }
 };
