@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "cli/DesktopStart.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -20,6 +22,10 @@ const std::vector<Command> &commands()
          showHelp},
         {QStringLiteral("--version"), QString(),
          QStringLiteral("mostra la versione del programma ed esce"), showVersion},
+        {QStringLiteral("--cartella-utente"), QString(),
+         QStringLiteral("apre il programma con il database e le stampe nella cartella ~/Zampalog, "
+                        "creata al primo avvio (così lo avvia il menu del desktop)"),
+         startInUserFolder},
     };
     return all;
 }
@@ -55,8 +61,10 @@ std::optional<int> run(const QStringList &arguments)
     if (!name.startsWith(QLatin1String("--")))
         return std::nullopt;
     for (const Command &command : commands()) {
-        if (command.option == name)
-            return command.run(arguments.mid(2));
+        if (command.option == name) {
+            const int status = command.run(arguments.mid(2));
+            return status == StartInterface ? std::nullopt : std::optional<int>(status);
+        }
     }
     printError(QStringLiteral("Comando sconosciuto: %1").arg(name));
     printError(QStringLiteral("Per l'elenco dei comandi: zampalog --help"));

@@ -18,6 +18,10 @@ struct Command
     std::function<int(const QStringList &arguments)> run;
 };
 
+// The status of a command that prepares the start of the interface (--cartella-utente): the
+// interface then starts instead of the program ending.
+inline constexpr int StartInterface = -1;
+
 // Runs the command that the program's arguments name. Without one (plain `zampalog`) the
 // interface starts and nothing is returned.
 std::optional<int> run(const QStringList &arguments);

@@ -1,8 +1,8 @@
 #include "printing/Letterhead.h"
 
+#include "core/DataFiles.h"
 #include "ui/Messages.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -40,11 +40,11 @@ QString &folderOverride()
     return folder;
 }
 
-QString inProgramFolder(const QString &name)
+QString located(const QString &name)
 {
-    const QString folder =
-        folderOverride().isEmpty() ? QCoreApplication::applicationDirPath() : folderOverride();
-    return QDir(folder).filePath(name);
+    if (!folderOverride().isEmpty())
+        return QDir(folderOverride()).filePath(name);
+    return DataFiles::find(name);
 }
 
 } // namespace
@@ -56,12 +56,12 @@ void setFolder(const QString &folder)
 
 QString reportsFile()
 {
-    return inProgramFolder(QStringLiteral("PTV-referti.txt"));
+    return located(QStringLiteral("PTV-referti.txt"));
 }
 
 QString invoiceFile()
 {
-    return inProgramFolder(QStringLiteral("PTV-fattura.txt"));
+    return located(QStringLiteral("PTV-fattura.txt"));
 }
 
 QString decode(const QByteArray &bytes)

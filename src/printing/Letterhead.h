@@ -6,15 +6,17 @@
 
 #include <optional>
 
-// The clinic's letterhead: the first four lines of a text file beside the program, written by
-// the clinic with any editor and read afresh at every print.
+// The clinic's letterhead: the first four lines of a text file, written by the clinic with any
+// editor and read afresh at every print.
 namespace Letterhead {
 
-// PTV-referti.txt (reports, consents, certificates, estimate) and PTV-fattura.txt (invoice), in
-// the program's folder.
+// PTV-referti.txt (reports, consents, certificates, estimate) and PTV-fattura.txt (invoice),
+// where DataFiles::find() finds them: beside the program, in the user's data folder, or among
+// the installed files.
 QString reportsFile();
 QString invoiceFile();
-// Tests read the files from a folder of their own; an empty path restores the program's folder.
+// Tests read the files from a folder of their own and nowhere else; an empty path restores the
+// usual search.
 void setFolder(const QString &folder);
 
 // The four letterhead lines, or nothing after an "ERRORE" box naming the file (missing,

@@ -1,7 +1,7 @@
 #include "ui/Picture.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "core/DataFiles.h"
+
 #include <QLabel>
 #include <QPixmap>
 
@@ -11,7 +11,7 @@ QLabel *fromProgramFolder(const QString &objectName, const QString &fileName)
 {
     auto *box = new QLabel;
     box->setObjectName(objectName);
-    const QPixmap picture(QDir(QCoreApplication::applicationDirPath()).filePath(fileName));
+    const QPixmap picture(DataFiles::find(fileName));
     if (!picture.isNull()) {
         box->setPixmap(picture);
         box->setFixedSize(picture.size());

@@ -1,0 +1,254 @@
+#include "core/DataFiles.h"
+#include "printing/Letterhead.h"
+#include "support/Environment.h"
+#include "support/Fixtures.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The Debian package as a clinic's computer gets it: unpacked with dpkg-deb, checked with the
+// validators of the desktop and of Debian, and its program run from the unpacked tree. The
+// package_build test makes the package from this build folder first.
+
+namespace {
+
+const QString PackageFile = QStringLiteral(ZAMPALOG_PACKAGE_FILE);
+const QString Metainfo =
+    QStringLiteral("usr/share/metainfo/" ZAMPALOG_APPSTREAM_ID ".metainfo.xml");
+const QString DesktopEntry = QStringLiteral("usr/share/applications/zampalog.desktop");
+const QString Program = QStringLiteral("usr/bin/zampalog");
+
+struct Run
+{
+    int status = -1;
+    QString output; // standard output and standard error, as they came
+};
+
+Run run(const QString &program, const QStringList &arguments,
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    Run result;
+    if (process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit)
+        result.status = process.exitCode();
+    result.output = QString::fromUtf8(process.readAll());
+    if (result.status == -1)
+        result.output +=
+            QStringLiteral("\n%1 did not finish: %2").arg(program, process.errorString());
+    return result;
+}
+
+// The program placed in the unpacked tree, for as long as it lives.
+class ProgramFolder
+{
+public:
+    explicit ProgramFolder(const QString &folder) { DataFiles::setProgramFolder(folder); }
+    ~ProgramFolder() { DataFiles::setProgramFolder(QString()); }
+    ProgramFolder(const ProgramFolder &) = delete;
+    ProgramFolder &operator=(const ProgramFolder &) = delete;
+};
+
+QProcessEnvironment headless()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+} // namespace
+
+class PackageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        QVERIFY2(QFileInfo(PackageFile).isFile(),
+                 qPrintable(PackageFile + " is missing: the package_build test makes it"));
+        const Run unpack = run(QStringLiteral("dpkg-deb"), {"-x", PackageFile, m_root.path()});
+        QVERIFY2(unpack.status == 0, qPrintable(unpack.output));
+    }
+
+    void installsEachFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("program") << Program << true;
+        QTest::newRow("desktop entry") << DesktopEntry << false;
+        QTest::newRow("AppStream") << Metainfo << false;
+        QTest::newRow("manual") << "usr/share/man/man1/zampalog.1.gz" << false;
+        QTest::newRow("copyright") << "usr/share/doc/zampalog/copyright" << false;
+        QTest::newRow("changelog") << "usr/share/doc/zampalog/" ZAMPALOG_CHANGELOG << false;
+        for (const char *name : {"PTV-referti.txt", "PTV-fattura.txt", "sv.gif", "animali.jpg"})
+            QTest::newRow(name) << QStringLiteral("usr/share/zampalog/%1").arg(name) << false;
+    }
+    void installsEachFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, executable);
+        const QFileInfo file(m_root.filePath(path));
+        QVERIFY2(file.isFile(), qPrintable(path));
+        QCOMPARE(file.isExecutable(), executable);
+    }
+
+    void iconAtEachSizeOfTheTheme_data()
+    {
+        QTest::addColumn<int>("size");
+        for (const int size : {16, 32, 48, 64, 128, 256})
+            QTest::addRow("%d", size) << size;
+    }
+    void iconAtEachSizeOfTheTheme()
+    {
+        QFETCH(int, size);
+        const QImage icon(m_root.filePath(
+            QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/zampalog.png").arg(size)));
+        QCOMPARE(icon.size(), QSize(size, size));
+        // The shape fills the middle and leaves the corners clear.
+        QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
+        QCOMPARE(qAlpha(icon.pixel(0, 0)), 0);
+    }
+
+    void validatorsAccept_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("desktop entry")
+            << "desktop-file-validate" << QStringList{m_root.filePath(DesktopEntry)};
+        QTest::newRow("AppStream")
+            << "appstreamcli" << QStringList{"validate", "--no-net", m_root.filePath(Metainfo)};
+        QTest::newRow("lintian") << "lintian"
+                                 << QStringList{"--fail-on", "error,warning", PackageFile};
+    }
+    void validatorsAccept()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QStringList, arguments);
+        QVERIFY2(!QStandardPaths::findExecutable(tool).isEmpty(),
+                 qPrintable(tool + " is missing: scripts/install-deps installs it"));
+        const Run check = run(tool, arguments);
+        QVERIFY2(check.status == 0, qPrintable(check.output));
+        static const QRegularExpression complaint(QStringLiteral("(error|warning)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        QVERIFY2(!check.output.contains(complaint), qPrintable(check.output));
+    }
+
+    void programShowsItsVersion()
+    {
+        const Run version = run(m_root.filePath(Program), {"--version"}, headless());
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.output, QStringLiteral("Zampalog " ZAMPALOG_VERSION "\n"));
+    }
+
+    void manualListsEveryCommand()
+    {
+        const Run help = run(m_root.filePath(Program), {"--help"}, headless());
+        QCOMPARE(help.status, 0);
+        static const QRegularExpression option(QStringLiteral("^  (--\\S+)"),
+                                               QRegularExpression::MultilineOption);
+        QStringList options;
+        for (const QRegularExpressionMatch &match : option.globalMatch(help.output))
+            options << match.captured(1);
+        QVERIFY2(options.contains("--cartella-utente"), qPrintable(help.output));
+
+        const Run manual = run(QStringLiteral("gzip"),
+                               {"-dc", m_root.filePath("usr/share/man/man1/zampalog.1.gz")});
+        QCOMPARE(manual.status, 0);
+        for (QString name : std::as_const(options)) {
+            name.replace(QLatin1Char('-'), QLatin1String("\\-"));
+            QVERIFY2(manual.output.contains(QStringLiteral(".TP\n\\fB%1\\fR").arg(name)),
+                     qPrintable(name));
+        }
+    }
+
+    // As the desktop menu starts it: the interface comes up with its data in ~/Zampalog, and
+    // nothing lands in the folder the desktop started it from.
+    void desktopEntryStartsInTheUserWorkFolder()
+    {
+        QFile entry(m_root.filePath(DesktopEntry));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        static const QRegularExpression execLine(QStringLiteral("^Exec=zampalog( .*)?$"),
+                                                 QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch exec = execLine.match(QString::fromUtf8(entry.readAll()));
+        QVERIFY(exec.hasMatch());
+
+        QTemporaryDir user;
+        QDir(user.path()).mkpath("home");
+        QDir(user.path()).mkpath("desktop");
+        QProcessEnvironment environment = headless();
+        environment.insert("HOME", user.filePath("home"));
+        environment.insert("XDG_CONFIG_HOME", user.filePath("home/.config"));
+        environment.insert("XDG_DATA_HOME", user.filePath("home/.local/share"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setWorkingDirectory(user.filePath("desktop"));
+        program.start(m_root.filePath(Program),
+                      exec.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        QVERIFY2(program.waitForStarted(), qPrintable(program.errorString()));
+
+        const QString folder = user.filePath("home/Zampalog");
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo(folder).isDir() && program.state() == QProcess::Running &&
+               waited.elapsed() < 60000)
+            QTest::qWait(100);
+        // The login dialog waits for the user: the program is still running.
+        QTest::qWait(500);
+        const bool running = program.state() == QProcess::Running;
+        program.kill();
+        program.waitForFinished();
+        QVERIFY2(running, program.readAll().constData());
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QDir(user.filePath("desktop")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    // The page printed with the letterhead that the package installs: the program's folder is
+    // the unpacked usr/bin, the user's data folder is empty.
+    void printsWithTheInstalledLetterhead()
+    {
+        QTemporaryDir dataHome;
+        const ScopedEnvironment userData("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        const ProgramFolder unpacked(QFileInfo(m_root.filePath(Program)).path());
+        const QString installed = m_root.filePath("usr/share/zampalog/PTV-referti.txt");
+        const QString found = Letterhead::reportsFile();
+        WorkFolder work;
+        MessageLog log;
+        QWidget *window = Ui::open("CertRabbia");
+        QVERIFY(window);
+        Ui::click(window, "Command1");
+        QCOMPARE(found, installed);
+        QVERIFY(log.all().isEmpty());
+
+        const QStringList pages = QDir(work.filePath("stampe")).entryList(QDir::Files);
+        QCOMPARE(pages.size(), qsizetype(1));
+        const Run text = run(QStringLiteral("pdftotext"),
+                             {"-layout", work.filePath("stampe/" + pages.first()), "-"});
+        QCOMPARE(text.status, 0);
+        QFile file(installed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList letterhead = Letterhead::splitLines(Letterhead::decode(file.readAll()));
+        QCOMPARE(letterhead.size(), qsizetype(4));
+        const QString printed = text.output.simplified();
+        for (const QString &line : letterhead)
+            QVERIFY2(printed.contains(line.simplified()), qPrintable(line));
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+ZAMPALOG_TEST(PackageTest)
+#include "PackageTest.moc"
