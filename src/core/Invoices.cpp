@@ -1,6 +1,7 @@
 #include "core/Invoices.h"
 
 #include "core/Money.h"
+#include "core/StoredAmount.h"
 
 #include <QVariant>
 
@@ -142,6 +143,135 @@ QList<Invoice> ofClient(const Connection &db, const QString &clientCode, bool *f
 QList<Invoice> ofDate(const Connection &db, const QString &date, bool *failed)
 {
     return list(db, QStringLiteral("data_fattura"), date, failed);
+}
+
+bool cancel(const Connection &db, qint64 number, int year, bool *failed)
+{
+    Query update(db, QStringLiteral("UPDATE Fatture SET stato_fattura = :state "
+                                    "WHERE numerofattura = :number AND anno_riferimento = :year"));
+    update.bind(QStringLiteral(":state"), Cancelled)
+        .bind(QStringLiteral(":number"), number)
+        .bind(QStringLiteral(":year"), year);
+    const bool ok = update.exec();
+    if (failed)
+        *failed = !ok;
+    return ok && update.numRowsAffected() > 0;
+}
+
+std::optional<Register> wholeRegister(const Connection &db)
+{
+    // The list's columns in order. Values are read by position: a list of every invoice must
+    // not look each column up by name on every row.
+    enum Shown { Plain, Amount };
+    static const QList<std::pair<const char *, Shown>> shown = {
+        {"numerofattura", Plain},
+        {"data_fattura", Plain},
+        {"totale_complessivo", Amount},
+        {"stato_fattura", Plain},
+        {"Codice_cliente", Plain},
+        {"Importo_visita", Amount},
+        {"Importo_vaccini", Amount},
+        {"Importo_chirurgia", Amount},
+        {"Importo_prest_mediche", Amount},
+        {"esami_di_laboratorio", Amount},
+        {"importo_terapia", Amount},
+        {"iva_20", Amount},
+        {"enpav_2", Amount},
+    };
+    constexpr int TotalColumn = 2;
+    constexpr int StateColumn = 3;
+    QStringList names;
+    for (const auto &column : shown)
+        names << QString::fromLatin1(column.first);
+    Query query(db, QStringLiteral("SELECT %1 FROM Fatture ORDER BY rowid")
+                        .arg(names.join(QStringLiteral(", "))));
+    if (!query.exec())
+        return std::nullopt;
+    Register found;
+    StoredAmountTexts amounts;
+    AmountTotal issued;
+    AmountTotal cancelled;
+    const QSqlQuery &values = query.raw();
+    while (query.next()) {
+        QStringList line;
+        line.reserve(shown.size());
+        for (int i = 0; i < shown.size(); ++i) {
+            const QVariant value = values.value(i);
+            line << (shown[i].second == Amount ? amounts.text(value)
+                                               : (value.isNull() ? QString() : value.toString()));
+        }
+        const QString &state = line.at(StateColumn);
+        if (state == Issued)
+            issued.add(values.value(TotalColumn).toDouble());
+        else if (state == Cancelled)
+            cancelled.add(values.value(TotalColumn).toDouble());
+        found.rows.push_back(std::move(line));
+    }
+    found.issued = issued.value();
+    found.cancelled = cancelled.value();
+    return found;
+}
+
+std::optional<StoredRow> browse(const Connection &db, const QStringList &columns, Step step,
+                                qint64 from)
+{
+    QString where;
+    QString order = QStringLiteral("ASC");
+    switch (step) {
+    case Step::First:
+        break;
+    case Step::Last:
+        order = QStringLiteral("DESC");
+        break;
+    case Step::Previous:
+        where = QStringLiteral("WHERE rowid < :from");
+        order = QStringLiteral("DESC");
+        break;
+    case Step::Next:
+        where = QStringLiteral("WHERE rowid > :from");
+        break;
+    case Step::Same:
+        where = QStringLiteral("WHERE rowid = :from");
+        break;
+    }
+    Query query(db, QStringLiteral("SELECT rowid AS row_id, %1 FROM Fatture %2 ORDER BY rowid %3 "
+                                   "LIMIT 1")
+                        .arg(columns.join(QStringLiteral(", ")), where, order));
+    if (!where.isEmpty())
+        query.bind(QStringLiteral(":from"), from);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    StoredRow row;
+    row.rowid = query.value(QStringLiteral("row_id")).toLongLong();
+    for (const QString &column : columns)
+        row.values << query.value(column);
+    return row;
+}
+
+bool numberTaken(const Connection &db, qint64 year, qint64 number, qint64 except, bool *failed)
+{
+    Query twin(db, QStringLiteral("SELECT COUNT(*) AS twins FROM Fatture WHERE anno_riferimento "
+                                  "= :year AND numerofattura = :number AND rowid <> :row"));
+    twin.bind(QStringLiteral(":year"), year)
+        .bind(QStringLiteral(":number"), number)
+        .bind(QStringLiteral(":row"), except);
+    const bool ok = twin.exec() && twin.next();
+    if (failed)
+        *failed = !ok;
+    return ok && twin.value(QStringLiteral("twins")).toLongLong() > 0;
+}
+
+bool update(const Connection &db, qint64 rowid, const ColumnValues &changes)
+{
+    QStringList assignments;
+    for (qsizetype i = 0; i < changes.size(); ++i)
+        assignments << QStringLiteral("\"%1\" = :v%2").arg(changes[i].first).arg(i);
+    Query update(db, QStringLiteral("UPDATE Fatture SET %1 WHERE rowid = :row")
+                         .arg(assignments.join(QStringLiteral(", "))));
+    for (qsizetype i = 0; i < changes.size(); ++i)
+        update.bind(QStringLiteral(":v%1").arg(i), changes[i].second);
+    update.bind(QStringLiteral(":row"), rowid);
+    return update.exec();
 }
 
 qint64 nextNumber(const Connection &db, int year)

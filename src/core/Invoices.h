@@ -4,8 +4,12 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // One row of Fatture. A fee or amount the row does not hold is std::nullopt.
 struct Invoice
@@ -68,6 +72,42 @@ std::optional<Invoice> fetch(const Connection &db, qint64 number, int year, bool
 QList<Invoice> ofClient(const Connection &db, const QString &clientCode, bool *failed = nullptr);
 // The invoices whose data_fattura is exactly that text, in storing order.
 QList<Invoice> ofDate(const Connection &db, const QString &date, bool *failed = nullptr);
+
+// Marks the invoice with that number in that year "Annullata", whatever its state; false when
+// there is none (or the write failed: `failed` tells which).
+bool cancel(const Connection &db, qint64 number, int year, bool *failed = nullptr);
+
+// Every invoice as the register list shows it, in storing order, with the sums of the totals of
+// the issued and of the cancelled ones (a row in any other state is in neither sum).
+struct Register
+{
+    // Number, date, total, state, client code, visit, vaccines, surgery, medical, laboratory,
+    // therapy, IVA, ENPAV: amounts in the clinic's form, an absent value as empty text.
+    std::vector<QStringList> rows;
+    double issued = 0;
+    double cancelled = 0;
+};
+// std::nullopt after reporting a failure.
+std::optional<Register> wholeRegister(const Connection &db);
+
+// The record browser reaches invoices by rowid, in storing order, and reads and writes named
+// columns of Fatture; a value is a column's stored value as it is (null when absent).
+enum class Step { First, Previous, Next, Last, Same };
+struct StoredRow
+{
+    qint64 rowid = 0;
+    QVariantList values; // in the order of the columns asked for
+};
+// The invoice one step from the one with rowid `from` (First and Last ignore it); std::nullopt
+// when there is none there, or after reporting a failure.
+std::optional<StoredRow> browse(const Connection &db, const QStringList &columns, Step step,
+                                qint64 from = 0);
+// Whether an invoice other than the one with rowid `except` has that number in that year.
+bool numberTaken(const Connection &db, qint64 year, qint64 number, qint64 except, bool *failed);
+using ColumnValues = QList<std::pair<QString, QVariant>>;
+// Writes these columns of the invoice with that rowid in one statement; false after reporting
+// a failure.
+bool update(const Connection &db, qint64 rowid, const ColumnValues &changes);
 
 // Gives the invoice the next number of `invoice.year` and writes it in state "Attiva"; the
 // counter and the row are written together or not at all. Returns the number, or 0 after

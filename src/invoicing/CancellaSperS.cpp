@@ -1,8 +1,8 @@
 #include "invoicing/CancellaSperS.h"
 
 #include "core/Database.h"
-#include "ui/Messages.h"
 #include "core/Invoices.h"
+#include "ui/Messages.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,14 +26,11 @@ void CancellaSperS::cancel()
         return;
     // No look-up is needed first, and an invoice already cancelled stays cancelled.
     const Connection db;
-    Query update(db, QStringLiteral("UPDATE Fatture SET stato_fattura = :state "
-                                    "WHERE numerofattura = :number AND anno_riferimento = :year"));
-    update.bind(QStringLiteral(":state"), Invoices::Cancelled)
-        .bind(QStringLiteral(":number"), *number)
-        .bind(QStringLiteral(":year"), m_year);
-    if (!update.exec())
+    bool failed = false;
+    const bool found = Invoices::cancel(db, *number, m_year, &failed);
+    if (failed)
         return;
-    if (update.numRowsAffected() == 0) {
+    if (!found) {
         Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
         focusNumber();
         return;

@@ -1,16 +1,14 @@
 #include "invoicing/ListaS.h"
 
+#include "core/Invoices.h"
+#include "core/Money.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
-#include "core/Money.h"
 #include "ui/ResultList.h"
-#include "core/Invoices.h"
-#include "core/StoredAmount.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 ListaS::ListaS() : Screen(QStringLiteral("ListaS"), QStringLiteral("Lista fatture"))
@@ -59,57 +57,13 @@ void ListaS::list()
     m_cancelled->clear();
     m_list->clear();
 
-    // The list's columns in order, then the state again for the sums. Values are read by
-    // position: a list of every invoice must not look each column up by name on every row.
-    enum Shown { Plain, Amount };
-    static const QList<std::pair<const char *, Shown>> columns = {
-        {"numerofattura", Plain},
-        {"data_fattura", Plain},
-        {"totale_complessivo", Amount},
-        {"stato_fattura", Plain},
-        {"Codice_cliente", Plain},
-        {"Importo_visita", Amount},
-        {"Importo_vaccini", Amount},
-        {"Importo_chirurgia", Amount},
-        {"Importo_prest_mediche", Amount},
-        {"esami_di_laboratorio", Amount},
-        {"importo_terapia", Amount},
-        {"iva_20", Amount},
-        {"enpav_2", Amount},
-    };
-    constexpr int TotalColumn = 2;
-    constexpr int StateColumn = 3;
-    QStringList names;
-    for (const auto &column : columns)
-        names << QString::fromLatin1(column.first);
-    Query query(m_db, QStringLiteral("SELECT %1 FROM Fatture ORDER BY rowid")
-                          .arg(names.join(QStringLiteral(", "))));
-    if (!query.exec())
+    std::optional<Invoices::Register> all = Invoices::wholeRegister(m_db);
+    if (!all)
         return;
-    StoredAmountTexts amounts;
-    AmountTotal issued;
-    AmountTotal cancelled;
-    const int found = m_list->fill(query, [&](Query &row) {
-        const QSqlQuery &values = row.raw();
-        QStringList line;
-        line.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i) {
-            const QVariant value = values.value(i);
-            line << (columns[i].second == Amount ? amounts.text(value)
-                                                 : (value.isNull() ? QString() : value.toString()));
-        }
-        // A row in any other state is listed but counted in neither sum.
-        const QString state = line.at(StateColumn);
-        if (state == Invoices::Issued)
-            issued.add(values.value(TotalColumn).toDouble());
-        else if (state == Invoices::Cancelled)
-            cancelled.add(values.value(TotalColumn).toDouble());
-        return line;
-    });
-    if (found == 0) {
+    if (m_list->showRows(std::move(all->rows)) == 0) {
         Messages::notice(QStringLiteral("Nessuna Fattura Trovata"));
         return;
     }
-    m_issued->setText(Money::text(issued.value()));
-    m_cancelled->setText(Money::text(cancelled.value()));
+    m_issued->setText(Money::text(all->issued));
+    m_cancelled->setText(Money::text(all->cancelled));
 }

@@ -1,10 +1,11 @@
 #include "invoicing/ScorriS.h"
 
+#include "core/Invoices.h"
+#include "core/Money.h"
+#include "core/StoredAmount.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
-#include "core/Money.h"
 #include "ui/Picture.h"
-#include "core/StoredAmount.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -192,72 +193,57 @@ ScorriS::ScorriS() : Screen(QStringLiteral("ScorriS"), QStringLiteral("Scorri Fa
 
 void ScorriS::moveFirst()
 {
-    move(Direction::First);
+    move(Invoices::Step::First);
 }
 
 void ScorriS::movePrevious()
 {
-    move(Direction::Previous);
+    move(Invoices::Step::Previous);
 }
 
 void ScorriS::moveNext()
 {
-    move(Direction::Next);
+    move(Invoices::Step::Next);
 }
 
 void ScorriS::moveLast()
 {
-    move(Direction::Last);
+    move(Invoices::Step::Last);
 }
 
-void ScorriS::move(Direction direction)
+void ScorriS::move(Invoices::Step step)
 {
     if (changed() && !writeBack(Report::Yes))
         return;
     // Rows are visited in storing order; every move reads afresh, so the browser also sees
     // invoices stored since it opened.
+    using Invoices::Step;
+    const bool stepsFromShown = step == Step::Previous || step == Step::Next;
     bool found = false;
-    switch (direction) {
-    case Direction::First:
-        found = show(QString(), QStringLiteral("ASC"), std::nullopt);
-        break;
-    case Direction::Last:
-        found = show(QString(), QStringLiteral("DESC"), std::nullopt);
-        break;
-    case Direction::Previous:
-        found = m_row && show(QStringLiteral("rowid < :from"), QStringLiteral("DESC"), m_row);
-        break;
-    case Direction::Next:
-        found = m_row && show(QStringLiteral("rowid > :from"), QStringLiteral("ASC"), m_row);
-        break;
-    }
+    if (!stepsFromShown || m_row)
+        found = show(step);
     // Past either end the browser stays on the invoice it shows, read again.
-    if (!found && m_row && !show(QStringLiteral("rowid = :from"), QStringLiteral("ASC"), m_row))
+    if (!found && m_row && !show(Step::Same))
         showNothing();
     if (!found && !m_row)
         showNothing();
 }
 
-bool ScorriS::show(const QString &where, const QString &order, std::optional<qint64> from)
+bool ScorriS::show(Invoices::Step step)
 {
     QStringList columns;
     for (const Bound &bound : boundColumns())
         columns << QString::fromLatin1(bound.column);
-    Query query(m_db,
-                QStringLiteral("SELECT rowid AS row_id, %1 FROM Fatture %2 ORDER BY rowid %3 "
-                               "LIMIT 1")
-                    .arg(columns.join(QStringLiteral(", ")),
-                         where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where, order));
-    if (from)
-        query.bind(QStringLiteral(":from"), *from);
-    if (!query.exec() || !query.next())
+    const std::optional<Invoices::StoredRow> row =
+        Invoices::browse(m_db, columns, step, m_row.value_or(0));
+    if (!row)
         return false;
-    m_row = query.value(QStringLiteral("row_id")).toLongLong();
+    m_row = row->rowid;
     m_shown.clear();
     const QList<Bound> &bounds = boundColumns();
     for (int i = 0; i < bounds.size(); ++i) {
         // Numbers in the clinic's form, an absent value as empty.
-        const QVariant value = query.value(QString::fromLatin1(bounds[i].column));
+        const QVariant &value = row->values.at(i);
         const QString text = bounds[i].holds == Holds::Amount ? StoredAmount::text(value)
                              : value.isNull()                 ? QString()
                                                               : value.toString();
@@ -293,8 +279,7 @@ bool ScorriS::changed() const
 bool ScorriS::writeBack(Report report)
 {
     const QList<Bound> &bounds = boundColumns();
-    QStringList assignments;
-    QVariantList values;
+    Invoices::ColumnValues changes;
     QVariant year;
     QVariant number;
     for (int i = 0; i < bounds.size(); ++i) {
@@ -315,21 +300,18 @@ bool ScorriS::writeBack(Report report)
             number = parsed.value;
         if (text == m_shown.value(i))
             continue; // an untouched box is not written again
-        assignments << QStringLiteral("\"%1\" = :v%2").arg(column).arg(values.size());
-        values << parsed.value;
+        changes.append({column, parsed.value});
     }
-    if (assignments.isEmpty())
+    if (changes.isEmpty())
         return true;
 
     // A number is given once in its year: refuse to make a second invoice with the same pair.
-    Query twin(m_db, QStringLiteral("SELECT COUNT(*) AS twins FROM Fatture WHERE anno_riferimento "
-                                    "= :year AND numerofattura = :number AND rowid <> :row"));
-    twin.bind(QStringLiteral(":year"), year)
-        .bind(QStringLiteral(":number"), number)
-        .bind(QStringLiteral(":row"), *m_row);
-    if (!twin.exec() || !twin.next())
+    bool failed = false;
+    const bool taken =
+        Invoices::numberTaken(m_db, year.toLongLong(), number.toLongLong(), *m_row, &failed);
+    if (failed)
         return false;
-    if (twin.value(QStringLiteral("twins")).toLongLong() > 0) {
+    if (taken) {
         if (report == Report::Yes) {
             Messages::error(QStringLiteral("Esiste già la fattura numero %1 dell'anno %2: "
                                            "numerofattura (\"Numero fattura\") non aggiornato")
@@ -340,12 +322,7 @@ bool ScorriS::writeBack(Report report)
         return false;
     }
 
-    Query update(m_db, QStringLiteral("UPDATE Fatture SET %1 WHERE rowid = :row")
-                           .arg(assignments.join(QStringLiteral(", "))));
-    for (int i = 0; i < values.size(); ++i)
-        update.bind(QStringLiteral(":v%1").arg(i), values[i]);
-    update.bind(QStringLiteral(":row"), *m_row);
-    if (!update.exec())
+    if (!Invoices::update(m_db, *m_row, changes))
         return false;
     for (int i = 0; i < m_boxes.size(); ++i)
         m_shown[i] = m_boxes[i]->text();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/Invoices.h"
 #include "ui/Screen.h"
 
 #include <QList>
@@ -43,10 +44,9 @@ protected:
 
 private:
     enum class Report { Yes, No };
-    enum class Direction { First, Previous, Next, Last };
-    void move(Direction direction);
-    // Shows the invoice that the statement finds; false when it finds none.
-    bool show(const QString &where, const QString &order, std::optional<qint64> from);
+    void move(Invoices::Step step);
+    // Shows the invoice one step from the one shown; false when there is none.
+    bool show(Invoices::Step step);
     void showNothing();
     bool changed() const;
     // Writes the changed boxes back in one statement, or nothing at all when one is refused.
