@@ -1,13 +1,13 @@
 #include "invoicing/RicercaSperA.h"
 
+#include "core/Clients.h"
+#include "core/Invoices.h"
+#include "core/Money.h"
+#include "core/Surname.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
-#include "core/Money.h"
 #include "ui/ResultList.h"
-#include "core/Clients.h"
-#include "core/Surname.h"
 #include "ui/Validation.h"
-#include "core/Invoices.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -102,9 +102,12 @@ void RicercaSperA::search()
         Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
         return;
     }
+    std::vector<QStringList> rows;
+    rows.reserve(static_cast<size_t>(invoices.size()));
     for (const Invoice &invoice : invoices)
-        m_list->addRow({QString::number(invoice.number), invoice.date, Money::text(invoice.total),
+        rows.push_back({QString::number(invoice.number), invoice.date, Money::text(invoice.total),
                         QString::number(invoice.year)});
+    m_list->showRows(std::move(rows));
 }
 
 void RicercaSperA::detail()

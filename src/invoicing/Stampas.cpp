@@ -1,13 +1,13 @@
 #include "invoicing/Stampas.h"
 
+#include "core/Clients.h"
+#include "core/Money.h"
+#include "invoicing/InvoicePrint.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
-#include "core/Money.h"
 #include "ui/ResultList.h"
-#include "core/Clients.h"
 #include "ui/SurnameBox.h"
 #include "ui/Validation.h"
-#include "invoicing/InvoicePrint.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -50,23 +50,27 @@ void InvoicePrintList::clearList()
 
 void InvoicePrintList::showInvoices(const QList<Invoice> &invoices, bool withClient)
 {
+    std::vector<QStringList> rows;
+    rows.reserve(static_cast<size_t>(invoices.size()));
+    m_keys.clear();
     for (const Invoice &invoice : invoices) {
         QStringList line{QString::number(invoice.number), invoice.date, Money::text(invoice.total)};
         if (withClient)
             line << invoice.clientCode;
-        m_list->addRow(line);
+        rows.push_back(std::move(line));
         m_keys.push_back({invoice.number, invoice.year});
     }
+    m_list->showRows(std::move(rows));
 }
 
 void InvoicePrintList::printSelected()
 {
-    const int shown = m_list->selectedRow();
-    if (shown < 0 || static_cast<size_t>(shown) >= m_keys.size()) {
+    const int index = m_list->selectedArrivalIndex();
+    if (index < 0 || static_cast<size_t>(index) >= m_keys.size()) {
         Messages::notice(QStringLiteral("Lista Fatture non valorizzata"));
         return;
     }
-    const Key key = m_keys[m_keys.size() - 1 - static_cast<size_t>(shown)];
+    const Key key = m_keys[static_cast<size_t>(index)];
     const Connection printing;
     bool failed = false;
     const std::optional<Invoice> invoice = Invoices::fetch(printing, key.number, key.year, &failed);

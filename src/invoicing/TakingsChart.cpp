@@ -1,11 +1,11 @@
 #include "invoicing/TakingsChart.h"
 
+#include "core/Invoices.h"
+#include "core/Money.h"
+#include "core/StoredAmount.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
-#include "core/Money.h"
-#include "ui/ResultList.h"
-#include "core/Invoices.h"
-#include "core/StoredAmount.h"
+#include "ui/Twips.h"
 
 #include <QLineEdit>
 #include <QPainter>
@@ -73,9 +73,7 @@ TakingsScreen::TakingsScreen(const QString &name, const QString &title, const QS
     Form::Builder form(this);
     form.fields({{dateLabel, QStringLiteral("Text1"), Kind::Line, Form::Today}});
     m_chart = new TakingsChart(QStringLiteral("Picture1"));
-    const double dpiY = m_chart->logicalDpiY();
-    m_chart->setFixedSize(ResultList::twipsToPixels(9720, m_chart),
-                          static_cast<int>(4935 * dpiY / 1440));
+    m_chart->setFixedSize(Twips::toPixels(9720, m_chart), Twips::toPixelsHigh(4935, m_chart));
     form.add(m_chart);
     form.fields(
         {{QStringLiteral("Totale Incasso Giornaliero"), QStringLiteral("Text2"), Kind::ReadOnly}});

@@ -2,6 +2,7 @@
 
 #include "shell/ScreenCatalog.h"
 #include "shell/Screens.h"
+#include "ui/Twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,11 +102,6 @@ const QList<Menu> &menus()
     return table;
 }
 
-int twips(int value, const QWidget *widget)
-{
-    return value * widget->logicalDpiX() / 1440;
-}
-
 QLabel *panelLabel(QWidget *frame, const char *name, const QString &text, const QString &family,
                    qreal points, bool bold)
 {
@@ -132,7 +128,7 @@ Inizio::Inizio(QWidget *parent) : QMainWindow(parent)
     // Every menu shows in the bar: the window is at least as wide as the menu bar wants for the
     // font in use; the panel keeps its place at the left.
     const int menusWidth = menuBar()->sizeHint().width();
-    resize(std::max(twips(10545, this), menusWidth), twips(6450, this));
+    resize(std::max(Twips::toPixels(10545, this), menusWidth), Twips::toPixels(6450, this));
     centralWidget()->setMinimumWidth(std::max(centralWidget()->minimumWidth(), menusWidth));
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -170,15 +166,17 @@ void Inizio::buildPanel()
     auto *frame = new QFrame(central);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setFrameShape(QFrame::Box);
-    frame->setGeometry(twips(1680, this), twips(960, this), twips(7440, this), twips(4050, this));
-    central->setMinimumSize(frame->geometry().right() + twips(240, this),
-                            frame->geometry().bottom() + twips(240, this));
+    frame->setGeometry(Twips::toPixels(1680, this), Twips::toPixels(960, this),
+                       Twips::toPixels(7440, this), Twips::toPixels(4050, this));
+    central->setMinimumSize(frame->geometry().right() + Twips::toPixels(240, this),
+                            frame->geometry().bottom() + Twips::toPixels(240, this));
 
     auto *image = new QLabel(frame);
     image->setObjectName(QStringLiteral("Image1"));
     image->setPixmap(QPixmap(QStringLiteral(":/icon.png")));
     image->setScaledContents(true);
-    image->setGeometry(twips(360, this), twips(840, this), twips(1815, this), twips(2385, this));
+    image->setGeometry(Twips::toPixels(360, this), Twips::toPixels(840, this),
+                       Twips::toPixels(1815, this), Twips::toPixels(2385, this));
 
     const QString arial = QStringLiteral("Arial");
     QLabel *product =
@@ -186,19 +184,20 @@ void Inizio::buildPanel()
     QPalette desktop = product->palette();
     desktop.setColor(QPalette::WindowText, QColor(0, 128, 128));
     product->setPalette(desktop);
-    product->move(twips(3360, this), twips(1080, this));
+    product->move(Twips::toPixels(3360, this), Twips::toPixels(1080, this));
 
     // Right-aligned labels: the given position is where the text ends.
     QLabel *platform =
         panelLabel(frame, "lblPlatform", QStringLiteral("Piattaforma Windows"), arial, 15.75, true);
     platform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    platform->move(twips(3645, this), twips(2340, this));
+    platform->move(Twips::toPixels(3645, this), Twips::toPixels(2340, this));
     QLabel *version =
         panelLabel(frame, "lblVersion", QStringLiteral("Versione 1.0"), arial, 12, true);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    version->move(twips(5445, this), twips(2700, this));
+    version->move(Twips::toPixels(5445, this), Twips::toPixels(2700, this));
 
     QLabel *warning =
         panelLabel(frame, "lblWarning", QStringLiteral("SW in Beta Version"), arial, 8.25, false);
-    warning->setGeometry(twips(150, this), twips(3660, this), twips(6855, this), warning->height());
+    warning->setGeometry(Twips::toPixels(150, this), Twips::toPixels(3660, this),
+                         Twips::toPixels(6855, this), warning->height());
 }

@@ -1,5 +1,7 @@
 #include "ui/ResultList.h"
 
+#include "ui/Twips.h"
+
 #include <QHeaderView>
 
 ReverseRowsModel::ReverseRowsModel(QObject *parent) : QAbstractTableModel(parent)
@@ -45,11 +47,18 @@ int ReverseRowsModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_headings.size());
 }
 
+int ReverseRowsModel::arrivalIndex(int row) const
+{
+    const int count = static_cast<int>(m_rows.size());
+    return row < 0 || row >= count ? -1 : count - 1 - row;
+}
+
 QString ReverseRowsModel::text(int row, int column) const
 {
-    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+    const int index = arrivalIndex(row);
+    if (index < 0)
         return QString();
-    const QStringList &values = m_rows[m_rows.size() - 1 - static_cast<size_t>(row)];
+    const QStringList &values = m_rows[static_cast<size_t>(index)];
     return column >= 0 && column < values.size() ? values.at(column) : QString();
 }
 
@@ -86,11 +95,6 @@ ResultList::ResultList(const QString &objectName, QWidget *parent)
     header()->setSectionsMovable(false);
 }
 
-int ResultList::twipsToPixels(int twips, const QWidget *widget)
-{
-    return twips * widget->logicalDpiX() / 1440;
-}
-
 void ResultList::setColumns(const QList<ListColumn> &columns)
 {
     QStringList headings;
@@ -98,7 +102,7 @@ void ResultList::setColumns(const QList<ListColumn> &columns)
         headings << column.heading;
     m_model->setHeadings(headings);
     for (int i = 0; i < columns.size(); ++i)
-        header()->resizeSection(i, twipsToPixels(columns.at(i).twips, this));
+        header()->resizeSection(i, Twips::toPixels(columns.at(i).twips, this));
 }
 
 void ResultList::clear()

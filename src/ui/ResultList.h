@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "ui/Twips.h"
 
 #include <QAbstractTableModel>
 #include <QTreeView>
@@ -31,6 +32,8 @@ public:
 
     // The text of a shown row (0 is the top line).
     QString text(int row, int column) const;
+    // Where a shown row stands among the rows in the order they were given; -1 for no row.
+    int arrivalIndex(int row) const;
 
 private:
     QStringList m_headings;
@@ -66,9 +69,15 @@ public:
     QString text(int row, int column) const { return m_model->text(row, column); }
     // The shown index of the selected line, or -1 when none is selected.
     int selectedRow() const;
+    // The selected line's place among the rows in the order they were given (the order of a
+    // store's answer), or -1 when none is selected.
+    int selectedArrivalIndex() const { return m_model->arrivalIndex(selectedRow()); }
     QString selectedText(int column) const;
 
-    static int twipsToPixels(int twips, const QWidget *widget);
+    static int twipsToPixels(int twips, const QWidget *widget)
+    {
+        return Twips::toPixels(twips, widget);
+    }
 
 private:
     ReverseRowsModel *m_model;
