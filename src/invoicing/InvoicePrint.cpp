@@ -3,8 +3,12 @@
 #include "core/Clients.h"
 #include "core/Money.h"
 #include "core/Surname.h"
+#include "printing/Layout.h"
 #include "printing/Letterhead.h"
+#include "printing/Page.h"
 #include "printing/Printing.h"
+
+#include <QHash>
 
 #include <memory>
 
@@ -12,33 +16,76 @@ namespace InvoicePrint {
 
 namespace {
 
-constexpr double TwipsPerCentimetre = 1440 / 2.54;
+using Layout::Bold;
+using Layout::Italic;
+using Layout::Regular;
+using Layout::Row;
+
 constexpr int AmountLabelWidth = 26;
+// The upper letterhead stands half a twip from the left edge.
+constexpr double UpperLetterheadX = 0.5 / 1440 * 2.54;
 
-struct AmountRow
+QString amountCaption(const char *label)
 {
-    QString label;
-    std::optional<double> value;
-    bool bold = false;
-};
+    return QString::fromUtf8(label).leftJustified(AmountLabelWidth, QLatin1Char(' '));
+}
 
-QList<AmountRow> amountRows(const Invoice &invoice, bool cancelled)
+// The four letterhead lines one below the other, the first at (x, y).
+QList<Row> letterheadLines(double x, double y, int style)
 {
-    QList<AmountRow> rows = {
-        {QStringLiteral("Importo vaccini"), invoice.vaccines},
-        {QStringLiteral("Importo visita"), invoice.visit},
-        {QStringLiteral("Importo chirurgia"), invoice.surgery},
-        {QStringLiteral("Prestazioni mediche"), invoice.medical},
-        {QStringLiteral("Importo Terapia"), invoice.therapy},
+    QList<Row> rows{Layout::letterhead(x, y, 12, style, 1)};
+    for (int line = 2; line <= 4; ++line)
+        rows.append(Layout::following(Layout::letterhead(x, 0, 12, style, line)));
+    return rows;
+}
+
+// The client's block and the number line of the upper copy.
+QList<Row> clientAndNumber(const QString &numberLabel)
+{
+    using Layout::value;
+    return {
+        value(10, 0.5, 12, Regular, QStringLiteral("Roma  "), QStringLiteral("date")),
+        value(10, 1.0, 12, Regular, QStringLiteral("Cognome  "), QStringLiteral("surname")),
+        value(10, 1.5, 12, Regular, QStringLiteral("Nome  "), QStringLiteral("name")),
+        value(10, 2.0, 12, Regular, QStringLiteral("Indirizzo  "), QStringLiteral("address")),
+        value(10, 2.5, 12, Regular, QStringLiteral("Città "), QStringLiteral("city")),
+        value(10, 3.0, 12, Regular, QStringLiteral("C.F.  "), QStringLiteral("taxCode")),
+        value(10, 3.5, 12, Regular, QStringLiteral("P.I.V.A.  "), QStringLiteral("vatNumber")),
+        value(10, 0, 12, Bold, numberLabel, QStringLiteral("number")),
+        value(14.5, 0, 12, Regular, QStringLiteral("Pagamento   "), QStringLiteral("payment")),
+    };
+}
+
+// The amounts of the upper copy, one line below the other from y = 7.
+QList<Row> amounts(bool cancelled)
+{
+    struct Amount
+    {
+        const char *label;
+        const char *key;
+        int style;
+    };
+    QList<Amount> shown = {
+        {"Importo vaccini", "vaccines", Regular},  {"Importo visita", "visit", Regular},
+        {"Importo chirurgia", "surgery", Regular}, {"Prestazioni mediche", "medical", Regular},
+        {"Importo Terapia", "therapy", Regular},
     };
     // The cancelled form has always left the laboratory row out.
     if (!cancelled)
-        rows.append({QStringLiteral("Esami di Laboratorio"), invoice.laboratory});
-    rows.append({QStringLiteral("Totale Imponibile"), invoice.taxable});
-    rows.append({QStringLiteral("Enpav 2%"), invoice.enpav});
-    rows.append({QStringLiteral("Iva 20%"), invoice.vat});
-    rows.append({QStringLiteral("Ritenuta d'acconto 20%"), invoice.withholding});
-    rows.append({QStringLiteral("Totale"), invoice.total, true});
+        shown.append({"Esami di Laboratorio", "laboratory", Regular});
+    shown += QList<Amount>{
+        {"Totale Imponibile", "taxable", Regular},
+        {"Enpav 2%", "enpav", Regular},
+        {"Iva 20%", "vat", Regular},
+        {"Ritenuta d'acconto 20%", "withholding", Regular},
+        {"Totale", "total", Bold},
+    };
+    QList<Row> rows;
+    for (const Amount &amount : shown) {
+        Row row = Layout::value(0.5, 7.0, 12, amount.style, amountCaption(amount.label),
+                                QString::fromLatin1(amount.key));
+        rows.append(rows.isEmpty() ? row : Layout::following(row));
+    }
     return rows;
 }
 
@@ -53,134 +100,56 @@ const QStringList ConsentLines = {
     QStringLiteral("nonchè opporsi al loro utilizzo."),
 };
 
-class InvoicePage
+// The page: the upper copy, a dashed cut line, and the lower copy 13 cm further down (its
+// amounts 11 cm further) with the consent and the signature line. The letterhead is bold only
+// on an issued invoice; a cancelled one is crossed out.
+QList<Row> pageRows(bool cancelled, const QString &numberLabel)
 {
-public:
-    InvoicePage(Page &page, const Invoice &invoice, const InvoiceClient &client,
-                const QString &numberLabel, bool cancelled)
-        : m_page(page), m_invoice(invoice), m_client(client), m_numberLabel(numberLabel),
-          m_cancelled(cancelled)
-    {
+    const int letterheadStyle = cancelled ? Italic : Bold | Italic;
+    QList<Row> rows = letterheadLines(UpperLetterheadX, 0, letterheadStyle);
+    rows += clientAndNumber(numberLabel);
+    rows += amounts(cancelled);
+    rows.append(Layout::text(0.5, 12.2, 17, Regular, QString(67, QLatin1Char('-'))));
+    rows += letterheadLines(0.5, 13.0, letterheadStyle);
+    rows += Layout::shifted(clientAndNumber(numberLabel), 13.0);
+    rows += Layout::shifted(amounts(cancelled), 11.0);
+    if (cancelled)
+        rows += Layout::cross(0.5, 0, 20, 25);
+    for (const QString &line : ConsentLines) {
+        const Row row = Layout::text(10, 18.0, 10, Regular, line);
+        rows.append(line == ConsentLines.first() ? row : Layout::following(row));
     }
+    rows.append(Layout::text(10, 22.0, 10, Regular,
+                             QString(23, QLatin1Char(' ')) + QStringLiteral("Firma del Cliente")));
+    return rows;
+}
 
-    void at(double x, double y, const QString &text, bool bold = false, double points = 12)
-    {
-        m_page.setFontSize(points);
-        m_page.setBold(bold);
-        m_page.moveTo(x, y);
-        m_page.printLine(text);
-        m_page.setBold(false);
-    }
-
-    // A row that follows one text line below the row before it.
-    void next(double x, const QString &text, bool bold = false, double points = 12)
-    {
-        at(x, m_page.currentY(), text, bold, points);
-    }
-
-    void clientBlock(double top)
-    {
-        const double x = 10;
-        at(x, top, QStringLiteral("Roma  ") + m_invoice.date);
-        at(x, top + 0.5, QStringLiteral("Cognome  ") + Surname::fromStorage(m_client.surname));
-        at(x, top + 1.0, QStringLiteral("Nome  ") + m_client.name);
-        at(x, top + 1.5, QStringLiteral("Indirizzo  ") + m_client.address);
-        at(x, top + 2.0, QStringLiteral("Città ") + m_client.city);
-        at(x, top + 2.5, QStringLiteral("C.F.  ") + m_client.taxCode);
-        at(x, top + 3.0, QStringLiteral("P.I.V.A.  ") + m_client.vatNumber);
-    }
-
-    void numberAndPayment(double y)
-    {
-        at(10, y, m_numberLabel + QString::number(m_invoice.number), true);
-        at(14.5, y, QStringLiteral("Pagamento   ") + m_invoice.paymentType);
-    }
-
-    void amounts(double top)
-    {
-        bool first = true;
-        for (const AmountRow &row : amountRows(m_invoice, m_cancelled)) {
-            const QString text = row.label.leftJustified(AmountLabelWidth, QLatin1Char(' ')) +
-                                 Money::text(row.value);
-            if (first)
-                at(0.5, top, text, row.bold);
-            else
-                next(0.5, text, row.bold);
-            first = false;
-        }
-    }
-
-    void letterheadAt(const QStringList &lines, double x, double y)
-    {
-        m_page.setFontSize(12);
-        m_page.setBold(!m_cancelled);
-        m_page.setItalic(true);
-        for (const QString &line : lines) {
-            m_page.moveTo(x, y);
-            m_page.printLine(line);
-            y = m_page.currentY();
-        }
-        m_page.setBold(false);
-        m_page.setItalic(false);
-    }
-
-    void compose(const QStringList &letterhead)
-    {
-        m_page.setFontName(QStringLiteral("Courier New"));
-        m_page.setFontSize(12);
-        if (!m_cancelled)
-            m_page.setPaperA4();
-        m_page.setLineWidth(4);
-
-        // The upper letterhead, in twips from the top left corner.
-        m_page.setItalic(true);
-        m_page.setBold(!m_cancelled);
-        for (const QString &line : letterhead) {
-            m_page.moveTo(0.5, m_page.currentY() * TwipsPerCentimetre);
-            m_page.printLine(line);
-        }
-        m_page.setItalic(false);
-        m_page.setBold(false);
-        m_page.setFontSize(12);
-        m_page.emptyLine();
-        m_page.emptyLine();
-        m_page.setUnit(Page::Unit::Centimetres);
-
-        clientBlock(0.5);
-        numberAndPayment(0);
-        amounts(7.0);
-        at(0.5, 12.2, QString(67, QLatin1Char('-')), false, 17);
-
-        letterheadAt(letterhead, 0.5, 13.0);
-        clientBlock(13.5);
-        numberAndPayment(13.0);
-        amounts(18.0);
-        if (m_cancelled) {
-            m_page.drawLine(0.5, 25, 20, 0);
-            m_page.drawLine(0.5, 0, 20, 25);
-        }
-        bool first = true;
-        for (const QString &line : ConsentLines) {
-            if (first)
-                at(10, 18.0, line, false, 10);
-            else
-                next(10, line, false, 10);
-            first = false;
-        }
-        at(10, 22.0, QString(23, QLatin1Char(' ')) + QStringLiteral("Firma del Cliente"), false,
-           10);
-        m_page.setBold(false);
-        m_page.setItalic(false);
-        m_page.setUnderline(false);
-    }
-
-private:
-    Page &m_page;
-    const Invoice &m_invoice;
-    const InvoiceClient &m_client;
-    QString m_numberLabel;
-    bool m_cancelled;
-};
+// What the value rows print, by key.
+QHash<QString, QString> values(const Invoice &invoice, const InvoiceClient &client)
+{
+    return {
+        {QStringLiteral("date"), invoice.date},
+        {QStringLiteral("surname"), Surname::fromStorage(client.surname)},
+        {QStringLiteral("name"), client.name},
+        {QStringLiteral("address"), client.address},
+        {QStringLiteral("city"), client.city},
+        {QStringLiteral("taxCode"), client.taxCode},
+        {QStringLiteral("vatNumber"), client.vatNumber},
+        {QStringLiteral("number"), QString::number(invoice.number)},
+        {QStringLiteral("payment"), invoice.paymentType},
+        {QStringLiteral("vaccines"), Money::text(invoice.vaccines)},
+        {QStringLiteral("visit"), Money::text(invoice.visit)},
+        {QStringLiteral("surgery"), Money::text(invoice.surgery)},
+        {QStringLiteral("medical"), Money::text(invoice.medical)},
+        {QStringLiteral("therapy"), Money::text(invoice.therapy)},
+        {QStringLiteral("laboratory"), Money::text(invoice.laboratory)},
+        {QStringLiteral("taxable"), Money::text(invoice.taxable)},
+        {QStringLiteral("enpav"), Money::text(invoice.enpav)},
+        {QStringLiteral("vat"), Money::text(invoice.vat)},
+        {QStringLiteral("withholding"), Money::text(invoice.withholding)},
+        {QStringLiteral("total"), Money::text(invoice.total)},
+    };
+}
 
 } // namespace
 
@@ -206,8 +175,18 @@ bool print(const Invoice &invoice, const InvoiceClient &client, const QString &c
         Printing::openPage(QStringLiteral("Fattura %1-%2").arg(invoice.number).arg(invoice.year));
     if (!page)
         return false;
-    InvoicePage(*page, invoice, client, cancelled ? cancelledLabel : ByClientLabel, cancelled)
-        .compose(*letterhead);
+    page->setFontName(QStringLiteral("Courier New"));
+    page->setFontSize(12);
+    if (!cancelled)
+        page->setPaperA4();
+    page->setLineWidth(4);
+    page->setUnit(Page::Unit::Centimetres);
+    const QHash<QString, QString> shown = values(invoice, client);
+    Layout::print(*page, pageRows(cancelled, cancelled ? cancelledLabel : ByClientLabel),
+                  *letterhead, [&shown](const Row &row) { return shown.value(row.text); });
+    page->setBold(false);
+    page->setItalic(false);
+    page->setUnderline(false);
     return page->endDocument();
 }
 

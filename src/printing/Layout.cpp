@@ -72,6 +72,33 @@ Row line(double x1, double y1, double x2, double y2)
     return row;
 }
 
+Row value(double x, double y, double size, int style, const QString &caption, const QString &key)
+{
+    Row row = make(x, y, size, style, Content::Value, key);
+    row.caption = caption;
+    return row;
+}
+
+Row following(Row row)
+{
+    row.follows = true;
+    return row;
+}
+
+QList<Row> shifted(QList<Row> rows, double dy)
+{
+    for (Row &row : rows) {
+        row.y += dy;
+        row.y2 += dy;
+    }
+    return rows;
+}
+
+QList<Row> cross(double left, double top, double right, double bottom)
+{
+    return {line(left, bottom, right, top), line(left, top, right, bottom)};
+}
+
 QList<Row> letterheadBlock()
 {
     return {
@@ -107,6 +134,7 @@ void print(Page &page, const QList<Row> &rows, const QStringList &letterhead, co
         case Content::List:
         case Content::Control:
         case Content::Letterhead:
+        case Content::Value:
             break;
         }
         QString value;
@@ -114,9 +142,11 @@ void print(Page &page, const QList<Row> &rows, const QStringList &letterhead, co
             value = row.text;
         else if (row.content == Content::Letterhead)
             value = letterhead.value(row.letterheadLine - 1);
+        else if (row.content == Content::Value)
+            value = row.caption + valueOf(row);
         else
             value = valueOf(row);
-        page.moveTo(row.x, row.y);
+        page.moveTo(row.x, row.follows ? page.currentY() : row.y);
         setStyle(page, row.size, row.style);
         page.printLine(value);
     }

@@ -22,6 +22,7 @@ enum class Content {
     TextBlock,  // a box split into lines, line k at y + k
     Letterhead, // a line of the letterhead file (1 to 4)
     Line,       // a drawn line from (x, y) to (x2, y2)
+    Value,      // a caption followed by the value that the printing code names by key
 };
 
 struct Row
@@ -31,10 +32,13 @@ struct Row
     double size = 12;
     int style = Regular;
     Content content = Content::Text;
-    QString text = QString(); // the fixed text, a label or a control name
+    QString text = QString(); // the fixed text, a label, a control name or a value's key
     int letterheadLine = 0;
     double x2 = 0;
     double y2 = 0;
+    QString caption = QString(); // printed before a value
+    // The row stands one line (of its own font) below the row printed before it, whatever y.
+    bool follows = false;
 };
 
 Row text(double x, double y, double size, int style, const QString &text);
@@ -44,11 +48,19 @@ Row control(double x, double y, double size, int style, const QString &name);
 Row textBlock(double x, double y, double size, int style, const QString &label);
 Row letterhead(double x, double y, double size, int style, int line);
 Row line(double x1, double y1, double x2, double y2);
+Row value(double x, double y, double size, int style, const QString &caption, const QString &key);
+
+// The same row placed one line below the row printed before it.
+Row following(Row row);
+// The rows moved down by dy centimetres (a second copy lower on the page).
+QList<Row> shifted(QList<Row> rows, double dy);
+// The two diagonals of a rectangle, the rising one first: the cross over a cancelled document.
+QList<Row> cross(double left, double top, double right, double bottom);
 
 // The four letterhead lines at the top of every letterhead document.
 QList<Row> letterheadBlock();
 
-// The text that a box, list, control or text block row stands for.
+// The text that a box, list, control, text block or value row stands for.
 using Values = std::function<QString(const Row &row)>;
 
 // Prints the rows in order, each at its own place in its own size and style.

@@ -150,6 +150,45 @@ private slots:
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
+    void followingValuesCopiesAndCross()
+    {
+        RecordingPage page;
+        page.setUnit(Page::Unit::Centimetres);
+        const QList<Layout::Row> copy = {
+            Layout::value(2.0, 3.0, 12, Layout::Regular, QStringLiteral("Totale  "),
+                          QStringLiteral("total")),
+            Layout::following(
+                Layout::value(2.5, 9.0, 10, Layout::Bold, QString(), QStringLiteral("date"))),
+            Layout::following(Layout::text(4.0, 0, 12, Layout::Italic, QStringLiteral("fine"))),
+        };
+        QList<Layout::Row> rows = copy;
+        rows += Layout::shifted(copy, 10.0);
+        rows += Layout::cross(0.5, 1.0, 20.0, 25.0);
+        Layout::print(page, rows, {}, [](const Layout::Row &row) {
+            return row.text == QLatin1String("total") ? QStringLiteral("127,5")
+                                                      : QStringLiteral("05/03/26");
+        });
+        Page::Style bold10;
+        bold10.points = 10;
+        bold10.bold = true;
+        // A following row stands one line of the row before it lower, whatever its own y.
+        const double second = 3.0 + lineHeight12();
+        const double third = second + Page::lineHeight(bold10);
+        const QList<ExpectedText> expected = {
+            {2.0, 3.0, 12, "", "Totale  127,5"},     {2.5, second, 10, "B", "05/03/26"},
+            {4.0, third, 12, "I", "fine"},           {2.0, 13.0, 12, "", "Totale  127,5"},
+            {2.5, second + 10, 10, "B", "05/03/26"}, {4.0, third + 10, 12, "I", "fine"},
+        };
+        const QString difference = firstDifference(page.recording().texts, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        const auto &lines = page.recording().lines;
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(QList<double>({lines[0].x1, lines[0].y1, lines[0].x2, lines[0].y2}),
+                 QList<double>({0.5, 25.0, 20.0, 1.0}));
+        QCOMPARE(QList<double>({lines[1].x1, lines[1].y1, lines[1].x2, lines[1].y2}),
+                 QList<double>({0.5, 1.0, 20.0, 25.0}));
+    }
+
     void letterheadLines_data()
     {
         QTest::addColumn<QByteArray>("bytes");
