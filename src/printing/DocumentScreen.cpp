@@ -1,11 +1,10 @@
 #include "printing/DocumentScreen.h"
 
-#include <QComboBox>
-#include <QGridLayout>
+#include "ui/Validation.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,8 +16,9 @@ DocumentScreen::DocumentScreen(const QString &name, const QString &title,
 {
     Form::Builder form(this);
     for (const DocumentSection &section : sections) {
-        QWidget *fields =
-            section.boxHeadings.isEmpty() ? buildColumns(section) : buildRows(section);
+        QWidget *fields = section.boxHeadings.isEmpty()
+                              ? buildColumns(section)
+                              : Form::table(section.columns, section.boxHeadings);
         if (section.boldHeading || section.heading.isEmpty()) {
             if (!section.heading.isEmpty()) {
                 auto *heading = new QLabel(section.heading);
@@ -72,55 +72,6 @@ QWidget *DocumentScreen::buildColumns(const DocumentSection &section)
     return host;
 }
 
-QWidget *DocumentScreen::buildRows(const DocumentSection &section)
-{
-    auto *host = new QWidget;
-    auto *grid = new QGridLayout(host);
-    grid->setContentsMargins(0, 0, 0, 0);
-    const qsizetype boxes = section.boxHeadings.size();
-    const int span = static_cast<int>(boxes) + 1;
-    int base = 0;
-    for (const QList<Form::Field> &column : section.columns) {
-        for (qsizetype i = 0; i < boxes; ++i)
-            grid->addWidget(new QLabel(section.boxHeadings[i]), 0, base + 1 + static_cast<int>(i));
-        int row = 0;
-        int box = 0;
-        for (const Form::Field &field : column) {
-            QLabel *label = nullptr;
-            if (!field.label.isEmpty()) {
-                ++row;
-                box = 0;
-                label = new QLabel(field.label);
-                // As tall as a box, so that the caption stands level with its boxes even in a
-                // row made tall by a box of several lines.
-                label->setMinimumHeight(QLineEdit().sizeHint().height());
-                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-                grid->addWidget(label, row, base, Qt::AlignTop);
-            }
-            QWidget *control = nullptr;
-            if (field.kind == Form::Kind::Multi) {
-                auto *multi = new QPlainTextEdit;
-                multi->setTabChangesFocus(true);
-                multi->setMaximumHeight(multi->fontMetrics().lineSpacing() * 3);
-                control = multi;
-            } else {
-                control = new QLineEdit;
-            }
-            control->setObjectName(field.name);
-            // Room for an amount such as "1250,00" in every box of the table.
-            control->setMinimumWidth(
-                control->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")));
-            // The label names its row and belongs to the row's first box.
-            if (label)
-                label->setBuddy(control);
-            grid->addWidget(control, row, base + 1 + box++, Qt::AlignTop);
-            Form::reset(host, field);
-        }
-        base += span;
-    }
-    return host;
-}
-
 QWidget *DocumentScreen::controlFor(const Layout::Row &row) const
 {
     const QString name =
@@ -130,14 +81,7 @@ QWidget *DocumentScreen::controlFor(const Layout::Row &row) const
 
 QString DocumentScreen::valueOf(const Layout::Row &row) const
 {
-    QWidget *control = controlFor(row);
-    if (auto *line = qobject_cast<QLineEdit *>(control))
-        return line->text();
-    if (auto *multi = qobject_cast<QPlainTextEdit *>(control))
-        return multi->toPlainText();
-    if (auto *combo = qobject_cast<QComboBox *>(control))
-        return combo->currentText();
-    return QString();
+    return Validation::textOf(controlFor(row));
 }
 
 bool DocumentScreen::print()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "printing/Layout.h"
 #include "ui/Form.h"
 #include "ui/Screen.h"
-#include "printing/Layout.h"
 
 #include <QHash>
 
@@ -39,7 +39,6 @@ public:
 
 private:
     QWidget *buildColumns(const DocumentSection &section);
-    QWidget *buildRows(const DocumentSection &section);
     QWidget *controlFor(const Layout::Row &row) const;
 
     QList<Layout::Row> m_rows;

@@ -217,4 +217,48 @@ void Builder::add(QWidget *widget)
     m_layout->insertWidget(m_layout->count() - 1, widget);
 }
 
+QWidget *table(const QList<QList<Field>> &groups, const QStringList &boxHeadings)
+{
+    auto *host = new QWidget;
+    auto *grid = new QGridLayout(host);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const qsizetype boxes = boxHeadings.size();
+    const int span = static_cast<int>(boxes) + 1;
+    int base = 0;
+    for (const QList<Field> &group : groups) {
+        for (qsizetype i = 0; i < boxes; ++i)
+            grid->addWidget(new QLabel(boxHeadings[i]), 0, base + 1 + static_cast<int>(i));
+        int row = 0;
+        int box = 0;
+        for (const Field &field : group) {
+            QLabel *label = nullptr;
+            if (!field.label.isEmpty()) {
+                ++row;
+                box = 0;
+                label = new QLabel(field.label);
+                // As tall as a box, so that the caption stands level with its boxes even in a
+                // row made tall by a box of several lines.
+                label->setMinimumHeight(QLineEdit().sizeHint().height());
+                label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                grid->addWidget(label, row, base, Qt::AlignTop);
+            }
+            QWidget *control = makeControl(field);
+            if (auto *multi = qobject_cast<QPlainTextEdit *>(control))
+                multi->setMaximumHeight(multi->fontMetrics().lineSpacing() * 3);
+            // Room for an amount such as "1250,00" in every box of the table.
+            control->setMinimumWidth(
+                control->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")));
+            // The label names its row and belongs to the row's first box.
+            if (label)
+                label->setBuddy(control);
+            grid->addWidget(control, row, base + 1 + box++, Qt::AlignTop);
+            if (field.required)
+                setRequired(control, true);
+            reset(host, field);
+        }
+        base += span;
+    }
+    return host;
+}
+
 } // namespace Form

@@ -69,6 +69,12 @@ private:
     QHBoxLayout *m_buttons = nullptr;
 };
 
+// Fields in rows under headings over their boxes: each field with a label starts a row, and a
+// field without one adds a box to the row before it (a service with its minimum and maximum).
+// Each group of fields stands beside the one before, with the headings again. The widget is
+// not yet placed on a screen.
+QWidget *table(const QList<QList<Field>> &groups, const QStringList &boxHeadings);
+
 // Puts a field back to its value at opening.
 void reset(QWidget *screen, const Field &field);
 
