@@ -23,11 +23,13 @@ QCalendarWidget *calendar(QWidget *agenda)
     return agenda->findChild<QCalendarWidget *>("Calendar1");
 }
 
-// Clicks the cell of `day` of the month shown, as the user does with the mouse.
-void clickDay(QWidget *agenda, int day)
+// Clicks the cell of `day` of the month shown, as the user does with the mouse; false when the
+// calendar shows no such day.
+[[nodiscard]] bool clickDay(QWidget *agenda, int day)
 {
     auto *view = calendar(agenda)->findChild<QTableView *>();
-    QVERIFY(view);
+    if (!view)
+        return false;
     QAbstractItemModel *model = view->model();
     for (int row = 1; row < model->rowCount(); ++row) {
         for (int column = 0; column < model->columnCount(); ++column) {
@@ -36,11 +38,11 @@ void clickDay(QWidget *agenda, int day)
             if (model->data(cell).toInt() == day && (row < 4 || day > 20)) {
                 const QPoint centre = view->visualRect(cell).center();
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
-                return;
+                return true;
             }
         }
     }
-    QFAIL("day not shown");
+    return false;
 }
 
 // Picks a day the way a pick reaches the screen: the calendar selects it, then reports it.
@@ -82,7 +84,7 @@ private slots:
         FixedDay day(Today);
         QWidget *agenda = Ui::open("Agenda");
         QVERIFY(QTest::qWaitForWindowExposed(agenda));
-        clickDay(agenda, 3);
+        QVERIFY(clickDay(agenda, 3));
         QWidget *entry = noteEntry();
         QVERIFY(entry);
         QVERIFY(entry->isVisible());

@@ -182,6 +182,7 @@ private slots:
         Ui::choose(entry, "Combo1", "Altro");
         Ui::setText(entry, "Text2", "Ritirare referti");
         Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
 
         QWidget *list = Ui::open("Legginota");
         Ui::setText(list, "Text1", "28/04/26");

@@ -110,7 +110,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         WorkFolder folder;
-        addClient("Rossi", "Anna");
+        Fixtures::client("Rossi", "Anna");
         MessageLog log;
         QWidget *screen = exposed(screenName);
         search(screenName, "Rossi", "Anna");
@@ -128,8 +128,8 @@ private slots:
     {
         QFETCH(QString, screenName);
         WorkFolder folder;
-        addClient("Rossi", "Anna");
-        addClient("Acme", "", {{"tipo_persona", "Giuridica"}});
+        Fixtures::client("Rossi", "Anna");
+        Fixtures::client("Acme", "", {{"tipo_persona", "Giuridica"}});
         MessageLog log;
         QWidget *screen = exposed(screenName);
         for (const auto &[surname, firstName] : QList<std::pair<QString, QString>>{
@@ -152,9 +152,9 @@ private slots:
     {
         QFETCH(QString, screenName);
         WorkFolder folder;
-        const qint64 first = addClient("D_Angelo", "Maria");
-        addClient("D_Angelo", "Mario");
-        const qint64 second = addClient("d_angelo", "MARIA");
+        const qint64 first = Fixtures::client("D_Angelo", "Maria");
+        Fixtures::client("D_Angelo", "Mario");
+        const qint64 second = Fixtures::client("d_angelo", "MARIA");
         MessageLog log;
         QWidget *screen = search(screenName, "d'ANGELO", "maria");
         QCOMPARE(log.takeSummary(), QStringList());
@@ -170,8 +170,8 @@ private slots:
     {
         QFETCH(QString, screenName);
         WorkFolder folder;
-        const qint64 first = addClient("D_Angelo", "Maria", clientValues("first"));
-        const qint64 second = addClient("D_Angelo", "Maria", clientValues("second"));
+        const qint64 first = Fixtures::client("D_Angelo", "Maria", clientValues("first"));
+        const qint64 second = Fixtures::client("D_Angelo", "Maria", clientValues("second"));
         MessageLog log;
         QWidget *screen = search(screenName, "D'Angelo", "Maria");
         pick(screen, 1);
@@ -201,8 +201,8 @@ private slots:
     {
         QFETCH(QString, screenName);
         WorkFolder folder;
-        addClient("Rossi", "Anna", {{"citta", "Roma"}});
-        addClient("Rossi", "Anna", {{"citta", "Milano"}});
+        Fixtures::client("Rossi", "Anna", {{"citta", "Roma"}});
+        Fixtures::client("Rossi", "Anna", {{"citta", "Milano"}});
         MessageLog log;
         QWidget *screen = search(screenName, "Rossi", "Anna");
         ResultList *view = list(screen);
@@ -222,7 +222,7 @@ private slots:
     {
         QFETCH(QString, screenName);
         WorkFolder folder;
-        addClient("Rossi", "Anna");
+        Fixtures::client("Rossi", "Anna");
         MessageLog log;
         QWidget *screen = exposed(screenName);
         Ui::click(screen, "Command1");
@@ -243,7 +243,7 @@ private slots:
     {
         QFETCH(QString, screenName);
         WorkFolder folder;
-        const qint64 code = addClient("Rossi", "Anna", {{"citta", "Roma"}});
+        const qint64 code = Fixtures::client("Rossi", "Anna", {{"citta", "Roma"}});
         MessageLog log;
         QWidget *screen = exposed(screenName);
         search(screenName, "Rossi", "Anna");
@@ -277,8 +277,8 @@ private slots:
     void modifyStoresEveryBox()
     {
         WorkFolder folder;
-        const qint64 code = addClient("D_Angelo", "Maria", clientValues("old"));
-        const qint64 other = addClient("D_Angelo", "Maria", clientValues("other"));
+        const qint64 code = Fixtures::client("D_Angelo", "Maria", clientValues("old"));
+        const qint64 other = Fixtures::client("D_Angelo", "Maria", clientValues("other"));
         MessageLog log;
         QWidget *screen = search("ModificaA", "D'Angelo", "Maria");
         pick(screen, 1);
@@ -327,7 +327,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, stored);
         WorkFolder folder;
-        const qint64 code = addClient("Rossi", "Anna");
+        const qint64 code = Fixtures::client("Rossi", "Anna");
         MessageLog log;
         QWidget *screen = search("ModificaA", "Rossi", "Anna");
         pick(screen, 0);
@@ -343,8 +343,8 @@ private slots:
     void modifyWritesTheShownClient()
     {
         WorkFolder folder;
-        const qint64 shown = addClient("Rossi", "Anna", {{"citta", "Roma"}});
-        const qint64 picked = addClient("Rossi", "Anna", {{"citta", "Milano"}});
+        const qint64 shown = Fixtures::client("Rossi", "Anna", {{"citta", "Roma"}});
+        const qint64 picked = Fixtures::client("Rossi", "Anna", {{"citta", "Milano"}});
         MessageLog log;
         QWidget *screen = search("ModificaA", "Rossi", "Anna");
         pick(screen, 1);
@@ -365,7 +365,7 @@ private slots:
     void modifyWithoutShownClient()
     {
         WorkFolder folder;
-        addClient("Rossi", "Anna", {{"citta", "Roma"}});
+        Fixtures::client("Rossi", "Anna", {{"citta", "Roma"}});
         MessageLog log;
         QWidget *screen = exposed("ModificaA");
         search("ModificaA", "Rossi", "Anna");
@@ -381,7 +381,7 @@ private slots:
     void modifyARemovedClient()
     {
         WorkFolder folder;
-        const qint64 code = addClient("Rossi", "Anna");
+        const qint64 code = Fixtures::client("Rossi", "Anna");
         MessageLog log;
         QWidget *screen = exposed("ModificaA");
         search("ModificaA", "Rossi", "Anna");
@@ -416,9 +416,9 @@ private slots:
     void deletesTheSelectedLine()
     {
         WorkFolder folder;
-        const qint64 shown = addClient("Rossi", "Anna", {{"citta", "Roma"}});
-        const qint64 picked = addClient("Rossi", "Anna", {{"citta", "Milano"}});
-        addPatient("Fido", picked);
+        const qint64 shown = Fixtures::client("Rossi", "Anna", {{"citta", "Roma"}});
+        const qint64 picked = Fixtures::client("Rossi", "Anna", {{"citta", "Milano"}});
+        Fixtures::patient("Fido", picked);
         MessageLog log;
         QWidget *screen = search("CancellaA", "Rossi", "Anna");
         pick(screen, 1);
@@ -440,7 +440,7 @@ private slots:
     void deleteWithoutLine()
     {
         WorkFolder folder;
-        addClient("Rossi", "Anna");
+        Fixtures::client("Rossi", "Anna");
         MessageLog log;
         QWidget *screen = exposed("CancellaA");
         Ui::click(screen, "Command4");

@@ -192,6 +192,7 @@ private slots:
         QCOMPARE(Ui::text(screen, "Text3"), QString("Bologna"));
 
         Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
         const QList<QVariantMap> twice = TestDb::rows("SELECT Codice_cliente FROM Anagrafica");
         QCOMPARE(twice.size(), 2);
         QVERIFY(twice[0]["Codice_cliente"] != twice[1]["Codice_cliente"]);
@@ -247,6 +248,7 @@ private slots:
         fillPrivatePerson(screen);
         Ui::setText(screen, "Text1", " Rossi ");
         Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
         QCOMPARE(TestDb::scalar("SELECT cognome FROM Anagrafica").toString(), QString(" Rossi "));
     }
 };

@@ -14,7 +14,7 @@ const QStringList detailBoxes = {"Text3",  "Text4",  "Text5",  "Text6",  "Text7"
 
 qint64 addMaria()
 {
-    return addClient("D_Angelo", "Maria",
+    return Fixtures::client("D_Angelo", "Maria",
                      {{"tipo_persona", "Fisica"},
                       {"citta", "Bologna"},
                       {"provincia", "BO"},
@@ -99,7 +99,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         WorkFolder folder;
-        addPatient("Fido", addMaria());
+        Fixtures::patient("Fido", addMaria());
         MessageLog log;
         QWidget *screen = searchFor("D'Angelo", "Maria");
         QVERIFY(QTest::qWaitForWindowExposed(screen));
@@ -117,11 +117,11 @@ private slots:
     {
         WorkFolder folder;
         const qint64 maria = addMaria();
-        addPatient("Ares", maria, "Cane", "Bracco");
-        const qint64 other = addClient("Bianchi", "Luca");
-        addPatient("Zoe", other);
-        addPatient("Birba", maria, "Gatto", "Europeo");
-        addPatient("Cleo", maria, "Altro");
+        Fixtures::patient("Ares", maria, "Cane", "Bracco");
+        const qint64 other = Fixtures::client("Bianchi", "Luca");
+        Fixtures::patient("Zoe", other);
+        Fixtures::patient("Birba", maria, "Gatto", "Europeo");
+        Fixtures::patient("Cleo", maria, "Altro");
         MessageLog log;
         QWidget *screen = searchFor("d'angelo", "MARIA");
         QCOMPARE(log.takeSummary(), QStringList());
@@ -154,7 +154,7 @@ private slots:
     void unknownClientKeepsTheShownOne()
     {
         WorkFolder folder;
-        addPatient("Fido", addMaria());
+        Fixtures::patient("Fido", addMaria());
         MessageLog log;
         QWidget *screen = searchFor("D'Angelo", "Maria");
         Ui::setText(screen, "Text1", "Verdi");
@@ -209,9 +209,9 @@ private slots:
         QFETCH(QString, found);
         WorkFolder folder;
         addMaria();
-        addClient("Contè", "Niccolò");
-        addClient("Rossi", "Ga'briele");
-        addClient("Acme", "", {{"tipo_persona", "Giuridica"}});
+        Fixtures::client("Contè", "Niccolò");
+        Fixtures::client("Rossi", "Ga'briele");
+        Fixtures::client("Acme", "", {{"tipo_persona", "Giuridica"}});
         MessageLog log;
         QWidget *screen = searchFor(surname, firstName);
         const QStringList messages = log.takeSummary();
@@ -229,10 +229,10 @@ private slots:
     void sameNamesShowTheFirstClient()
     {
         WorkFolder folder;
-        const qint64 first = addClient("Rossi", "Anna", {{"citta", "Roma"}});
-        const qint64 second = addClient("ROSSI", "anna", {{"citta", "Milano"}});
-        addPatient("Primo", first);
-        addPatient("Secondo", second);
+        const qint64 first = Fixtures::client("Rossi", "Anna", {{"citta", "Roma"}});
+        const qint64 second = Fixtures::client("ROSSI", "anna", {{"citta", "Milano"}});
+        Fixtures::patient("Primo", first);
+        Fixtures::patient("Secondo", second);
         MessageLog log;
         QWidget *screen = searchFor("rossi", "anna");
         QCOMPARE(Ui::text(screen, "Text17"), QString::number(first));
@@ -243,7 +243,7 @@ private slots:
     void closingForgetsEverything()
     {
         WorkFolder folder;
-        addPatient("Fido", addMaria());
+        Fixtures::patient("Fido", addMaria());
         MessageLog log;
         QWidget *screen = searchFor("D'Angelo", "Maria");
         Ui::click(screen, "Command3");

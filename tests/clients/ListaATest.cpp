@@ -13,7 +13,7 @@ private slots:
     void opensEmpty()
     {
         WorkFolder folder;
-        addClient("Rossi", "Anna");
+        Fixtures::client("Rossi", "Anna");
         QWidget *screen = Ui::open("ListaA");
         QCOMPARE(screen->windowTitle(), QString("Lista Clienti"));
         QCOMPARE(list(screen)->count(), 0); // filled only by the button
@@ -48,11 +48,11 @@ private slots:
     void listsFromZToA()
     {
         WorkFolder folder;
-        const qint64 rossi = addClient("rossi", "Anna");
-        const qint64 bianchi = addClient("Bianchi", "Luca");
-        const qint64 verdi = addClient("Verdi", "Ugo");
-        const qint64 rossi2 = addClient("Rossi", "Bruno");
-        const qint64 dangelo = addClient("D_Angelo", "Maria");
+        const qint64 rossi = Fixtures::client("rossi", "Anna");
+        const qint64 bianchi = Fixtures::client("Bianchi", "Luca");
+        const qint64 verdi = Fixtures::client("Verdi", "Ugo");
+        const qint64 rossi2 = Fixtures::client("Rossi", "Bruno");
+        const qint64 dangelo = Fixtures::client("D_Angelo", "Maria");
         MessageLog log;
         QWidget *screen = Ui::open("ListaA");
         Ui::click(screen, "Command1");
@@ -70,7 +70,7 @@ private slots:
     void showsTheMainColumns()
     {
         WorkFolder folder;
-        const qint64 code = addClient("Rossi", "Anna",
+        const qint64 code = Fixtures::client("Rossi", "Anna",
                                       {{"tipo_persona", "Fisica"},
                                        {"citta", "Roma"},
                                        {"provincia", "RM"},

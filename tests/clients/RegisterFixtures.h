@@ -11,37 +11,6 @@
 
 namespace Register {
 
-// Stores a client as the entry screen would have (the surname already in its storage form)
-// and returns its code.
-inline qint64 addClient(const QString &storedSurname, const QString &firstName,
-                        const QVariantMap &other = {})
-{
-    QStringList columns{QStringLiteral("cognome"), QStringLiteral("nome")};
-    QVariantList values{storedSurname, firstName};
-    for (auto it = other.begin(); it != other.end(); ++it) {
-        columns << it.key();
-        values << it.value();
-    }
-    TestDb::exec(
-        QStringLiteral("INSERT INTO Anagrafica (%1) VALUES (%2)")
-            .arg(columns.join(','), QStringList(columns.size(), QStringLiteral("?")).join(',')),
-        values);
-    return TestDb::scalar(QStringLiteral("SELECT MAX(Codice_cliente) FROM Anagrafica"))
-        .toLongLong();
-}
-
-// Stores a patient of the owner with that code and returns the patient's code.
-inline qint64 addPatient(const QString &name, qint64 owner, const QString &species = "Cane",
-                         const QString &breed = QString())
-{
-    TestDb::exec(QStringLiteral("INSERT INTO Animali (Nome, Specie, Razza, Sesso, \"Età\", Peso, "
-                                "Codice_cliente, Numero_tatuaggio, Numero_microchip, "
-                                "Data_inserimento) VALUES (?, ?, ?, 'Maschio', '3', '12,5', ?, "
-                                "'T-' || ?, 'M-' || ?, '01/02/26')"),
-                 {name, species, breed, QString::number(owner), name, name});
-    return TestDb::scalar(QStringLiteral("SELECT MAX(Codice_paziente) FROM Animali")).toLongLong();
-}
-
 inline int count(const QString &table)
 {
     return TestDb::scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();

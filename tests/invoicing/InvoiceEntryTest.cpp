@@ -12,16 +12,6 @@
 
 namespace {
 
-qint64 addClient(const QString &surname, const QString &name, qint64 code = 0)
-{
-    if (code > 0)
-        TestDb::exec("INSERT INTO Anagrafica (Codice_cliente, cognome, nome) VALUES (?, ?, ?)",
-                     {code, surname, name});
-    else
-        TestDb::exec("INSERT INTO Anagrafica (cognome, nome) VALUES (?, ?)", {surname, name});
-    return TestDb::scalar("SELECT MAX(Codice_cliente) FROM Anagrafica").toLongLong();
-}
-
 QWidget *openActive(const QString &name)
 {
     QWidget *screen = Ui::open(name);
@@ -136,7 +126,7 @@ private slots:
         QFETCH(QStringList, shown);
         WorkFolder folder;
         MessageLog log;
-        const qint64 code = addClient("Bianchi", "Anna");
+        const qint64 code = Fixtures::client("Bianchi", "Anna");
         QWidget *entry = Ui::open(screen);
         for (int i = 0; i < 6; ++i)
             Ui::setText(entry, feeBoxes[i], fees[i]);
@@ -180,7 +170,7 @@ private slots:
         QFETCH(QString, focus);
         WorkFolder folder;
         MessageLog log;
-        addClient("Bianchi", "Anna");
+        Fixtures::client("Bianchi", "Anna");
         QWidget *entry = openActive("InserimentoS");
         Ui::setText(entry, "Text7", surname);
         Ui::setText(entry, "Text8", name);
@@ -216,7 +206,7 @@ private slots:
         QFETCH(QString, name);
         WorkFolder folder;
         MessageLog log;
-        addClient("Bianchi", "Anna");
+        Fixtures::client("Bianchi", "Anna");
         QPointer<QWidget> entry = Ui::open(screen);
         Ui::setText(entry, "Text7", surname);
         if (screen == "InserimentoS")
@@ -231,8 +221,8 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        addClient("D_Angelo", "Maria");
-        const qint64 second = addClient("D_Angelo", "Maria");
+        Fixtures::client("D_Angelo", "Maria");
+        const qint64 second = Fixtures::client("D_Angelo", "Maria");
         QWidget *entry = Ui::open("InserimentoS");
         Ui::setText(entry, "Text7", "d'angelo");
         Ui::setText(entry, "Text8", "MARIA");
@@ -248,8 +238,8 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        const qint64 person = addClient("Rossi", "Mario");
-        const qint64 company = addClient("Zoo S.r.l.", "");
+        const qint64 person = Fixtures::client("Rossi", "Mario");
+        const qint64 company = Fixtures::client("Zoo S.r.l.", "");
         QWidget *entry = Ui::open("InserimentoSG");
         Ui::setText(entry, "Text7", "rossi");
         Ui::click(entry, "Command3");
@@ -285,7 +275,7 @@ private slots:
         QFETCH(QString, label);
         WorkFolder folder;
         MessageLog log;
-        addClient("Bianchi", "Anna");
+        Fixtures::client("Bianchi", "Anna");
         QWidget *entry = openActive("InserimentoS");
         Ui::setText(entry, "Text1", "100");
         Ui::setText(entry, box, "12.50");
@@ -330,7 +320,7 @@ private slots:
                                              "Esami di Laboratorio", "Importo terapia"};
         WorkFolder folder;
         MessageLog log;
-        addClient("Bianchi", "Anna");
+        Fixtures::client("Bianchi", "Anna");
         QWidget *entry = openActive(screen);
         Ui::setText(entry, "Text7", "Bianchi");
         if (screen == "InserimentoS")
@@ -401,7 +391,7 @@ private slots:
         for (const QString screen : {"InserimentoS", "InserimentoSG"}) {
             WorkFolder folder;
             MessageLog log;
-            addClient("Bianchi", "Anna");
+            Fixtures::client("Bianchi", "Anna");
             QWidget *entry = openActive(screen);
             Ui::setText(entry, "Text1", visit);
             Ui::setText(entry, "Text2", vaccines);
@@ -419,7 +409,7 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 3, 5));
         MessageLog log;
-        const qint64 code = addClient("Bianchi", "Anna", 5000000000LL);
+        const qint64 code = Fixtures::client("Bianchi", "Anna", {{"Codice_cliente", 5000000000LL}});
         QPointer<QWidget> entry = Ui::open("InserimentoS");
         Ui::setText(entry, "Text1", "100");
         Ui::setText(entry, "Text2", "0");
@@ -468,7 +458,7 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        addClient("Zoo S.r.l.", "");
+        Fixtures::client("Zoo S.r.l.", "");
         QWidget *entry = Ui::open("InserimentoSG");
         Ui::setText(entry, "Text1", "50,5");
         Ui::setText(entry, "Text2", "49,5");
@@ -491,7 +481,7 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        addClient("Bianchi", "Anna");
+        Fixtures::client("Bianchi", "Anna");
         const auto issue = [](const QString &screen, const QString &date) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QWidget *entry = Ui::open(screen);
@@ -531,7 +521,7 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        addClient("Bianchi", "Anna");
+        Fixtures::client("Bianchi", "Anna");
         QPointer<QWidget> entry = Ui::open("InserimentoS");
         Ui::setText(entry, "Text1", "10");
         Ui::setText(entry, "Text7", "Bianchi");
@@ -553,7 +543,7 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        addClient("Bianchi", "Anna");
+        Fixtures::client("Bianchi", "Anna");
         QPointer<QWidget> entry = Ui::open("InserimentoS");
         Ui::setText(entry, "Text7", "Bianchi");
         Ui::setText(entry, "Text8", "Anna");

@@ -18,13 +18,6 @@
 
 namespace {
 
-qint64 addClient(const QString &surname, const QString &name, const QString &city = QString())
-{
-    TestDb::exec("INSERT INTO Anagrafica (cognome, nome, citta) VALUES (?, ?, ?)",
-                 {surname, name, city});
-    return TestDb::scalar("SELECT MAX(Codice_cliente) FROM Anagrafica").toLongLong();
-}
-
 void addInvoice(int year, qint64 number, qint64 client, const QString &date, double total,
                 const QString &state = "Attiva")
 {
@@ -179,8 +172,8 @@ private slots:
         QFETCH(QString, focus);
         WorkFolder folder;
         MessageLog log;
-        const qint64 anna = addClient("Bianchi", "Anna");
-        addClient("Verdi", "Gino");
+        const qint64 anna = Fixtures::client("Bianchi", "Anna");
+        Fixtures::client("Verdi", "Gino");
         addInvoice(2026, 1, anna, "05/03/26", 10);
         QWidget *screen = openActive("Stampas");
         if (legal)
@@ -201,8 +194,8 @@ private slots:
         WorkFolder folder;
         InvoiceLetterhead letterhead;
         MessageLog log;
-        const qint64 client = addClient("D_Angelo", "Maria", "Bologna");
-        const qint64 other = addClient("Neri", "Ugo", "Roma");
+        const qint64 client = Fixtures::client("D_Angelo", "Maria", {{"citta", "Bologna"}});
+        const qint64 other = Fixtures::client("Neri", "Ugo", {{"citta", "Roma"}});
         addInvoice(2025, 3, client, "10/10/25", 50);
         addInvoice(2026, 1, other, "02/01/26", 1);
         addInvoice(2026, 2, client, "03/01/26", 0.1 + 0.2);
@@ -258,8 +251,8 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        const qint64 company = addClient("Zoo S.r.l.", "sede");
-        addClient("Zoo S.r.l.", "altro");
+        const qint64 company = Fixtures::client("Zoo S.r.l.", "sede");
+        Fixtures::client("Zoo S.r.l.", "altro");
         addInvoice(2026, 1, company, "05/03/26", 10);
         QWidget *screen = Ui::open("Stampas");
         Ui::click(screen, "Option2");
@@ -328,7 +321,7 @@ private slots:
         FixedDay day(QDate(2026, 3, 5));
         InvoiceLetterhead letterhead;
         MessageLog log;
-        const qint64 client = addClient("Bianchi", "Anna");
+        const qint64 client = Fixtures::client("Bianchi", "Anna");
         addInvoice(2026, 4, client, "05/03/26", 10, "Annullata");
         addInvoice(2026, 5, client, "05/03/26", 10, "Sospesa");
         QWidget *window = Ui::open(screen);

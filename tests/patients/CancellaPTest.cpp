@@ -102,8 +102,8 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(QString, focus);
         WorkFolder folder;
-        addPatient("Fido", addClient("Rossi", "Anna"));
-        addPatient("Birba", addClient("Bianchi", "Luca"));
+        Fixtures::patient("Fido", Fixtures::client("Rossi", "Anna"));
+        Fixtures::patient("Birba", Fixtures::client("Bianchi", "Luca"));
         MessageLog log;
         QWidget *screen = exposed("CancellaP");
         byName(screen, name, surname, firstName);
@@ -117,12 +117,12 @@ private slots:
     void byNameDeletesOneAtATime()
     {
         WorkFolder folder;
-        const qint64 owner = addClient("D_Angelo", "Maria");
-        const qint64 twin = addClient("D_Angelo", "Maria");
-        const qint64 first = addPatient("Fido", owner);
-        const qint64 twinsFido = addPatient("Fido", twin);
-        const qint64 second = addPatient("fido", owner);
-        const qint64 rex = addPatient("Rex", owner);
+        const qint64 owner = Fixtures::client("D_Angelo", "Maria");
+        const qint64 twin = Fixtures::client("D_Angelo", "Maria");
+        const qint64 first = Fixtures::patient("Fido", owner);
+        const qint64 twinsFido = Fixtures::patient("Fido", twin);
+        const qint64 second = Fixtures::patient("fido", owner);
+        const qint64 rex = Fixtures::patient("Rex", owner);
         TestDb::exec("INSERT INTO SchedaPaziente (Codice_cliente, NomePaziente, codice_paziente) "
                      "VALUES (?, 'Fido', ?)",
                      {QString::number(owner), QString::number(first)});
@@ -172,9 +172,9 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(bool, deleted);
         WorkFolder folder;
-        const qint64 owner = addClient("Rossi", "Anna");
-        const qint64 keep = addPatient("Fido", owner);
-        const qint64 code = addPatient("Rex", owner);
+        const qint64 owner = Fixtures::client("Rossi", "Anna");
+        const qint64 keep = Fixtures::patient("Fido", owner);
+        const qint64 code = Fixtures::patient("Rex", owner);
         MessageLog log;
         QWidget *screen = exposed("CancellaP2");
         Ui::setText(screen, "Text1", QString(typed).replace("@", QString::number(code)));
@@ -188,7 +188,7 @@ private slots:
     void byCodeTwice()
     {
         WorkFolder folder;
-        const qint64 code = addPatient("Rex", addClient("Rossi", "Anna"));
+        const qint64 code = Fixtures::patient("Rex", Fixtures::client("Rossi", "Anna"));
         MessageLog log;
         QWidget *screen = Ui::open("CancellaP2");
         Ui::setText(screen, "Text1", QString::number(code));

@@ -88,7 +88,7 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(QString, focus);
         WorkFolder folder;
-        const qint64 code = addClient("Rossi", "Anna");
+        const qint64 code = Fixtures::client("Rossi", "Anna");
         MessageLog log;
         QWidget *screen = exposedEntry();
         findOwner(screen, "Rossi", "Anna");
@@ -103,8 +103,8 @@ private slots:
     void ownerFoundAsStored()
     {
         WorkFolder folder;
-        const qint64 first = addClient("D_Angelo", "Maria");
-        addClient("D_Angelo", "MARIA");
+        const qint64 first = Fixtures::client("D_Angelo", "Maria");
+        Fixtures::client("D_Angelo", "MARIA");
         MessageLog log;
         QWidget *screen = Ui::open("InserimentoP");
         findOwner(screen, "d'angelo", "maria");
@@ -148,7 +148,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         WorkFolder folder;
-        addClient("Rossi", "Anna");
+        Fixtures::client("Rossi", "Anna");
         MessageLog log;
         QWidget *screen = exposedEntry();
         if (owner)
@@ -166,8 +166,8 @@ private slots:
     {
         WorkFolder folder;
         FixedDay day(QDate(2026, 1, 9));
-        const qint64 owner = addClient("Rossi", "Anna");
-        const qint64 other = addClient("Bianchi", "Luca");
+        const qint64 owner = Fixtures::client("Rossi", "Anna");
+        const qint64 other = Fixtures::client("Bianchi", "Luca");
         MessageLog log;
         QWidget *screen = Ui::open("InserimentoP");
         findOwner(screen, "Rossi", "Anna");

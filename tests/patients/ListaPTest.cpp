@@ -13,7 +13,7 @@ private slots:
     void opensEmpty()
     {
         WorkFolder folder;
-        addPatient("Fido", 1);
+        Fixtures::patient("Fido", 1);
         QWidget *screen = Ui::open("ListaP");
         QCOMPARE(screen->windowTitle(), QString("Lista Pazienti"));
         QCOMPARE(list(screen)->count(), 0);
@@ -45,10 +45,10 @@ private slots:
     void listsNewestFirst()
     {
         WorkFolder folder;
-        const qint64 owner = addClient("Rossi", "Anna");
-        const qint64 a = addPatient("Ares", owner, "Cane", "Bracco");
-        const qint64 b = addPatient("Birba", 77);
-        const qint64 c = addPatient("Cleo", owner);
+        const qint64 owner = Fixtures::client("Rossi", "Anna");
+        const qint64 a = Fixtures::patient("Ares", owner, "Cane", "Bracco");
+        const qint64 b = Fixtures::patient("Birba", 77);
+        const qint64 c = Fixtures::patient("Cleo", owner);
         TestDb::exec("DELETE FROM Anagrafica");
         MessageLog log;
         QWidget *screen = Ui::open("ListaP");

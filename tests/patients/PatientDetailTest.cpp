@@ -60,9 +60,9 @@ private slots:
     {
         QFETCH(QString, screenName);
         WorkFolder folder;
-        const qint64 owner = addClient("D_Angelo", "Maria");
-        const qint64 first = addPatient("Fido", owner, "Cane", "Bracco");
-        addPatient("FIDO", owner, "Gatto", "Europeo");
+        const qint64 owner = Fixtures::client("D_Angelo", "Maria");
+        const qint64 first = Fixtures::patient("Fido", owner, "Cane", "Bracco");
+        Fixtures::patient("FIDO", owner, "Gatto", "Europeo");
         MessageLog log;
         QWidget *screen = Ui::open(screenName);
         QCOMPARE(headings(screen), expectedHeadings(screen, {{"Codice Cliente", 1900},
@@ -121,7 +121,7 @@ private slots:
     void emptyNameEmptiesTheList()
     {
         WorkFolder folder;
-        addPatient("Fido", addClient("Rossi", "Anna"));
+        Fixtures::patient("Fido", Fixtures::client("Rossi", "Anna"));
         MessageLog log;
         QWidget *screen = Ui::open("RicercaP");
         QVERIFY(QTest::qWaitForWindowExposed(screen));
@@ -137,13 +137,13 @@ private slots:
     void listsEveryOwnersPatientsReversed()
     {
         WorkFolder folder;
-        const qint64 anna = addClient("Rossi", "Anna");
-        const qint64 luca = addClient("Bianchi", "Luca");
-        addPatient("Fido", anna);
-        addPatient("Rex", anna);
-        addPatient("FIDO", luca);
-        addPatient("fido", anna);
-        addPatient("Fidò", luca);
+        const qint64 anna = Fixtures::client("Rossi", "Anna");
+        const qint64 luca = Fixtures::client("Bianchi", "Luca");
+        Fixtures::patient("Fido", anna);
+        Fixtures::patient("Rex", anna);
+        Fixtures::patient("FIDO", luca);
+        Fixtures::patient("fido", anna);
+        Fixtures::patient("Fidò", luca);
         MessageLog log;
         QWidget *screen = search("RicercaP", "fIDo");
         QCOMPARE(log.takeSummary(), QStringList());
@@ -160,11 +160,11 @@ private slots:
     void detailUsesTheSearchBox()
     {
         WorkFolder folder;
-        const qint64 anna = addClient("Rossi", "Anna");
-        const qint64 luca = addClient("Bianchi", "Luca");
-        addPatient("Fido", anna);
-        const qint64 rex = addPatient("Rex", luca);
-        addPatient("Fido", luca);
+        const qint64 anna = Fixtures::client("Rossi", "Anna");
+        const qint64 luca = Fixtures::client("Bianchi", "Luca");
+        Fixtures::patient("Fido", anna);
+        const qint64 rex = Fixtures::patient("Rex", luca);
+        Fixtures::patient("Fido", luca);
         MessageLog log;
         QWidget *screen = search("RicercaP", "Fido");
         pick(screen, 0); // Luca's Fido
@@ -183,10 +183,10 @@ private slots:
     void ownerRemoved()
     {
         WorkFolder folder;
-        const qint64 anna = addClient("Rossi", "Anna");
-        const qint64 luca = addClient("Bianchi", "Luca");
-        addPatient("Fido", anna);
-        const qint64 lucasFido = addPatient("Fido", luca);
+        const qint64 anna = Fixtures::client("Rossi", "Anna");
+        const qint64 luca = Fixtures::client("Bianchi", "Luca");
+        Fixtures::patient("Fido", anna);
+        const qint64 lucasFido = Fixtures::patient("Fido", luca);
         MessageLog log;
         QWidget *screen = search("RicercaP", "Fido");
         pick(screen, 0);
@@ -262,8 +262,8 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(QString, focus);
         WorkFolder folder;
-        addPatient("Fido", addClient("Rossi", "Anna"));
-        addPatient("Birba", addClient("Rossi", "Anna"));
+        Fixtures::patient("Fido", Fixtures::client("Rossi", "Anna"));
+        Fixtures::patient("Birba", Fixtures::client("Rossi", "Anna"));
         MessageLog log;
         QWidget *screen = Ui::open("ModificaP");
         QVERIFY(QTest::qWaitForWindowExposed(screen));
@@ -280,8 +280,8 @@ private slots:
     void searchShowsApostrophes()
     {
         WorkFolder folder;
-        const qint64 owner = addClient("D_Angelo", "Maria");
-        addPatient("Fido", owner);
+        const qint64 owner = Fixtures::client("D_Angelo", "Maria");
+        Fixtures::patient("Fido", owner);
         MessageLog log;
         QWidget *screen = search("ModificaP", "Fido", "D_Angelo", "maria");
         QCOMPARE(log.takeSummary(), QStringList());
@@ -293,9 +293,9 @@ private slots:
     void modifyStoresTheShownPatient()
     {
         WorkFolder folder;
-        const qint64 owner = addClient("Rossi", "Anna");
-        const qint64 first = addPatient("Fido", owner);
-        const qint64 second = addPatient("Fido", owner);
+        const qint64 owner = Fixtures::client("Rossi", "Anna");
+        const qint64 first = Fixtures::patient("Fido", owner);
+        const qint64 second = Fixtures::patient("Fido", owner);
         MessageLog log;
         QWidget *screen = search("ModificaP", "Fido", "Rossi", "Anna");
         pick(screen, 0);
@@ -339,7 +339,7 @@ private slots:
     void modifyWithoutShownPatient()
     {
         WorkFolder folder;
-        const qint64 code = addPatient("Fido", addClient("Rossi", "Anna"));
+        const qint64 code = Fixtures::patient("Fido", Fixtures::client("Rossi", "Anna"));
         MessageLog log;
         QWidget *screen = search("ModificaP", "Fido", "Rossi", "Anna");
         pick(screen, 0);

@@ -1,4 +1,4 @@
-#include "PrintCheck.h"
+#include "support/PrintCheck.h"
 
 #include "printing/Layout.h"
 #include "printing/Letterhead.h"

@@ -1,5 +1,5 @@
 #include "PdfWords.h"
-#include "PrintCheck.h"
+#include "support/PrintCheck.h"
 
 #include "printing/PainterPage.h"
 #include "printing/Printing.h"

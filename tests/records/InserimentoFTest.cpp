@@ -1,4 +1,4 @@
-#include "Seed.h"
+#include "Focus.h"
 
 #include "support/TestMain.h"
 
@@ -82,10 +82,10 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         WorkFolder folder;
-        Seed::client("Rossi", "Mario");
+        Fixtures::client("Rossi", "Mario");
         MessageLog log;
         QWidget *screen = Ui::open("InserimentoF");
-        activate(screen);
+        QVERIFY(activate(screen));
         if (searchFirst) {
             Ui::setText(screen, "Text7", "Rossi");
             Ui::click(screen, "Command3");
@@ -104,8 +104,8 @@ private slots:
     {
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
-        const qint64 first = Seed::client("D_Angelo", "Maria");
-        Seed::client("D_Angelo", "Luca");
+        const qint64 first = Fixtures::client("D_Angelo", "Maria");
+        Fixtures::client("D_Angelo", "Luca");
         MessageLog log;
         QWidget *screen = Ui::open("InserimentoF");
         Ui::setText(screen, "Text7", "d'angelo");
@@ -131,6 +131,7 @@ private slots:
         QCOMPARE(Ui::text(screen, "Text1"), QString("Amoxicillina 250 mg"));
 
         Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Farmaci WHERE Codice_cliente = ?", {first})
                      .toInt(),
                  2);
@@ -139,7 +140,7 @@ private slots:
     void aFailedSearchKeepsTheEarlierClient()
     {
         WorkFolder folder;
-        const qint64 earlier = Seed::client("Rossi", "Mario");
+        const qint64 earlier = Fixtures::client("Rossi", "Mario");
         MessageLog log;
         QWidget *screen = Ui::open("InserimentoF");
         Ui::setText(screen, "Text7", "Rossi");
@@ -168,7 +169,7 @@ private slots:
     void aFailedFirstSearchLeavesNoClient()
     {
         WorkFolder folder;
-        Seed::client("Rossi", "Mario");
+        Fixtures::client("Rossi", "Mario");
         MessageLog log;
         QWidget *screen = Ui::open("InserimentoF");
         Ui::setText(screen, "Text7", "Rossi' OR '1'='1");
@@ -187,9 +188,7 @@ private slots:
     {
         WorkFolder folder;
         const qint64 large = 5'000'000'123LL;
-        TestDb::exec(
-            "INSERT INTO Anagrafica (Codice_cliente, cognome, nome) VALUES (?, 'Verdi', 'Anna')",
-            {large});
+        Fixtures::client("Verdi", "Anna", {{"Codice_cliente", large}});
         MessageLog log;
         QWidget *screen = Ui::open("InserimentoF");
         Ui::setText(screen, "Text7", "Verdi");
@@ -197,6 +196,7 @@ private slots:
         QCOMPARE(Ui::text(screen, "Text9"), QString("5000000123"));
         Ui::setText(screen, "Text1", "Meloxicam");
         Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
         QCOMPARE(TestDb::scalar("SELECT Codice_cliente FROM Farmaci").toLongLong(), large);
     }
 };

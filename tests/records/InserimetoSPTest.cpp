@@ -1,4 +1,4 @@
-#include "Seed.h"
+#include "Focus.h"
 
 #include "support/TestMain.h"
 #include "ui/Form.h"
@@ -179,10 +179,10 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, focus);
         WorkFolder folder;
-        Seed::patient("Fido", Seed::client("Rossi", "Mario"));
+        Fixtures::patient("Fido", Fixtures::client("Rossi", "Mario"));
         MessageLog log;
         QWidget *screen = Ui::open("InserimetoSP");
-        activate(screen);
+        QVERIFY(activate(screen));
         fillSearch(screen, patient, surname, firstName);
         Ui::click(screen, "Command4");
         QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:" + message, "Beep"}));
@@ -194,11 +194,11 @@ private slots:
     void searchFindsOwnerAndPatient()
     {
         WorkFolder folder;
-        Seed::client("D_Angelo", "Luca");
-        const qint64 owner = Seed::client("D_Angelo", "Maria");
-        Seed::patient("Fido", Seed::client("Rossi", "Maria"));
-        const qint64 fido = Seed::patient("Fido", owner);
-        Seed::patient("Fido", owner); // a second one of the same name: the first is taken
+        Fixtures::client("D_Angelo", "Luca");
+        const qint64 owner = Fixtures::client("D_Angelo", "Maria");
+        Fixtures::patient("Fido", Fixtures::client("Rossi", "Maria"));
+        const qint64 fido = Fixtures::patient("Fido", owner);
+        Fixtures::patient("Fido", owner); // a second one of the same name: the first is taken
         MessageLog log;
         QWidget *screen = Ui::open("InserimetoSP");
         fillSearch(screen, "fido", "d'angelo", "MARIA");
@@ -214,9 +214,9 @@ private slots:
     void searchFindsClientButNotPatient()
     {
         WorkFolder folder;
-        const qint64 owner = Seed::client("D_Angelo", "Maria");
-        const qint64 fido = Seed::patient("Fido", owner);
-        Seed::patient("Birba", Seed::client("Rossi", "Mario")); // another owner's animal
+        const qint64 owner = Fixtures::client("D_Angelo", "Maria");
+        const qint64 fido = Fixtures::patient("Fido", owner);
+        Fixtures::patient("Birba", Fixtures::client("Rossi", "Mario")); // another owner's animal
         QWidget *screen = Ui::open("InserimetoSP");
         fillSearch(screen, "Fido", "D'Angelo", "Maria");
         Ui::click(screen, "Command4");
@@ -244,7 +244,7 @@ private slots:
     void unknownClientFindsNoPatientEither()
     {
         WorkFolder folder;
-        Seed::patient("Fido", Seed::client("Rossi", "Mario"));
+        Fixtures::patient("Fido", Fixtures::client("Rossi", "Mario"));
         MessageLog log;
         QWidget *screen = Ui::open("InserimetoSP");
         fillSearch(screen, "Fido", "Rossi", "Maria");
@@ -261,7 +261,7 @@ private slots:
     void typedValuesAreSearchedLiterally()
     {
         WorkFolder folder;
-        Seed::patient("Fido", Seed::client("Rossi", "Mario"));
+        Fixtures::patient("Fido", Fixtures::client("Rossi", "Mario"));
         MessageLog log;
         QWidget *screen = Ui::open("InserimetoSP");
         fillSearch(screen, "Fido' OR '1'='1", "Rossi' OR '1'='1", "x\"; DROP TABLE Animali; --");
@@ -301,10 +301,10 @@ private slots:
         QFETCH(QStringList, messages);
         QFETCH(QString, focus);
         WorkFolder folder;
-        Seed::patient("Fido", Seed::client("Rossi", "Mario"));
+        Fixtures::patient("Fido", Fixtures::client("Rossi", "Mario"));
         MessageLog log;
         QWidget *screen = Ui::open("InserimetoSP");
-        activate(screen);
+        QVERIFY(activate(screen));
         fillSearch(screen, patient, "Rossi", "Mario");
         if (searchFirst)
             Ui::click(screen, "Command4");
@@ -321,8 +321,8 @@ private slots:
     {
         WorkFolder folder;
         FixedDay day(Day);
-        const qint64 owner = Seed::client("D_Angelo", "Maria");
-        const qint64 fido = Seed::patient("Fido", owner);
+        const qint64 owner = Fixtures::client("D_Angelo", "Maria");
+        const qint64 fido = Fixtures::patient("Fido", owner);
         MessageLog log;
         QWidget *screen = Ui::open("InserimetoSP");
         fillSearch(screen, "fido", "D'Angelo", "maria");
@@ -366,7 +366,7 @@ private slots:
     void aRefusedCardIsNotStoredInPart()
     {
         WorkFolder folder;
-        Seed::patient("Fido", Seed::client("Rossi", "Mario"));
+        Fixtures::patient("Fido", Fixtures::client("Rossi", "Mario"));
         TestDb::exec("CREATE TRIGGER refuse_cards AFTER INSERT ON SchedaPaziente "
                      "BEGIN SELECT RAISE(ABORT, 'scheda rifiutata'); END");
         MessageLog log;

@@ -1,4 +1,4 @@
-#include "Seed.h"
+#include "Focus.h"
 
 #include "support/TestMain.h"
 #include "ui/ResultList.h"
@@ -104,8 +104,8 @@ private slots:
     void listsTheCardsNewestFirstWithTheStoredOwner()
     {
         WorkFolder folder;
-        const qint64 owner = Seed::client("D_Angelo", "Maria");
-        const qint64 other = Seed::client("Rossi", "Mario");
+        const qint64 owner = Fixtures::client("D_Angelo", "Maria");
+        const qint64 other = Fixtures::client("Rossi", "Mario");
         card("Fido", owner, "a", 4);
         card("Birba", owner, "x", 6);
         card("fido", other, "b", 9);
@@ -137,10 +137,10 @@ private slots:
     void nothingFoundEmptiesTheList()
     {
         WorkFolder folder;
-        card("Fido", Seed::client("Rossi", "Mario"), "a");
+        card("Fido", Fixtures::client("Rossi", "Mario"), "a");
         MessageLog log;
         QWidget *screen = Ui::open("StoricoSP");
-        activate(screen);
+        QVERIFY(activate(screen));
         Ui::setText(screen, "Text7", "Fido");
         Ui::click(screen, "Command3");
         QCOMPARE(cardList(screen)->count(), 1);
@@ -157,11 +157,11 @@ private slots:
     void missingOwnerIsReportedAndTheListStays()
     {
         WorkFolder folder;
-        card("Fido", Seed::client("Rossi", "Mario"), "a");
+        card("Fido", Fixtures::client("Rossi", "Mario"), "a");
         card("Birba", 999, "b");
         MessageLog log;
         QWidget *screen = Ui::open("StoricoSP");
-        activate(screen);
+        QVERIFY(activate(screen));
         Ui::setText(screen, "Text7", "Fido");
         Ui::click(screen, "Command3");
         Ui::setText(screen, "Text7", "Birba");
@@ -178,7 +178,7 @@ private slots:
     void detailShowsTheSelectedCard()
     {
         WorkFolder folder;
-        const qint64 owner = Seed::client("Rossi", "Mario");
+        const qint64 owner = Fixtures::client("Rossi", "Mario");
         card("Fido", owner, "a", 4);
         card("Fido", owner, "b", 9);
         card("Fido", owner, "c", 12);
@@ -209,10 +209,10 @@ private slots:
     void detailWithoutSelectionOrCard()
     {
         WorkFolder folder;
-        card("Fido", Seed::client("Rossi", "Mario"), "a", 4);
+        card("Fido", Fixtures::client("Rossi", "Mario"), "a", 4);
         MessageLog log;
         QWidget *screen = Ui::open("StoricoSP");
-        activate(screen);
+        QVERIFY(activate(screen));
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(),
                  QStringList{"Notice:Zampalog:Lista Scheda Pazienti non valorizzata"});
@@ -233,7 +233,7 @@ private slots:
     {
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
-        Seed::patient("Fido", Seed::client("D_Angelo", "Maria"));
+        Fixtures::patient("Fido", Fixtures::client("D_Angelo", "Maria"));
         MessageLog log;
         QWidget *entry = Ui::open("InserimetoSP");
         Ui::setText(entry, "Text4", "Fido");
@@ -242,6 +242,7 @@ private slots:
         Ui::setText(entry, "Text22", "Dott. Verdi");
         Ui::click(entry, "Command4");
         Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
 
         QWidget *history = Ui::open("StoricoSP");
         Ui::setText(history, "Text7", "Fido");

@@ -16,14 +16,68 @@
 #include <QTest>
 #include <QTextEdit>
 
-MessageLog::MessageLog()
+#include <cstdio>
+
+namespace {
+
+MessageLog *innermostLog = nullptr;
+bool failedBetweenTests = false;
+
+} // namespace
+
+namespace TestSupport {
+
+void fail(const QString &text)
 {
-    Messages::setSink([this](const Message &message) { m_messages.append(message); });
+    if (QTest::currentTestFunction()) {
+        QTest::qFail(qPrintable(text), __FILE__, __LINE__);
+        return;
+    }
+    failedBetweenTests = true;
+    std::fprintf(stderr, "FAIL!  : %s\n", qPrintable(text));
+}
+
+void failOnUnexpectedMessages()
+{
+    Messages::setSink([](const Message &message) {
+        fail(message.kind == Message::Beep
+                 ? QStringLiteral("Unexpected beep")
+                 : QStringLiteral("Unexpected message box: ") + summary(message));
+    });
+}
+
+bool failedOutsideTests()
+{
+    return failedBetweenTests;
+}
+
+} // namespace TestSupport
+
+MessageLog::MessageLog() : m_outer(innermostLog)
+{
+    innermostLog = this;
+    record();
 }
 
 MessageLog::~MessageLog()
 {
-    Messages::setSink({});
+    if (!m_messages.isEmpty()) {
+        QStringList lines;
+        for (const Message &message : std::as_const(m_messages))
+            lines << summary(message);
+        TestSupport::fail(QStringLiteral("Messages recorded but never checked: ") +
+                          lines.join(QStringLiteral(" | ")));
+    }
+    innermostLog = m_outer;
+    if (m_outer)
+        m_outer->record();
+    else
+        TestSupport::failOnUnexpectedMessages();
+}
+
+void MessageLog::record()
+{
+    Messages::setSink([this](const Message &message) { m_messages.append(message); });
 }
 
 QList<Message> MessageLog::take()
@@ -121,6 +175,66 @@ void exec(const QString &sql, const QVariantList &values)
 }
 
 } // namespace TestDb
+
+namespace Fixtures {
+
+qint64 client(const QString &storedSurname, const QString &firstName, const QVariantMap &other)
+{
+    QStringList columns{QStringLiteral("cognome"), QStringLiteral("nome")};
+    QVariantList values{storedSurname, firstName};
+    for (auto it = other.begin(); it != other.end(); ++it) {
+        columns << it.key();
+        values << it.value();
+    }
+    TestDb::exec(
+        QStringLiteral("INSERT INTO Anagrafica (%1) VALUES (%2)")
+            .arg(columns.join(','), QStringList(columns.size(), QStringLiteral("?")).join(',')),
+        values);
+    return TestDb::scalar(QStringLiteral("SELECT MAX(Codice_cliente) FROM Anagrafica"))
+        .toLongLong();
+}
+
+qint64 patient(const QString &name, qint64 owner, const QString &species, const QString &breed)
+{
+    TestDb::exec(QStringLiteral("INSERT INTO Animali (Nome, Specie, Razza, Sesso, \"Età\", Peso, "
+                                "Codice_cliente, Numero_tatuaggio, Numero_microchip, "
+                                "Data_inserimento) VALUES (?, ?, ?, 'Maschio', '3', '12,5', ?, "
+                                "'T-' || ?, 'M-' || ?, '01/02/26')"),
+                 {name, species, breed, QString::number(owner), name, name});
+    return TestDb::scalar(QStringLiteral("SELECT MAX(Codice_paziente) FROM Animali")).toLongLong();
+}
+
+void invoice(const Invoice &row)
+{
+    TestDb::exec(
+        QStringLiteral("INSERT INTO Fatture (anno_riferimento, numerofattura, Importo_visita, "
+                       "Importo_vaccini, data_fattura, totale_imponibile, iva_20, enpav_2, "
+                       "totale_complessivo, Codice_cliente, Tipo_Pagamento, stato_fattura) VALUES "
+                       "(?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 'Contanti', ?)"),
+        {row.year, row.number, row.total, row.date, row.total * 100 / 122, row.total * 20 / 122,
+         row.total * 2 / 122, row.total, row.client, row.state});
+}
+
+void invoices(int count, double total, const QString &date, int cancelledEvery)
+{
+    TestDb::exec(QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                     "INSERT INTO Fatture (anno_riferimento, numerofattura, Importo_visita, "
+                     "Importo_vaccini, data_fattura, totale_complessivo, Codice_cliente, "
+                     "Tipo_Pagamento, stato_fattura) SELECT 2026, i, ?, 0, ?, ?, '1', 'Contanti', "
+                     "CASE WHEN ? > 0 AND i % ? = 0 THEN 'Annullata' ELSE 'Attiva' END FROM n"),
+                 {count, total, date, total, cancelledEvery, cancelledEvery});
+}
+
+QString invoiceState(int year, qint64 number)
+{
+    return TestDb::scalar(QStringLiteral("SELECT stato_fattura FROM Fatture WHERE "
+                                         "anno_riferimento = ? AND numerofattura = ?"),
+                          {year, number})
+        .toString();
+}
+
+} // namespace Fixtures
 
 namespace Ui {
 

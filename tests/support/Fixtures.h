@@ -8,7 +8,18 @@
 #include <QVariantMap>
 #include <QWidget>
 
-// Records every message box and beep instead of showing it, for as long as it lives.
+namespace TestSupport {
+// Fails the running test at once with the text; between tests, the whole run fails.
+void fail(const QString &text);
+// From now on, until a MessageLog records them, every box and beep fails the running test at
+// once with its kind, title and text; the box is not shown and the test goes on.
+void failOnUnexpectedMessages();
+bool failedOutsideTests();
+} // namespace TestSupport
+
+// Records every message box and beep instead of showing it, for as long as it lives; the
+// messages that a test leaves in the log unchecked (not taken or cleared) fail the test when
+// the log goes. Logs nest: the outer one records again when the inner one goes.
 class MessageLog
 {
 public:
@@ -21,10 +32,14 @@ public:
     QList<Message> take();
     // "Error:ERRORE:Inserire il Cognome", "Beep", ... in order; then forgets them.
     QStringList takeSummary();
+    // Forgets the messages so far, which the test does not check.
     void clear() { m_messages.clear(); }
 
 private:
+    void record();
+
     QList<Message> m_messages;
+    MessageLog *m_outer;
 };
 
 QString summary(const Message &message);
@@ -63,6 +78,33 @@ QList<QVariantMap> rows(const QString &sql, const QVariantList &values = {});
 QVariant scalar(const QString &sql, const QVariantList &values = {});
 void exec(const QString &sql, const QVariantList &values = {});
 } // namespace TestDb
+
+// The rows that tests start from, written straight into the database as the entry screens
+// leave them. Every test stores its clients, patients and invoices through these.
+namespace Fixtures {
+// A client (the surname already in its storage form) with any other columns; returns its code.
+qint64 client(const QString &storedSurname, const QString &firstName,
+              const QVariantMap &other = {});
+// A patient of the owner with that code, with its usual details; returns the patient's code.
+qint64 patient(const QString &name, qint64 owner, const QString &species = QStringLiteral("Cane"),
+               const QString &breed = QString());
+
+struct Invoice
+{
+    int year = 2026;
+    qint64 number = 1;
+    double total = 122;
+    QString date = QStringLiteral("07/04/26");
+    QString state = QStringLiteral("Attiva");
+    QString client = QStringLiteral("1");
+};
+// A private person's invoice: the whole amount is the visit fee, with its three parts.
+void invoice(const Invoice &row);
+// Invoices 1 to `count` of 2026, all of that date and total, in one statement; every
+// `cancelledEvery`-th one cancelled (0: none).
+void invoices(int count, double total, const QString &date, int cancelledEvery = 0);
+QString invoiceState(int year, qint64 number);
+} // namespace Fixtures
 
 // Driving a screen as a user would.
 namespace Ui {

@@ -1,4 +1,3 @@
-#include "InvoiceRows.h"
 #include "ui/ResultList.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -49,8 +48,8 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        InvoiceRows::add({.year = 2025, .number = 9, .total = 122, .date = "30/12/25"});
-        InvoiceRows::add({.year = 2026, .number = 1, .total = 50, .state = "Annullata"});
+        Fixtures::invoice({.year = 2025, .number = 9, .total = 122, .date = "30/12/25"});
+        Fixtures::invoice({.year = 2026, .number = 1, .total = 50, .state = "Annullata"});
         TestDb::exec("INSERT INTO Fatture (anno_riferimento, numerofattura, Importo_visita, "
                      "Importo_vaccini, Importo_chirurgia, Importo_prest_mediche, "
                      "esami_di_laboratorio, importo_terapia, data_fattura, totale_imponibile, "
@@ -58,7 +57,7 @@ private slots:
                      "stato_fattura) VALUES (2026, 2, 40, 10, 20, 5.5, 24.5, 0, '08/04/26', 81.97, "
                      "16.39, 1.64, 100, '12', 'Pos', 'Attiva')");
         // Any other state is listed and counted in neither sum.
-        InvoiceRows::add({.year = 2026, .number = 3, .total = 1000, .state = "attiva"});
+        Fixtures::invoice({.year = 2026, .number = 3, .total = 1000, .state = "attiva"});
         QWidget *screen = Ui::open("ListaS");
         auto *list = screen->findChild<ResultList *>("ListView1");
         for (int twice = 0; twice < 2; ++twice) {
@@ -98,7 +97,7 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        InvoiceRows::addMany(1000, 0.1, "07/04/26", 2);
+        Fixtures::invoices(1000, 0.1, "07/04/26", 2);
         QWidget *screen = Ui::open("ListaS");
         Ui::click(screen, "Command1");
         QCOMPARE(Ui::text(screen, "Text1"), QString("50"));
@@ -109,8 +108,8 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        InvoiceRows::add({.number = 1, .total = 0.1});
-        InvoiceRows::add({.number = 2, .total = 0.2});
+        Fixtures::invoice({.number = 1, .total = 0.1});
+        Fixtures::invoice({.number = 2, .total = 0.2});
         QWidget *screen = Ui::open("ListaS");
         Ui::click(screen, "Command1");
         QCOMPARE(Ui::text(screen, "Text1"), QString("0,3"));

@@ -1,4 +1,4 @@
-#include "printing/RefertoVisitaOrtopedia.h"
+#include "reports/RefertoVisitaOrtopedia.h"
 
 using namespace Layout;
 using Form::Kind;

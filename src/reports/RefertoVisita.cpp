@@ -1,6 +1,6 @@
-#include "printing/RefertoVisita.h"
+#include "reports/RefertoVisita.h"
 
-#include "printing/RefertoVisitaOrtopedia.h"
+#include "reports/RefertoVisitaOrtopedia.h"
 
 using namespace Layout;
 

@@ -1,4 +1,4 @@
-#include "printing/RefertoUrine.h"
+#include "reports/RefertoUrine.h"
 
 using namespace Layout;
 using Form::Field;

@@ -1,4 +1,3 @@
-#include "InvoiceRows.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
@@ -6,7 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-using InvoiceRows::Row;
+using Fixtures::Invoice;
 
 namespace {
 
@@ -74,7 +73,7 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        const qint64 client = InvoiceRows::addClient("D_Angelo", "Maria");
+        const qint64 client = Fixtures::client("D_Angelo", "Maria");
         TestDb::exec("INSERT INTO Fatture (anno_riferimento, numerofattura, Importo_visita, "
                      "Importo_vaccini, Importo_chirurgia, data_fattura, totale_imponibile, iva_20, "
                      "enpav_2, totale_complessivo, Codice_cliente, Tipo_Pagamento, stato_fattura) "
@@ -115,7 +114,7 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::addClient("Acme", "");
+        Fixtures::client("Acme", "");
         TestDb::exec("INSERT INTO Fatture (anno_riferimento, numerofattura, Importo_visita, "
                      "Importo_vaccini, data_fattura, totale_imponibile, iva_20, enpav_2, "
                      "ritenuta_acconto, Totale_fattura, totale_complessivo, Codice_cliente, "
@@ -150,24 +149,24 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 1, 2));
         MessageLog log;
-        InvoiceRows::addClient("Rossi", "Anna");
-        InvoiceRows::add({.year = 2025, .number = 5, .total = 300, .date = "30/12/25"});
-        InvoiceRows::add({.year = 2026, .number = 1, .total = 122, .date = "02/01/26"});
+        Fixtures::client("Rossi", "Anna");
+        Fixtures::invoice({.year = 2025, .number = 5, .total = 300, .date = "30/12/25"});
+        Fixtures::invoice({.year = 2026, .number = 1, .total = 122, .date = "02/01/26"});
         QWidget *screen = openActive(qPrintable(screenName));
         Ui::setText(screen, "Text7", "5");
         Ui::click(screen, button);
         QCOMPARE(log.takeSummary(), QStringList{"Notice:Zampalog:Nessuna Fattura trovata"});
         QCOMPARE(focused(), screen->findChild<QWidget *>("Text7"));
         QCOMPARE(Ui::text(screen, "Text11"), QString());
-        QCOMPARE(InvoiceRows::state(2025, 5), QString("Attiva"));
+        QCOMPARE(Fixtures::invoiceState(2025, 5), QString("Attiva"));
 
         // The same number in this year's numbering is this year's invoice.
-        InvoiceRows::add({.year = 2026, .number = 5, .total = 50, .date = "02/01/26"});
+        Fixtures::invoice({.year = 2026, .number = 5, .total = 50, .date = "02/01/26"});
         Ui::click(screen, button);
         if (button == "Command1") {
             QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Annullo Effettuato"});
-            QCOMPARE(InvoiceRows::state(2026, 5), QString("Annullata"));
-            QCOMPARE(InvoiceRows::state(2025, 5), QString("Attiva"));
+            QCOMPARE(Fixtures::invoiceState(2026, 5), QString("Annullata"));
+            QCOMPARE(Fixtures::invoiceState(2025, 5), QString("Attiva"));
         } else {
             QCOMPARE(log.takeSummary(), QStringList());
             QCOMPARE(Ui::text(screen, "Text11"), QString("50"));
@@ -179,8 +178,8 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        InvoiceRows::add({.year = 2026, .number = 1, .total = 122});
-        InvoiceRows::add({.year = 2027, .number = 1, .total = 50});
+        Fixtures::invoice({.year = 2026, .number = 1, .total = 122});
+        Fixtures::invoice({.year = 2027, .number = 1, .total = 50});
         QWidget *screen = nullptr;
         {
             FixedDay lastDay(QDate(2026, 12, 31));
@@ -190,8 +189,8 @@ private slots:
         Ui::setText(screen, "Text7", "1");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Annullo Effettuato"});
-        QCOMPARE(InvoiceRows::state(2026, 1), QString("Annullata"));
-        QCOMPARE(InvoiceRows::state(2027, 1), QString("Attiva"));
+        QCOMPARE(Fixtures::invoiceState(2026, 1), QString("Annullata"));
+        QCOMPARE(Fixtures::invoiceState(2027, 1), QString("Attiva"));
     }
 
     void cancelsWithoutALookUpAndAgain()
@@ -199,9 +198,9 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::addClient("Rossi", "Anna");
-        InvoiceRows::add({.number = 1, .total = 122});
-        InvoiceRows::add({.number = 2, .total = 50});
+        Fixtures::client("Rossi", "Anna");
+        Fixtures::invoice({.number = 1, .total = 122});
+        Fixtures::invoice({.number = 2, .total = 50});
         TestDb::exec("INSERT INTO Numerazione (anno_riferimento, numero_fattura) VALUES (2026, 2)");
         QWidget *screen = Ui::open("CancellaSperS");
         Ui::setText(screen, "Text7", "2");
@@ -210,15 +209,15 @@ private slots:
 
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Annullo Effettuato"});
-        QCOMPARE(InvoiceRows::state(2026, 2), QString("Annullata"));
-        QCOMPARE(InvoiceRows::state(2026, 1), QString("Attiva"));
+        QCOMPARE(Fixtures::invoiceState(2026, 2), QString("Annullata"));
+        QCOMPARE(Fixtures::invoiceState(2026, 1), QString("Attiva"));
         QCOMPARE(Ui::text(screen, "Text15"), QString("Attiva")); // not read again
         QVERIFY(screen->isVisible());
 
         // Already cancelled: confirmed again, still cancelled, number and counter untouched.
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Annullo Effettuato"});
-        QCOMPARE(InvoiceRows::state(2026, 2), QString("Annullata"));
+        QCOMPARE(Fixtures::invoiceState(2026, 2), QString("Annullata"));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture WHERE anno_riferimento = 2026 AND "
                                 "numerofattura = 2")
                      .toInt(),
@@ -232,7 +231,7 @@ private slots:
         Ui::setText(screen, "Text7", "1");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Annullo Effettuato"});
-        QCOMPARE(InvoiceRows::state(2026, 1), QString("Annullata"));
+        QCOMPARE(Fixtures::invoiceState(2026, 1), QString("Annullata"));
     }
 
     void numberMustBeAWholeNumber_data()
@@ -273,8 +272,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::addClient("Rossi", "Anna");
-        InvoiceRows::add({.number = 1, .total = 122});
+        Fixtures::client("Rossi", "Anna");
+        Fixtures::invoice({.number = 1, .total = 122});
         QWidget *screen = openActive(qPrintable(screenName));
         Ui::setText(screen, "Text7", "1");
         Ui::click(screen, "Command3");
@@ -283,7 +282,7 @@ private slots:
         QCOMPARE(log.takeSummary(), QStringList{"Error:ERRORE:" + message});
         QCOMPARE(log.all().size(), 0);
         QCOMPARE(focused(), screen->findChild<QWidget *>("Text7"));
-        QCOMPARE(InvoiceRows::state(2026, 1), QString("Attiva"));
+        QCOMPARE(Fixtures::invoiceState(2026, 1), QString("Attiva"));
         QCOMPARE(Ui::text(screen, "Text11"), QString("122")); // what was shown stays
     }
 
@@ -305,9 +304,9 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::addClient("Rossi", "Anna");
-        InvoiceRows::add({.number = 1, .total = 122, .client = "1"});
-        InvoiceRows::add({.number = 2, .total = 50, .client = clientCode});
+        Fixtures::client("Rossi", "Anna");
+        Fixtures::invoice({.number = 1, .total = 122, .client = "1"});
+        Fixtures::invoice({.number = 2, .total = 50, .client = clientCode});
         QWidget *screen = openActive(qPrintable(screenName));
         Ui::setText(screen, "Text7", "1");
         Ui::click(screen, "Command3");
@@ -329,8 +328,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::addClient("Rossi", "Anna");
-        InvoiceRows::add({.number = 1, .total = 122, .client = "01"});
+        Fixtures::client("Rossi", "Anna");
+        Fixtures::invoice({.number = 1, .total = 122, .client = "01"});
         QWidget *screen = Ui::open("RicercaSperS");
         Ui::setText(screen, "Text7", "1");
         Ui::click(screen, "Command3");

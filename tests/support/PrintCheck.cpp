@@ -1,4 +1,4 @@
-#include "PrintCheck.h"
+#include "support/PrintCheck.h"
 
 #include "printing/Letterhead.h"
 

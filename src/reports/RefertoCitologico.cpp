@@ -1,4 +1,4 @@
-#include "printing/RefertoCitologico.h"
+#include "reports/RefertoCitologico.h"
 
 using namespace Layout;
 using Form::Kind;

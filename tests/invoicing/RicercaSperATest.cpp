@@ -1,4 +1,3 @@
-#include "InvoiceRows.h"
 #include "ui/Form.h"
 #include "ui/ResultList.h"
 #include "support/Fixtures.h"
@@ -95,8 +94,8 @@ private slots:
         QFETCH(QString, focus);
         WorkFolder folder;
         MessageLog log;
-        const qint64 code = InvoiceRows::addClient("Rossi", "Anna");
-        InvoiceRows::add({.client = QString::number(code)});
+        const qint64 code = Fixtures::client("Rossi", "Anna");
+        Fixtures::invoice({.client = QString::number(code)});
         QWidget *screen = openActive();
         Ui::setText(screen, "Text7", "Rossi");
         Ui::setText(screen, "Text8", "Anna");
@@ -114,7 +113,7 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        InvoiceRows::addClient("Rossi", "Anna");
+        Fixtures::client("Rossi", "Anna");
         QWidget *screen = openActive();
         Ui::setText(screen, "Text7", "Rossi");
         Ui::setText(screen, "Text8", "Maria");
@@ -137,13 +136,13 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::addClient("Bianchi", "Luca");
-        const qint64 code = InvoiceRows::addClient("D_Angelo", "Maria");
+        Fixtures::client("Bianchi", "Luca");
+        const qint64 code = Fixtures::client("D_Angelo", "Maria");
         const QString client = QString::number(code);
-        InvoiceRows::add(
+        Fixtures::invoice(
             {.year = 2025, .number = 1, .total = 300, .date = "03/03/25", .client = client});
-        InvoiceRows::add({.year = 2026, .number = 4, .total = 122, .client = "1"});
-        InvoiceRows::add({.year = 2026,
+        Fixtures::invoice({.year = 2026, .number = 4, .total = 122, .client = "1"});
+        Fixtures::invoice({.year = 2026,
                           .number = 1,
                           .total = 50,
                           .date = "05/01/26",
@@ -199,7 +198,7 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        InvoiceRows::addClient("Acme", "Spa");
+        Fixtures::client("Acme", "Spa");
         TestDb::exec("INSERT INTO Fatture (anno_riferimento, numerofattura, Importo_visita, "
                      "Importo_vaccini, data_fattura, totale_imponibile, iva_20, enpav_2, "
                      "ritenuta_acconto, Totale_fattura, totale_complessivo, Codice_cliente, "

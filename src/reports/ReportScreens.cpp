@@ -1,8 +1,8 @@
-#include "printing/RefertoCitologico.h"
-#include "printing/RefertoCoprologico.h"
-#include "printing/RefertoUrine.h"
-#include "printing/RefertoVisita.h"
-#include "printing/RefertoVisitaOrtopedia.h"
+#include "reports/RefertoCitologico.h"
+#include "reports/RefertoCoprologico.h"
+#include "reports/RefertoUrine.h"
+#include "reports/RefertoVisita.h"
+#include "reports/RefertoVisitaOrtopedia.h"
 #include "shell/ScreenCatalog.h"
 #include "shell/Screens.h"
 

@@ -1,4 +1,3 @@
-#include "InvoiceRows.h"
 #include "shell/Screens.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -8,7 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-using InvoiceRows::Row;
+using Fixtures::Invoice;
 
 namespace {
 
@@ -61,9 +60,9 @@ bool isClosed()
 
 void addThree()
 {
-    InvoiceRows::add({.number = 1, .total = 122, .date = "01/04/26"});
-    InvoiceRows::add({.number = 2, .total = 50, .date = "02/04/26", .state = "Annullata"});
-    InvoiceRows::add({.number = 3, .total = 300, .date = "03/04/26"});
+    Fixtures::invoice({.number = 1, .total = 122, .date = "01/04/26"});
+    Fixtures::invoice({.number = 2, .total = 50, .date = "02/04/26", .state = "Annullata"});
+    Fixtures::invoice({.number = 3, .total = 300, .date = "03/04/26"});
 }
 
 } // namespace
@@ -128,7 +127,7 @@ private slots:
         Ui::click(screen, "MoveFirst");
         QCOMPARE(at(), QString("1"));
         // An invoice stored while the browser is open is reached too.
-        InvoiceRows::add({.number = 4, .total = 10});
+        Fixtures::invoice({.number = 4, .total = 10});
         Ui::click(screen, "MoveLast");
         QCOMPARE(at(), QString("4"));
         QCOMPARE(log.takeSummary(), QStringList());
@@ -312,8 +311,8 @@ private slots:
     {
         WorkFolder folder;
         MessageLog log;
-        InvoiceRows::add({.number = 1});
-        InvoiceRows::add({.number = 2});
+        Fixtures::invoice({.number = 1});
+        Fixtures::invoice({.number = 2});
         QWidget *screen = Ui::open("ScorriS");
         Ui::setText(screen, box("Codice_cliente"), "x'; DROP TABLE Fatture; --");
         Ui::setText(screen, box("data_fattura"), " 7/4/2026 ");

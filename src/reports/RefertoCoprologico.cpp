@@ -1,4 +1,4 @@
-#include "printing/RefertoCoprologico.h"
+#include "reports/RefertoCoprologico.h"
 
 using namespace Layout;
 using Form::Kind;

@@ -1,5 +1,4 @@
 #include "invoicing/TakingsChart.h"
-#include "InvoiceRows.h"
 #include "invoicing/AlladataS.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -9,7 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-using InvoiceRows::Row;
+using Fixtures::Invoice;
 
 namespace {
 
@@ -109,10 +108,10 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::add({.number = 1, .total = 122});
-        InvoiceRows::add({.number = 2, .total = 50, .state = "Annullata"});
-        InvoiceRows::add({.number = 3, .total = 300});
-        InvoiceRows::add({.number = 4, .total = 999, .date = "08/04/26"});
+        Fixtures::invoice({.number = 1, .total = 122});
+        Fixtures::invoice({.number = 2, .total = 50, .state = "Annullata"});
+        Fixtures::invoice({.number = 3, .total = 300});
+        Fixtures::invoice({.number = 4, .total = 999, .date = "08/04/26"});
         QWidget *screen = Ui::open(screenName);
 
         const QList<QLineF> expected = {QLineF(0, 0, 100, 122), QLineF(100, 122, 150, 50),
@@ -131,10 +130,10 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::add({.number = 1, .total = 122});
-        InvoiceRows::add({.number = 2, .total = 50});
-        InvoiceRows::add({.number = 3, .total = 300});
-        InvoiceRows::add({.number = 4, .total = 810.5});
+        Fixtures::invoice({.number = 1, .total = 122});
+        Fixtures::invoice({.number = 2, .total = 50});
+        Fixtures::invoice({.number = 3, .total = 300});
+        Fixtures::invoice({.number = 4, .total = 810.5});
         QWidget *screen = Ui::open("GiornaliereS");
         Ui::click(screen, "Command1");
         TakingsChart *chart = chartOf(screen);
@@ -171,7 +170,7 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::addMany(130, 10.5, "07/04/26");
+        Fixtures::invoices(130, 10.5, "07/04/26");
         QWidget *screen = Ui::open("GiornaliereS");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList());
@@ -200,7 +199,7 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::add({.total = 122});
+        Fixtures::invoice({.total = 122});
         QWidget *screen = Ui::open(screenName);
         Ui::click(screen, "Command1");
         QCOMPARE(Ui::text(screen, "Text2"), QString("122"));
@@ -239,7 +238,7 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::add({.total = 122, .date = "07/04/26"});
+        Fixtures::invoice({.total = 122, .date = "07/04/26"});
         for (const char *name : {"AlladataS", "GiornaliereS"}) {
             const bool found = QString(name) == "AlladataS" ? foundAtDate : foundDaily;
             QWidget *screen = Ui::open(name);
@@ -308,7 +307,7 @@ private slots:
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        InvoiceRows::add({.total = 122});
+        Fixtures::invoice({.total = 122});
         QWidget *screen = Ui::open("AlladataS");
         QVERIFY(QTest::qWaitForWindowExposed(screen));
         screen->activateWindow();
