@@ -1,5 +1,6 @@
 #include "core/DataFiles.h"
 #include "printing/Letterhead.h"
+#include "printing/PainterPage.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -230,10 +231,13 @@ private slots:
         QVERIFY(window);
         Ui::click(window, "Command1");
         QCOMPARE(found, installed);
-        QVERIFY(log.all().isEmpty());
 
         const QStringList pages = QDir(work.filePath("stampe")).entryList(QDir::Files);
         QCOMPARE(pages.size(), qsizetype(1));
+        // The one word after the page: the file it went to.
+        QCOMPARE(log.takeSummary(),
+                 QStringList("Notice:Zampalog:" + PainterPage::fileWritten(QDir::toNativeSeparators(
+                                                      work.filePath("stampe/" + pages.first())))));
         const Run text = run(QStringLiteral("pdftotext"),
                              {"-layout", work.filePath("stampe/" + pages.first()), "-"});
         QCOMPARE(text.status, 0);
