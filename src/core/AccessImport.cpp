@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -196,6 +197,20 @@ std::optional<qint64> wholeOf(double value)
     return static_cast<qint64>(value);
 }
 
+// The day of mdb-export's "yyyy-MM-dd HH:mm:ss", read by position: a date parser that consults
+// the time zone costs more than the rest of a row.
+QDate dayOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})( \d{2}:\d{2}:\d{2})?$)"));
+    const QRegularExpressionMatch match = form.match(t);
+    if (!match.hasMatch())
+        return QDate();
+    return QDate(match.capturedView(1).toInt(), match.capturedView(2).toInt(),
+                 match.capturedView(3).toInt());
+}
+
 QString plainLineBreaks(QString text)
 {
     if (text.contains(QLatin1Char('\r'))) {
@@ -277,14 +292,13 @@ Converted convert(const QString &accessType, Kind kind, const std::optional<QStr
     }
     case AccessKind::Date: {
         // mdbtools writes a day it cannot convert (before 1900 or after the year 2700) as day 0.
-        const QDateTime moment =
-            QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!moment.isValid())
+        const QDate day = dayOf(text);
+        if (!day.isValid())
             return failed(QStringLiteral("la data %1 non è leggibile (correggerla nel file Access)")
                               .arg(quoted(text)));
         if (kind != Kind::Text)
             return failed(QStringLiteral("una data non può stare in una colonna di numeri"));
-        return {ShortDate::format(moment.date()), {}};
+        return {ShortDate::format(day), {}};
     }
     case AccessKind::Unsupported:
         break;
