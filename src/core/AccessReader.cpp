@@ -182,7 +182,8 @@ bool AccessReader::readRows(const QString &table, const std::function<bool(const
     }
     process.closeWriteChannel();
 
-    const qsizetype expectedColumns = static_cast<qsizetype>(columns(table).size());
+    const std::vector<AccessColumn> described = columns(table);
+    const qsizetype expectedColumns = static_cast<qsizetype>(described.size());
     QByteArray buffer;
     qsizetype position = 0;
     bool header = true;
@@ -190,8 +191,12 @@ bool AccessReader::readRows(const QString &table, const std::function<bool(const
     bool wellFormed = true;
     const auto take = [&](AccessRow &&cells) {
         if (header) {
+            // The cells are matched to the described columns by position: the names must agree.
             header = false;
-            return true;
+            wellFormed = static_cast<qsizetype>(cells.size()) == expectedColumns;
+            for (size_t i = 0; wellFormed && i < cells.size(); ++i)
+                wellFormed = cells[i].value_or(QString()) == described[i].name;
+            return wellFormed;
         }
         if (static_cast<qsizetype>(cells.size()) != expectedColumns) {
             wellFormed = false;
