@@ -16,7 +16,7 @@ class AccessReaderTest : public QObject
     Q_OBJECT
 
 private:
-    QString m_file = QFINDTESTDATA("import/data/DateTestDatabase.mdb");
+    QString m_file = QFINDTESTDATA("core/data/DateTestDatabase.mdb");
 
     std::unique_ptr<AccessReader> open()
     {
