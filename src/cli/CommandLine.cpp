@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/DesktopStart.h"
+#include "cli/ImportCommand.h"
 
 #include <QCoreApplication>
 
@@ -26,6 +27,10 @@ const std::vector<Command> &commands()
          QStringLiteral("apre il programma con il database e le stampe nella cartella ~/Zampalog, "
                         "creata al primo avvio (così lo avvia il menu del desktop)"),
          startInUserFolder},
+        {QStringLiteral("--import-mdb"), QStringLiteral("FILE.mdb [DATABASE] [--replace]"),
+         QStringLiteral("importa l'archivio Access del programma precedente in un nuovo database "
+                        "(predefinito prova97_2.sqlite)"),
+         importMdb},
     };
     return all;
 }
