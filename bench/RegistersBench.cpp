@@ -175,8 +175,8 @@ double processCpuMs(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // The best of a few runs of the sqlite3 shell, wall clock and processor time (user + system)
@@ -195,7 +195,7 @@ Timing shellTiming(const QString &query)
         timer.start();
         process.start(shell, {QString::fromLatin1(DatabaseFileName), query});
         if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            return Timing();
+            return {};
         const double wall = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         const double cpu = processCpuMs(RUSAGE_CHILDREN) - cpuBefore;
         if (best.wallMs < 0 || wall < best.wallMs)

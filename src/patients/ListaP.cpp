@@ -6,6 +6,7 @@
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
 
+#include <QGroupBox>
 #include <QPushButton>
 
 ListaP::ListaP() : Screen(QStringLiteral("ListaP"), QStringLiteral("Lista Pazienti"))
