@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/DesktopStart.h"
+#include "cli/EInvoiceCommand.h"
 
 #include <QCoreApplication>
 
@@ -26,6 +27,11 @@ const std::vector<Command> &commands()
          QStringLiteral("apre il programma con il database e le stampe nella cartella ~/Zampalog, "
                         "creata al primo avvio (così lo avvia il menu del desktop)"),
          startInUserFolder},
+        {QStringLiteral("--fattura-elettronica"), QStringLiteral("NUMERO/ANNO [CARTELLA]"),
+         QStringLiteral("scrive la fattura elettronica della fattura NUMERO dell'anno ANNO "
+                        "(in CARTELLA, o in fatture-elettroniche accanto al database) e ne "
+                        "stampa il percorso; firma e invio si fanno fuori dal programma"),
+         electronicInvoice},
     };
     return all;
 }
@@ -84,8 +90,8 @@ void printError(const QString &line)
 
 int usageError(const Command &command)
 {
-    printError(QStringLiteral("Uso: zampalog %1").arg(
-        (command.option + QLatin1Char(' ') + command.arguments).trimmed()));
+    printError(QStringLiteral("Uso: zampalog %1")
+                   .arg((command.option + QLatin1Char(' ') + command.arguments).trimmed()));
     return 2;
 }
 
