@@ -252,6 +252,11 @@ private slots:
         QTest::newRow("private 22%, vaccines only")
             << false << 22 << "1/2/2026" << QStringList{"0", "57.91", "", "", "", ""} << "Contanti"
             << "MP01" << QStringList{"Vaccinazioni"} << "2026-02-01";
+        // IVA worked out from the fees lies a cent away from 22% of the rounded base: the
+        // summary states the cent as its rounding.
+        QTest::newRow("private 22%, IVA a cent from its base")
+            << false << 22 << "05/12/26" << QStringList{"100.01", "0", "", "", "", ""} << "Pos"
+            << "MP08" << QStringList{"Visita"} << "2026-12-05";
         QTest::newRow("legal 20%, visit only")
             << true << 20 << "20/12/10" << QStringList{"1024", "0", "", "", "", ""} << "Contanti"
             << "MP01" << QStringList{"Visita"} << "2010-12-20";
@@ -261,6 +266,9 @@ private slots:
             << "MP02" << QStringList{"Visita", "Chirurgia", "Terapia"} << "2010-01-02";
         QTest::newRow("legal 22%, visit only")
             << true << 22 << "10/11/26" << QStringList{"104.44", "0", "", "", "", ""} << "Pos"
+            << "MP08" << QStringList{"Visita"} << "2026-11-10";
+        QTest::newRow("legal 22%, IVA a cent from its base")
+            << true << 22 << "10/11/26" << QStringList{"100.04", "0", "", "", "", ""} << "Pos"
             << "MP08" << QStringList{"Visita"} << "2026-11-10";
         QTest::newRow("legal 22%, every fee")
             << true << 22 << "10/11/26" << QStringList{"1", "2", "3", "4", "5", "6.77"}
@@ -373,6 +381,9 @@ private slots:
         const qint64 fund = cents(valueOf(f, Fund + "ImportoContributoCassa"));
         const qint64 base = cents(bases.first());
         QVERIFY(std::llabs(base - (lineSum + (enpavTaxed ? fund : 0))) <= 100);
+        const QStringList rounding = valuesOf(f, Summary + "Arrotondamento");
+        QCOMPARE(base, lineSum + (enpavTaxed ? fund : 0) +
+                           (rounding.isEmpty() ? 0 : cents(rounding.first())));
         QCOMPARE(cents(taxes.first()), cents(stored.value("iva_20")));
         QVERIFY2(std::llabs(cents(taxes.first()) * 10000 - base * rate * 100) <= 5000,
                  qPrintable(bases.first() + " x " + rateText + " != " + taxes.first()));
