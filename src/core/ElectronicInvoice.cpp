@@ -56,9 +56,9 @@ QString rateText(int rate)
 
 QString clientLabel(const Client &client)
 {
-    const QString name =
-        (Surname::fromStorage(client.surname).trimmed() + QLatin1Char(' ') + client.name.trimmed())
-            .trimmed();
+    const QString name = (Surname::fromStorage(client.surname).trimmed() + QLatin1Char(' ') +
+                          client.firstName.trimmed())
+                             .trimmed();
     return QStringLiteral("del cliente %1 (codice %2)")
         .arg(name.isEmpty() ? QStringLiteral("senza nome") : name)
         .arg(client.code);
@@ -67,8 +67,9 @@ QString clientLabel(const Client &client)
 // A client with a first name is a person; a company keeps its name in the surname alone.
 bool clientIsCompany(const Client &client)
 {
-    return client.kind.trimmed().compare(QLatin1String("Giuridica"), Qt::CaseInsensitive) == 0 ||
-           client.name.trimmed().isEmpty();
+    return client.personType.trimmed().compare(QLatin1String("Giuridica"), Qt::CaseInsensitive) ==
+               0 ||
+           client.firstName.trimmed().isEmpty();
 }
 
 std::optional<QString> paymentCode(const QString &paymentType)
@@ -217,34 +218,15 @@ std::optional<Subject> find(const Connection &db, qint64 number, int year, bool 
     Subject subject;
     subject.invoice = *invoice;
 
-    bool isNumber = false;
-    const qint64 code = invoice->clientCode.trimmed().toLongLong(&isNumber);
-    if (!isNumber)
-        return subject;
-    Query client(db, QStringLiteral("SELECT Codice_cliente, tipo_persona, cognome, nome, "
-                                    "indirizzo, cap, citta, provincia, partita_iva, "
-                                    "codice_fiscale FROM Anagrafica WHERE Codice_cliente = :code"));
-    client.bind(QStringLiteral(":code"), code);
-    if (!client.exec()) {
+    subject.client = Clients::byCode(db, invoice->clientCode, &readFailed);
+    if (readFailed) {
         if (failed)
             *failed = true;
         return std::nullopt;
     }
-    if (client.next()) {
-        Client found;
-        found.code = client.value(QStringLiteral("Codice_cliente")).toLongLong();
-        found.kind = client.text(QStringLiteral("tipo_persona"));
-        found.surname = client.text(QStringLiteral("cognome"));
-        found.name = client.text(QStringLiteral("nome"));
-        found.address = client.text(QStringLiteral("indirizzo"));
-        found.postCode = client.text(QStringLiteral("cap"));
-        found.town = client.text(QStringLiteral("citta"));
-        found.province = client.text(QStringLiteral("provincia"));
-        found.vatNumber = client.text(QStringLiteral("partita_iva"));
-        found.taxCode = client.text(QStringLiteral("codice_fiscale"));
-        subject.client = found;
-    }
-
+    if (!subject.client)
+        return subject;
+    const qint64 code = subject.client->code;
     Query recipient(db, QStringLiteral("SELECT codice_destinatario, pec_destinatario FROM "
                                        "DestinatariFatturaElettronica WHERE Codice_cliente = "
                                        ":code"));
@@ -357,7 +339,7 @@ QStringList refusals(const Subject &subject, const StudioData &studio)
     else if (!FiscalCodes::isLatinText(surname, company ? 80 : 60))
         found << QStringLiteral("Il %1 %2 è troppo lungo o contiene caratteri non ammessi")
                      .arg(company ? QStringLiteral("nome") : QStringLiteral("Cognome"), whose);
-    if (!company && !FiscalCodes::isLatinText(client.name.trimmed(), 60))
+    if (!company && !FiscalCodes::isLatinText(client.firstName.trimmed(), 60))
         found << QStringLiteral("Il Nome %1 è troppo lungo o contiene caratteri non ammessi")
                      .arg(whose);
     if (client.address.trimmed().isEmpty())
@@ -372,9 +354,9 @@ QStringList refusals(const Subject &subject, const StudioData &studio)
         found << QStringLiteral("Il CAP %1 non è valido (\"%2\"): sono 5 cifre, per esempio "
                                 "00185")
                      .arg(whose, client.postCode);
-    if (client.town.trimmed().isEmpty())
+    if (client.city.trimmed().isEmpty())
         found << QStringLiteral("Manca la Città %1").arg(whose);
-    else if (!FiscalCodes::isLatinText(client.town.trimmed(), 60))
+    else if (!FiscalCodes::isLatinText(client.city.trimmed(), 60))
         found << QStringLiteral("La Città %1 è troppo lunga o contiene caratteri non ammessi")
                      .arg(whose);
     if (client.province.trimmed().isEmpty())
@@ -516,9 +498,9 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     }
     if (!client.taxCode.trimmed().isEmpty())
         w.text("CodiceFiscale", client.taxCode.trimmed().toUpper());
-    writeNames(w, clientIsCompany(client), Surname::fromStorage(client.surname), client.name);
+    writeNames(w, clientIsCompany(client), Surname::fromStorage(client.surname), client.firstName);
     w.close(); // DatiAnagrafici
-    writeAddress(w, client.address, client.postCode, client.town, client.province);
+    writeAddress(w, client.address, client.postCode, client.city, client.province);
     w.close(); // CessionarioCommittente
     w.close(); // FatturaElettronicaHeader
 

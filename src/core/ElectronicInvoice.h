@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Clients.h"
 #include "core/Database.h"
 #include "core/Invoices.h"
 #include "core/StudioData.h"
@@ -15,21 +16,6 @@
 // the clinic uploads to the tax agency's exchange system. The program writes and checks the
 // file; signing and sending it are done outside the program.
 namespace ElectronicInvoice {
-
-// The client's fields that the file carries, as stored in Anagrafica.
-struct Client
-{
-    qint64 code = 0;
-    QString kind;    // tipo_persona: "Fisica" or "Giuridica"
-    QString surname; // in the surname storage form
-    QString name;
-    QString address;
-    QString postCode;
-    QString town;
-    QString province;
-    QString vatNumber;
-    QString taxCode;
-};
 
 // Where the client's electronic invoices go: a 7-character recipient code or a PEC address.
 struct Recipient

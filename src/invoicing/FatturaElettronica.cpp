@@ -118,10 +118,10 @@ void FatturaElettronica::lookUp()
         Messages::notice(QStringLiteral("Nessuna Soggetto Trovato"));
         return;
     }
-    const ElectronicInvoice::Client &client = *subject->client;
+    const Client &client = *subject->client;
     m_found->clientCode = client.code;
     box("Text7")->setText(Surname::fromStorage(client.surname));
-    box("Text8")->setText(client.name);
+    box("Text8")->setText(client.firstName);
     box("Text9")->setText(QString::number(client.code));
     box("Text10")->setText(client.vatNumber);
     box("Text11")->setText(client.taxCode);
