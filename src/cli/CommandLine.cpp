@@ -2,6 +2,7 @@
 
 #include "cli/DesktopStart.h"
 #include "cli/ImportCommand.h"
+#include "cli/EInvoiceCommand.h"
 
 #include <QCoreApplication>
 
@@ -31,6 +32,11 @@ const std::vector<Command> &commands()
          QStringLiteral("importa l'archivio Access del programma precedente in un nuovo database "
                         "(predefinito prova97_2.sqlite)"),
          importMdb},
+        {QStringLiteral("--fattura-elettronica"), QStringLiteral("NUMERO/ANNO [CARTELLA]"),
+         QStringLiteral("scrive la fattura elettronica della fattura NUMERO dell'anno ANNO "
+                        "(in CARTELLA, o in fatture-elettroniche accanto al database) e ne "
+                        "stampa il percorso; firma e invio si fanno fuori dal programma"),
+         electronicInvoice},
     };
     return all;
 }
@@ -89,8 +95,8 @@ void printError(const QString &line)
 
 int usageError(const Command &command)
 {
-    printError(QStringLiteral("Uso: zampalog %1").arg(
-        (command.option + QLatin1Char(' ') + command.arguments).trimmed()));
+    printError(QStringLiteral("Uso: zampalog %1")
+                   .arg((command.option + QLatin1Char(' ') + command.arguments).trimmed()));
     return 2;
 }
 

@@ -13,7 +13,7 @@ const QString SelectColumns = QStringLiteral(
     "anno_riferimento, numerofattura, Importo_visita, Importo_vaccini, Importo_chirurgia, "
     "Importo_prest_mediche, esami_di_laboratorio, importo_terapia, data_fattura, "
     "totale_imponibile, iva_20, enpav_2, ritenuta_acconto, Totale_fattura, totale_complessivo, "
-    "Codice_cliente, Tipo_Pagamento, stato_fattura");
+    "Codice_cliente, Tipo_Pagamento, stato_fattura, aliquota_iva");
 
 std::optional<double> amount(const Query &query, const QString &column)
 {
@@ -70,20 +70,36 @@ double feeSum(double vaccines, double visit, double surgery, double medical, dou
     return vaccines + visit + surgery + medical + laboratory + therapy;
 }
 
-Amounts privatePerson(double sum)
+Amounts privatePerson(double sum, int vatRate)
 {
     Amounts amounts;
     amounts.total = sum;
+    if (vatRate == 22) {
+        amounts.vatRate = 22;
+        amounts.taxable = Money::round(sum * 10000 / 12444, 2);
+        amounts.enpav = Money::round(sum * 200 / 12444, 2);
+        amounts.vat = Money::round(sum * 2244 / 12444, 2);
+        return amounts;
+    }
     amounts.taxable = Money::round(sum * 100 / 122, 2);
     amounts.enpav = Money::round(sum * 2 / 122, 2);
     amounts.vat = Money::round(sum * 20 / 122, 2);
     return amounts;
 }
 
-Amounts legalPerson(double sum)
+Amounts legalPerson(double sum, int vatRate)
 {
     Amounts amounts;
     amounts.total = sum;
+    if (vatRate == 22) {
+        amounts.vatRate = 22;
+        amounts.taxable = Money::round(sum * 10000 / 10444, 2);
+        amounts.enpav = Money::round(sum * 200 / 10444, 2);
+        amounts.vat = Money::round(sum * 2244 / 10444, 2);
+        amounts.withholding = Money::round(sum * 2000 / 10444, 2);
+        amounts.invoiceTotal = Money::round(sum * 12444 / 10444, 2);
+        return amounts;
+    }
     amounts.taxable = Money::round(sum * 10000 / 10240, 2);
     amounts.enpav = Money::round(sum * 20 / 1024, 2);
     amounts.vat = Money::round(sum * 204 / 1024, 2);
@@ -118,6 +134,9 @@ Invoice fromRow(const Query &query)
     invoice.clientCode = query.text(QStringLiteral("Codice_cliente"));
     invoice.paymentType = query.text(QStringLiteral("Tipo_Pagamento"));
     invoice.state = query.text(QStringLiteral("stato_fattura"));
+    // Rows written before the rate was recorded were all computed at 20%.
+    const QVariant rate = query.value(QStringLiteral("aliquota_iva"));
+    invoice.vatRate = rate.isNull() || rate.toInt() == 0 ? 20 : rate.toInt();
     return invoice;
 }
 
@@ -329,6 +348,7 @@ qint64 store(const Connection &db, Invoice invoice)
     values.append({QStringLiteral("Codice_cliente"), invoice.clientCode});
     values.append({QStringLiteral("Tipo_Pagamento"), invoice.paymentType});
     values.append({QStringLiteral("stato_fattura"), invoice.state});
+    values.append({QStringLiteral("aliquota_iva"), invoice.vatRate});
     if (Sql::insert(db, QStringLiteral("Fatture"), values) < 0)
         return 0;
     return transaction.commit() ? number : 0;

@@ -32,6 +32,7 @@ struct Invoice
     QString clientCode;                 // Codice_cliente, the client's code as text
     QString paymentType;                // Tipo_Pagamento
     QString state;                      // stato_fattura: "Attiva" or "Annullata"
+    int vatRate = 20;                   // aliquota_iva: the rate it was computed at (20 if absent)
 };
 
 // The amounts an entry screen works out from the sum S of the fees, each from S itself,
@@ -44,6 +45,7 @@ struct Amounts
     double vat = 0;
     std::optional<double> withholding;  // legal persons only
     std::optional<double> invoiceTotal; // legal persons only
+    int vatRate = 20;
 };
 
 namespace Invoices {
@@ -51,10 +53,11 @@ namespace Invoices {
 // S of the six fees, added in this order: vaccines, visit, surgery, medical, laboratory, therapy.
 double feeSum(double vaccines, double visit, double surgery, double medical, double laboratory,
               double therapy);
-// Fees gross of IVA and ENPAV: S = taxable + 2% + 20%.
-Amounts privatePerson(double sum);
-// Fees net of the 20% withholding: S = 1.024 x taxable.
-Amounts legalPerson(double sum);
+// Fees gross of IVA and ENPAV. At 20%: S = taxable + 2% + 20% of the taxable amount. At 22%
+// the ENPAV contribution bears IVA too: S = taxable x 1.02 x 1.22 = 1.2444 x taxable.
+Amounts privatePerson(double sum, int vatRate = 20);
+// Fees net of the 20% withholding. At 20%: S = 1.024 x taxable; at 22%: S = 1.0444 x taxable.
+Amounts legalPerson(double sum, int vatRate = 20);
 
 inline const QString Issued = QStringLiteral("Attiva");
 inline const QString Cancelled = QStringLiteral("Annullata");

@@ -62,6 +62,7 @@ const QStringList statements = {
         Codice_cliente TEXT COLLATE NOCASE,
         Tipo_Pagamento TEXT COLLATE NOCASE,
         stato_fattura TEXT COLLATE NOCASE,
+        aliquota_iva INTEGER,
         UNIQUE (anno_riferimento, numerofattura)))"),
     QStringLiteral("CREATE INDEX IF NOT EXISTS Fatture_data_fattura ON Fatture(data_fattura)"),
     QStringLiteral("CREATE INDEX IF NOT EXISTS Fatture_Codice_cliente ON Fatture(Codice_cliente)"),
@@ -105,7 +106,43 @@ const QStringList statements = {
         data_nota TEXT COLLATE NOCASE,
         Testo_nota TEXT COLLATE NOCASE))"),
     QStringLiteral("CREATE INDEX IF NOT EXISTS Agendanote_data_nota ON Agendanote(data_nota)"),
+    // Where a client's electronic invoices go: its recipient code or its PEC address.
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS DestinatariFatturaElettronica (
+        Codice_cliente INTEGER PRIMARY KEY,
+        codice_destinatario TEXT COLLATE NOCASE,
+        pec_destinatario TEXT COLLATE NOCASE))"),
 };
+
+struct AddedColumn
+{
+    const char *table;
+    const char *column;
+    const char *declaration;
+};
+
+// Columns that came after the first version: a file made before them gets them on opening.
+const AddedColumn addedColumns[] = {
+    {"Fatture", "aliquota_iva", "INTEGER"},
+};
+
+bool addMissingColumns(QSqlDatabase &db)
+{
+    for (const AddedColumn &added : addedColumns) {
+        QSqlQuery info(db);
+        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(added.table))))
+            return false;
+        bool present = false;
+        while (info.next())
+            present = present || info.value(1).toString().compare(QLatin1String(added.column),
+                                                                  Qt::CaseInsensitive) == 0;
+        info.finish();
+        if (!present && !info.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                       .arg(QLatin1String(added.table), QLatin1String(added.column),
+                                            QLatin1String(added.declaration))))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -127,6 +164,10 @@ bool ensure(QSqlDatabase &db)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
             return false;
         }
+    }
+    if (!addMissingColumns(db)) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
     }
     if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(Version)) ||
         !query.exec(QStringLiteral("COMMIT"))) {

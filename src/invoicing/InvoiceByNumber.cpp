@@ -1,6 +1,7 @@
 #include "invoicing/InvoiceByNumber.h"
 
 #include "core/Clients.h"
+#include "invoicing/VatRateLabel.h"
 #include "core/Clock.h"
 #include "core/Database.h"
 #include "ui/Messages.h"
@@ -134,6 +135,7 @@ void InvoiceByNumber::showInvoice(const Invoice &invoice)
     show("Text12", invoice.date);
     show("Text14", Money::text(invoice.taxable));
     show("Text6", Money::text(invoice.vat));
+    VatRateLabel::show(this, QStringLiteral("Text6"), invoice.vatRate);
     show("Text5", Money::text(invoice.enpav));
     show("Text9", invoice.clientCode);
     show("Text8", invoice.paymentType);

@@ -6,6 +6,8 @@
 #include "core/Money.h"
 #include "core/Clients.h"
 #include "ui/SurnameBox.h"
+#include "core/StudioData.h"
+#include "invoicing/VatRateLabel.h"
 #include "ui/Validation.h"
 
 #include <QComboBox>
@@ -17,7 +19,7 @@ using Form::Kind;
 
 InvoiceEntry::InvoiceEntry(const QString &name, Person person)
     : Screen(name, QStringLiteral("Inserimento Fattura")), m_person(person),
-      m_year(Clock::currentYear())
+      m_year(Clock::currentYear()), m_rate(Studio::rateForNewInvoices())
 {
     const bool legal = person == Person::Legal;
     Form::Builder form(this);
@@ -42,7 +44,7 @@ InvoiceEntry::InvoiceEntry(const QString &name, Person person)
     form.section(QStringLiteral("Dati Anagrafici Cliente per Fattura"), client, 2);
     QList<Field> calculated = {
         {"Totale Imponibile", "Text14", Kind::ReadOnly},
-        {"IVA 20%", "Text6", Kind::ReadOnly},
+        {VatRateLabel::text(m_rate), "Text6", Kind::ReadOnly},
         {"Empav 2%", "Text5", Kind::ReadOnly},
     };
     if (legal) {
@@ -136,7 +138,8 @@ std::optional<Amounts> InvoiceEntry::calculate()
     }
     // Read in screen order, added vaccines first.
     const double sum = Invoices::feeSum(fees[1], fees[0], fees[2], fees[3], fees[4], fees[5]);
-    return m_person == Person::Legal ? Invoices::legalPerson(sum) : Invoices::privatePerson(sum);
+    return m_person == Person::Legal ? Invoices::legalPerson(sum, m_rate)
+                                     : Invoices::privatePerson(sum, m_rate);
 }
 
 void InvoiceEntry::show(const Amounts &amounts)
@@ -198,6 +201,7 @@ void InvoiceEntry::save()
     invoice.withholding = amounts->withholding;
     invoice.invoiceTotal = amounts->invoiceTotal;
     invoice.total = amounts->total;
+    invoice.vatRate = amounts->vatRate;
     invoice.clientCode = QString::number(m_clientCode);
     invoice.paymentType = m_payment->currentText();
 

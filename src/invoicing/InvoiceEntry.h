@@ -38,6 +38,8 @@ private:
     const Person m_person;
     // The calendar year when the screen opened: the invoice is numbered in that year.
     const int m_year;
+    // The IVA rate the studio has chosen for new invoices, taken when the screen opened.
+    const int m_rate;
     Connection m_db;
     qint64 m_clientCode = 0; // 0 until a search finds a client
     bool m_issued = false;

@@ -57,7 +57,8 @@ QList<Row> clientAndNumber(const QString &numberLabel)
 }
 
 // The amounts of the upper copy, one line below the other from y = 7.
-QList<Row> amounts(bool cancelled)
+// The IVA row names the invoice's own rate: "IVA 22%" on an invoice computed at 22%.
+QList<Row> amounts(bool cancelled, int vatRate)
 {
     struct Amount
     {
@@ -76,7 +77,7 @@ QList<Row> amounts(bool cancelled)
     shown += QList<Amount>{
         {"Totale Imponibile", "taxable", Regular},
         {"Enpav 2%", "enpav", Regular},
-        {"Iva 20%", "vat", Regular},
+        {vatRate == 22 ? "IVA 22%" : "Iva 20%", "vat", Regular},
         {"Ritenuta d'acconto 20%", "withholding", Regular},
         {"Totale", "total", Bold},
     };
@@ -103,16 +104,16 @@ const QStringList ConsentLines = {
 // The page: the upper copy, a dashed cut line, and the lower copy 13 cm further down (its
 // amounts 11 cm further) with the consent and the signature line. The letterhead is bold only
 // on an issued invoice; a cancelled one is crossed out.
-QList<Row> pageRows(bool cancelled, const QString &numberLabel)
+QList<Row> pageRows(bool cancelled, const QString &numberLabel, int vatRate)
 {
     const int letterheadStyle = cancelled ? Italic : Bold | Italic;
     QList<Row> rows = letterheadLines(UpperLetterheadX, 0, letterheadStyle);
     rows += clientAndNumber(numberLabel);
-    rows += amounts(cancelled);
+    rows += amounts(cancelled, vatRate);
     rows.append(Layout::text(0.5, 12.2, 17, Regular, QString(67, QLatin1Char('-'))));
     rows += letterheadLines(0.5, 13.0, letterheadStyle);
     rows += Layout::shifted(clientAndNumber(numberLabel), 13.0);
-    rows += Layout::shifted(amounts(cancelled), 11.0);
+    rows += Layout::shifted(amounts(cancelled, vatRate), 11.0);
     if (cancelled)
         rows += Layout::cross(0.5, 0, 20, 25);
     for (const QString &line : ConsentLines) {
@@ -182,7 +183,8 @@ bool print(const Invoice &invoice, const InvoiceClient &client, const QString &c
     page->setLineWidth(4);
     page->setUnit(Page::Unit::Centimetres);
     const QHash<QString, QString> shown = values(invoice, client);
-    Layout::print(*page, pageRows(cancelled, cancelled ? cancelledLabel : ByClientLabel),
+    Layout::print(*page,
+                  pageRows(cancelled, cancelled ? cancelledLabel : ByClientLabel, invoice.vatRate),
                   *letterhead, [&shown](const Row &row) { return shown.value(row.text); });
     page->setBold(false);
     page->setItalic(false);

@@ -1,5 +1,7 @@
 #include "invoicing/AlladataS.h"
 #include "invoicing/CancellaSperS.h"
+#include "invoicing/DatiFiscaliStudio.h"
+#include "invoicing/FatturaElettronica.h"
 #include "invoicing/GiornaliereS.h"
 #include "invoicing/InvoiceEntry.h"
 #include "invoicing/ListaS.h"
@@ -23,4 +25,6 @@ void registerInvoicingScreens()
     Screens::add(QStringLiteral("AlladataS"), [] { return new AlladataS; });
     Screens::add(QStringLiteral("ListaS"), [] { return new ListaS; });
     Screens::add(QStringLiteral("ScorriS"), [] { return new ScorriS; });
+    Screens::add(QStringLiteral("DatiFiscaliStudio"), [] { return new DatiFiscaliStudio; });
+    Screens::add(QStringLiteral("FatturaElettronica"), [] { return new FatturaElettronica; });
 }

@@ -4,6 +4,7 @@
 #include "core/Invoices.h"
 #include "core/Money.h"
 #include "core/Surname.h"
+#include "invoicing/VatRateLabel.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
@@ -141,6 +142,7 @@ void RicercaSperA::detail()
     show("Text10", Money::text(invoice->therapy));
     show("Text14", Money::text(invoice->taxable));
     show("Text6", Money::text(invoice->vat));
+    VatRateLabel::show(this, QStringLiteral("Text6"), invoice->vatRate);
     show("Text5", Money::text(invoice->enpav));
     show("Text12", invoice->paymentType);
     show("Text15", invoice->state);

@@ -1,6 +1,6 @@
 #include "shell/Credentials.h"
 
-#include <QSettings>
+#include "core/Settings.h"
 
 #include <sodium.h>
 
@@ -8,18 +8,9 @@
 
 namespace {
 
-QString &settingsPath()
-{
-    static QString path;
-    return path;
-}
-
 std::unique_ptr<QSettings> openSettings()
 {
-    if (!settingsPath().isEmpty())
-        return std::make_unique<QSettings>(settingsPath(), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("Zampalog"), QStringLiteral("Zampalog"));
+    return Settings::open();
 }
 
 const QString UserKey = QStringLiteral("accesso/utente");
@@ -37,7 +28,7 @@ namespace Credentials {
 
 void useSettingsFile(const QString &path)
 {
-    settingsPath() = path;
+    Settings::useFile(path);
 }
 
 bool isConfigured()

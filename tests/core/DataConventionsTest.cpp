@@ -2,6 +2,7 @@
 #include "core/Database.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
+#include "core/Schema.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
@@ -99,7 +100,8 @@ private slots:
                                                 "totale_complessivo",
                                                 "Codice_cliente",
                                                 "Tipo_Pagamento",
-                                                "stato_fattura"};
+                                                "stato_fattura",
+                                                "aliquota_iva"};
         QTest::newRow("Numerazione")
             << "Numerazione" << QStringList{"anno_riferimento", "numero_fattura"};
         QTest::newRow("SchedaPaziente") << "SchedaPaziente"
@@ -130,6 +132,9 @@ private slots:
                                                 "prezzo_di_vendita", "Codice_cliente"};
         QTest::newRow("Agendanote")
             << "Agendanote" << QStringList{"Codice_nota", "Tipo_nota", "data_nota", "Testo_nota"};
+        QTest::newRow("DestinatariFatturaElettronica")
+            << "DestinatariFatturaElettronica"
+            << QStringList{"Codice_cliente", "codice_destinatario", "pec_destinatario"};
     }
     void newDatabaseHasEveryTable()
     {
@@ -147,7 +152,7 @@ private slots:
     {
         WorkFolder folder;
         QCOMPARE(TestDb::scalar("PRAGMA journal_mode").toString(), QString("wal"));
-        QCOMPARE(TestDb::scalar("PRAGMA user_version").toInt(), 1);
+        QCOMPARE(TestDb::scalar("PRAGMA user_version").toInt(), Schema::Version);
     }
 
     void twoInsertsGiveTwoCodes()

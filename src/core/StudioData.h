@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The studio's own fiscal data, kept in the settings file: who issues the invoices, the IVA
+// rate of new invoices and the progressive of the next electronic-invoice file.
+struct StudioData
+{
+    QString surname;   // the vet's surname, or the studio's name when `name` is empty
+    QString name;      // the vet's first name
+    QString vatNumber; // partita IVA
+    QString taxCode;   // codice fiscale
+    QString address;
+    QString postCode; // CAP
+    QString town;
+    QString province;
+    int vatRate = 0; // 0 until the studio chooses: new invoices are then at 20%
+    int nextProgressive = 1;
+};
+
+namespace Studio {
+
+inline constexpr int OldVatRate = 20;
+inline constexpr int VatRate = 22;
+inline constexpr int LastProgressive = 99999;
+
+enum class Field {
+    Surname,
+    Name,
+    VatNumber,
+    TaxCode,
+    Address,
+    PostCode,
+    Town,
+    Province,
+    VatRate,
+    Progressive
+};
+
+struct Problem
+{
+    Field field;
+    QString message; // Italian, for the user
+};
+
+// Every field that is missing or malformed, in screen order.
+QList<Problem> problems(const StudioData &data);
+
+StudioData load();
+// Writes the data into the settings file, readable by its owner alone. False when the file
+// cannot be written.
+bool save(const StudioData &data);
+
+// Records the progressive the next electronic-invoice file takes.
+bool setNextProgressive(int progressive);
+
+// The rate new invoices are computed at: 20 unless the studio has chosen 22.
+int rateForNewInvoices();
+// The file name's progressive: five digits ("00007").
+QString progressiveText(int progressive);
+
+} // namespace Studio

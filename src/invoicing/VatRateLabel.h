@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The IVA box's caption carries the invoice's own rate: "IVA 20%" as it always has, "IVA 22%"
+// for an invoice computed at 22%.
+namespace VatRateLabel {
+QString text(int rate);
+// Sets the caption of the label that stands for `control` on `screen`.
+void show(QWidget *screen, const QString &control, int rate);
+} // namespace VatRateLabel

@@ -1,0 +1,658 @@
+#include "core/ElectronicInvoice.h"
+#include "cli/CommandLine.h"
+#include "core/Database.h"
+#include "core/Invoices.h"
+#include "core/Settings.h"
+#include "core/StudioData.h"
+#include "support/Fixtures.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <cstdlib>
+
+// The schema the program carries, copied out for xmllint.
+static bool copySchema(const QString &folder)
+{
+    Q_INIT_RESOURCE(fatturapa);
+    for (const char *name :
+         {"Schema_del_file_xml_FatturaPA_v1.2.2_local.xsd", "xmldsig-core-schema.xsd"}) {
+        const QString file = QString::fromLatin1(name);
+        if (!QFile::copy(QStringLiteral(":/fatturapa/") + file, folder + QLatin1Char('/') + file))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+const QString StudioTaxCode = QStringLiteral("BNCLCU70A01H501O");
+
+StudioData validStudio()
+{
+    StudioData data;
+    data.surname = QStringLiteral("Bianchi");
+    data.name = QStringLiteral("Luca");
+    data.vatNumber = QStringLiteral("01234567897");
+    data.taxCode = StudioTaxCode;
+    data.address = QStringLiteral("Via Appia Nuova 12");
+    data.postCode = QStringLiteral("00183");
+    data.town = QStringLiteral("Roma");
+    data.province = QStringLiteral("RM");
+    return data;
+}
+
+struct ClientRow
+{
+    QString kind = QStringLiteral("Fisica");
+    QString surname = QStringLiteral("D_Angelo");
+    QString name = QStringLiteral("Mario");
+    QString address = QStringLiteral("Via Tuscolana 5");
+    QString postCode = QStringLiteral("00181");
+    QString town = QStringLiteral("Roma");
+    QString province = QStringLiteral("RM");
+    QString vatNumber = QStringLiteral("12345678903");
+    QString taxCode = QStringLiteral("RSSMRA85T10A562S");
+};
+
+ClientRow company()
+{
+    ClientRow row;
+    row.kind = QStringLiteral("Giuridica");
+    row.surname = QStringLiteral("Canile Sereno S.r.l.");
+    row.name = QString();
+    row.vatNumber = QStringLiteral("09876543217");
+    row.taxCode = QStringLiteral("09876543217");
+    return row;
+}
+
+qint64 addClient(const ClientRow &row)
+{
+    TestDb::exec("INSERT INTO Anagrafica (tipo_persona, cognome, nome, indirizzo, cap, citta, "
+                 "provincia, partita_iva, codice_fiscale) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                 {row.kind, row.surname, row.name, row.address, row.postCode, row.town,
+                  row.province, row.vatNumber, row.taxCode});
+    return TestDb::scalar("SELECT MAX(Codice_cliente) FROM Anagrafica").toLongLong();
+}
+
+// Six fee texts in screen order (visit, vaccines, surgery, medical, laboratory, therapy); an
+// empty text is a fee left out.
+qint64 addInvoice(qint64 client, bool legal, int rate, const QString &date, const QStringList &fees,
+                  const QString &payment = QStringLiteral("Contanti"))
+{
+    Invoice invoice;
+    invoice.year = 2026;
+    const auto fee = [&fees](int i) -> std::optional<double> {
+        if (fees.value(i).isEmpty())
+            return std::nullopt;
+        return fees.value(i).toDouble();
+    };
+    invoice.visit = fee(0).value_or(0);
+    invoice.vaccines = fee(1).value_or(0);
+    invoice.surgery = fee(2);
+    invoice.medical = fee(3);
+    invoice.laboratory = fee(4);
+    invoice.therapy = fee(5);
+    const double sum = Invoices::feeSum(
+        *invoice.vaccines, *invoice.visit, invoice.surgery.value_or(0), invoice.medical.value_or(0),
+        invoice.laboratory.value_or(0), invoice.therapy.value_or(0));
+    const Amounts amounts =
+        legal ? Invoices::legalPerson(sum, rate) : Invoices::privatePerson(sum, rate);
+    invoice.taxable = amounts.taxable;
+    invoice.enpav = amounts.enpav;
+    invoice.vat = amounts.vat;
+    invoice.withholding = amounts.withholding;
+    invoice.invoiceTotal = amounts.invoiceTotal;
+    invoice.total = amounts.total;
+    invoice.vatRate = amounts.vatRate;
+    invoice.date = date;
+    invoice.clientCode = QString::number(client);
+    invoice.paymentType = payment;
+    const Connection db;
+    return Invoices::store(db, invoice);
+}
+
+// Every element with text, by its path below the root ("FatturaElettronicaBody/.../Imposta").
+QList<std::pair<QString, QString>> readBack(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<std::pair<QString, QString>> found;
+    QXmlStreamReader xml(&file);
+    QStringList open;
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            open << xml.name().toString();
+            text.clear();
+        } else if (xml.isCharacters()) {
+            text += xml.text();
+        } else if (xml.isEndElement()) {
+            if (!text.trimmed().isEmpty())
+                found.append({open.mid(1).join(QLatin1Char('/')), text.trimmed()});
+            text.clear();
+            open.removeLast();
+        }
+    }
+    if (xml.hasError())
+        qWarning("%s", qPrintable(xml.errorString()));
+    return found;
+}
+
+QStringList valuesOf(const QList<std::pair<QString, QString>> &fields, const QString &path)
+{
+    QStringList values;
+    for (const auto &[where, value] : fields) {
+        if (where == path)
+            values << value;
+    }
+    return values;
+}
+
+QString valueOf(const QList<std::pair<QString, QString>> &fields, const QString &path)
+{
+    const QStringList values = valuesOf(fields, path);
+    return values.size() == 1 ? values.first() : QStringLiteral("<%1 times>").arg(values.size());
+}
+
+qint64 cents(const QString &amount)
+{
+    return std::llround(amount.toDouble() * 100);
+}
+
+qint64 cents(const QVariant &stored)
+{
+    return std::llround(stored.toDouble() * 100);
+}
+
+const QString Body = QStringLiteral("FatturaElettronicaBody/");
+const QString Lines = Body + QStringLiteral("DatiBeniServizi/DettaglioLinee/");
+const QString Summary = Body + QStringLiteral("DatiBeniServizi/DatiRiepilogo/");
+const QString Document = Body + QStringLiteral("DatiGenerali/DatiGeneraliDocumento/");
+const QString Fund = Document + QStringLiteral("DatiCassaPrevidenziale/");
+const QString Buyer = QStringLiteral("FatturaElettronicaHeader/CessionarioCommittente/");
+
+} // namespace
+
+// The electronic invoice: the file written for an invoice, read back field by field and checked
+// with xmllint against the schema; the refusals; the command line.
+class ElectronicInvoiceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_schema.isValid());
+        QVERIFY(copySchema(m_schema.path()));
+        m_xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        QVERIFY2(!m_xmllint.isEmpty(), "xmllint (libxml2-utils) is needed");
+    }
+    void init()
+    {
+        m_folder = std::make_unique<WorkFolder>();
+        m_day = std::make_unique<FixedDay>(QDate(2026, 12, 13));
+        Settings::useFile(m_folder->filePath(QStringLiteral("impostazioni.ini")));
+        QVERIFY(Studio::save(validStudio()));
+    }
+    void cleanup()
+    {
+        Settings::useFile(QString());
+        m_day.reset();
+        m_folder.reset();
+    }
+
+    void writesAValidFile_data()
+    {
+        QTest::addColumn<bool>("legal");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QStringList>("fees");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("isoDate");
+
+        QTest::newRow("private 20%, visit only")
+            << false << 20 << "15/03/10" << QStringList{"122", "0", "", "", "", ""} << "Contanti"
+            << "MP01" << QStringList{"Visita"} << "2010-03-15";
+        QTest::newRow("private 20%, every fee")
+            << false << 20 << "01/02/09" << QStringList{"10", "20", "30", "40", "50", "0.5"}
+            << "Pos"
+            << "MP08" << QStringList{"Visita",
+                                     "Vaccinazioni",
+                                     "Chirurgia",
+                                     "Prestazioni mediche",
+                                     "Esami di laboratorio",
+                                     "Terapia"}
+            << "2009-02-01";
+        QTest::newRow("private 20%, last day at 20%")
+            << false << 20 << "30/09/13" << QStringList{"100", "0", "0", "0", "0", "0"} << "Assegno"
+            << "MP02" << QStringList{"Visita"} << "2013-09-30";
+        QTest::newRow("private 22%, visit and vaccines")
+            << false << 22 << "05/03/26" << QStringList{"100", "24.44", "0", "0", "0", "0"}
+            << "Assegno"
+            << "MP02" << QStringList{"Visita", "Vaccinazioni"} << "2026-03-05";
+        QTest::newRow("private 22%, zero fees left out")
+            << false << 22 << "05/12/26" << QStringList{"100", "0", "", "33.33", "0", "0.01"}
+            << "Pos"
+            << "MP08" << QStringList{"Visita", "Prestazioni mediche", "Terapia"} << "2026-12-05";
+        QTest::newRow("private 22%, vaccines only")
+            << false << 22 << "1/2/2026" << QStringList{"0", "57.91", "", "", "", ""} << "Contanti"
+            << "MP01" << QStringList{"Vaccinazioni"} << "2026-02-01";
+        // IVA worked out from the fees lies a cent away from 22% of the rounded base: the
+        // summary states the cent as its rounding.
+        QTest::newRow("private 22%, IVA a cent from its base")
+            << false << 22 << "05/12/26" << QStringList{"100.01", "0", "", "", "", ""} << "Pos"
+            << "MP08" << QStringList{"Visita"} << "2026-12-05";
+        QTest::newRow("legal 20%, visit only")
+            << true << 20 << "20/12/10" << QStringList{"1024", "0", "", "", "", ""} << "Contanti"
+            << "MP01" << QStringList{"Visita"} << "2010-12-20";
+        QTest::newRow("legal 20%, three fees")
+            << true << 20 << "02/01/10" << QStringList{"100", "0", "50.5", "", "", "19.99"}
+            << "Assegno"
+            << "MP02" << QStringList{"Visita", "Chirurgia", "Terapia"} << "2010-01-02";
+        QTest::newRow("legal 22%, visit only")
+            << true << 22 << "10/11/26" << QStringList{"104.44", "0", "", "", "", ""} << "Pos"
+            << "MP08" << QStringList{"Visita"} << "2026-11-10";
+        QTest::newRow("legal 22%, IVA a cent from its base")
+            << true << 22 << "10/11/26" << QStringList{"100.04", "0", "", "", "", ""} << "Pos"
+            << "MP08" << QStringList{"Visita"} << "2026-11-10";
+        QTest::newRow("legal 22%, every fee")
+            << true << 22 << "10/11/26" << QStringList{"1", "2", "3", "4", "5", "6.77"}
+            << "Contanti"
+            << "MP01" << QStringList{"Visita",
+                                     "Vaccinazioni",
+                                     "Chirurgia",
+                                     "Prestazioni mediche",
+                                     "Esami di laboratorio",
+                                     "Terapia"}
+            << "2026-11-10";
+    }
+    void writesAValidFile()
+    {
+        QFETCH(bool, legal);
+        QFETCH(int, rate);
+        QFETCH(QString, date);
+        QFETCH(QStringList, fees);
+        QFETCH(QString, payment);
+        QFETCH(QString, mode);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, isoDate);
+
+        const qint64 client = addClient(legal ? company() : ClientRow());
+        const qint64 number = addInvoice(client, legal, rate, date, fees, payment);
+        QCOMPARE(number, 1);
+        const ElectronicInvoice::Outcome outcome = ElectronicInvoice::generate(number, 2026);
+        QVERIFY2(outcome.problems.isEmpty(), qPrintable(outcome.problems.join('\n')));
+        QCOMPARE(outcome.path, QDir::current().filePath("fatture-elettroniche/IT" + StudioTaxCode +
+                                                        "_00001.xml"));
+
+        QProcess xmllint;
+        xmllint.start(m_xmllint,
+                      {"--nonet", "--noout", "--schema",
+                       m_schema.filePath("Schema_del_file_xml_FatturaPA_v1.2.2_local.xsd"),
+                       outcome.path});
+        QVERIFY(xmllint.waitForFinished(60000));
+        QVERIFY2(xmllint.exitStatus() == QProcess::NormalExit && xmllint.exitCode() == 0,
+                 xmllint.readAllStandardError().constData());
+
+        const QVariantMap stored = TestDb::rows("SELECT * FROM Fatture").first();
+        const auto f = readBack(outcome.path);
+        const QString rateText = QString::number(rate) + ".00";
+        QCOMPARE(valueOf(f, "FatturaElettronicaHeader/DatiTrasmissione/IdTrasmittente/IdCodice"),
+                 StudioTaxCode);
+        QCOMPARE(valueOf(f, "FatturaElettronicaHeader/DatiTrasmissione/ProgressivoInvio"),
+                 QString("00001"));
+        QCOMPARE(valueOf(f, "FatturaElettronicaHeader/DatiTrasmissione/FormatoTrasmissione"),
+                 QString("FPR12"));
+        QCOMPARE(valueOf(f, "FatturaElettronicaHeader/DatiTrasmissione/CodiceDestinatario"),
+                 QString("0000000"));
+        QCOMPARE(valueOf(f, "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/"
+                            "IdFiscaleIVA/IdCodice"),
+                 QString("01234567897"));
+        QCOMPARE(valueOf(f, "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/"
+                            "RegimeFiscale"),
+                 QString("RF01"));
+        if (legal) {
+            QCOMPARE(valueOf(f, Buyer + "DatiAnagrafici/Anagrafica/Denominazione"),
+                     QString("Canile Sereno S.r.l."));
+            QCOMPARE(valueOf(f, Buyer + "DatiAnagrafici/IdFiscaleIVA/IdCodice"),
+                     QString("09876543217"));
+        } else {
+            QCOMPARE(valueOf(f, Buyer + "DatiAnagrafici/Anagrafica/Cognome"), QString("D'Angelo"));
+            QCOMPARE(valueOf(f, Buyer + "DatiAnagrafici/Anagrafica/Nome"), QString("Mario"));
+            QCOMPARE(valueOf(f, Buyer + "DatiAnagrafici/CodiceFiscale"),
+                     QString("RSSMRA85T10A562S"));
+        }
+        QCOMPARE(valueOf(f, Buyer + "Sede/CAP"), QString("00181"));
+        QCOMPARE(valueOf(f, Buyer + "Sede/Provincia"), QString("RM"));
+        QCOMPARE(valueOf(f, Document + "TipoDocumento"), QString("TD01"));
+        QCOMPARE(valueOf(f, Document + "Data"), isoDate);
+        QCOMPARE(valueOf(f, Document + "Numero"), QString("1"));
+
+        // The lines: one per non-zero fee, adding up to the taxable amount exactly.
+        QCOMPARE(valuesOf(f, Lines + "Descrizione"), lines);
+        qint64 lineSum = 0;
+        for (const QString &amount : valuesOf(f, Lines + "PrezzoTotale"))
+            lineSum += cents(amount);
+        QCOMPARE(lineSum, cents(stored.value("totale_imponibile")));
+        QCOMPARE(valuesOf(f, Lines + "AliquotaIVA"), QStringList(lines.size(), rateText));
+        QCOMPARE(valuesOf(f, Lines + "Ritenuta"),
+                 legal ? QStringList(lines.size(), "SI") : QStringList());
+
+        // ENPAV, and IVA on it except where the invoice was computed without it.
+        const bool enpavTaxed = legal || rate == 22;
+        QCOMPARE(valueOf(f, Fund + "TipoCassa"), QString("TC11"));
+        QCOMPARE(valueOf(f, Fund + "AlCassa"), QString("2.00"));
+        QCOMPARE(cents(valueOf(f, Fund + "ImportoContributoCassa")),
+                 cents(stored.value("enpav_2")));
+        QCOMPARE(valueOf(f, Fund + "AliquotaIVA"), enpavTaxed ? rateText : QString("0.00"));
+
+        const QString withholding = Document + "DatiRitenuta/";
+        if (legal) {
+            QCOMPARE(valueOf(f, withholding + "TipoRitenuta"), QString("RT01"));
+            QCOMPARE(valueOf(f, withholding + "AliquotaRitenuta"), QString("20.00"));
+            QCOMPARE(valueOf(f, withholding + "CausalePagamento"), QString("A"));
+            QCOMPARE(cents(valueOf(f, withholding + "ImportoRitenuta")),
+                     cents(stored.value("ritenuta_acconto")));
+        } else {
+            QVERIFY(valuesOf(f, withholding + "TipoRitenuta").isEmpty());
+        }
+
+        // The exchange system's sums, worked out here on the file's own figures.
+        const QStringList rates = valuesOf(f, Summary + "AliquotaIVA");
+        const QStringList bases = valuesOf(f, Summary + "ImponibileImporto");
+        const QStringList taxes = valuesOf(f, Summary + "Imposta");
+        QCOMPARE(rates.size(), enpavTaxed ? 1 : 2);
+        QCOMPARE(rates.first(), rateText);
+        const qint64 fund = cents(valueOf(f, Fund + "ImportoContributoCassa"));
+        const qint64 base = cents(bases.first());
+        QVERIFY(std::llabs(base - (lineSum + (enpavTaxed ? fund : 0))) <= 100);
+        const QStringList rounding = valuesOf(f, Summary + "Arrotondamento");
+        QCOMPARE(base, lineSum + (enpavTaxed ? fund : 0) +
+                           (rounding.isEmpty() ? 0 : cents(rounding.first())));
+        QCOMPARE(cents(taxes.first()), cents(stored.value("iva_20")));
+        QVERIFY2(std::llabs(cents(taxes.first()) * 10000 - base * rate * 100) <= 5000,
+                 qPrintable(bases.first() + " x " + rateText + " != " + taxes.first()));
+        if (!enpavTaxed) {
+            QCOMPARE(rates.at(1), QString("0.00"));
+            QCOMPARE(cents(bases.at(1)), fund);
+            QCOMPARE(taxes.at(1), QString("0.00"));
+            QCOMPARE(valuesOf(f, Summary + "Natura"), QStringList{"N2.2"});
+        }
+
+        const qint64 total = cents(stored.value("totale_imponibile")) +
+                             cents(stored.value("enpav_2")) + cents(stored.value("iva_20"));
+        QCOMPARE(cents(valueOf(f, Document + "ImportoTotaleDocumento")), total);
+        QCOMPARE(valueOf(f, Body + "DatiPagamento/CondizioniPagamento"), QString("TP02"));
+        QCOMPARE(valueOf(f, Body + "DatiPagamento/DettaglioPagamento/ModalitaPagamento"), mode);
+        QCOMPARE(cents(valueOf(f, Body + "DatiPagamento/DettaglioPagamento/ImportoPagamento")),
+                 total - (legal ? cents(stored.value("ritenuta_acconto")) : 0));
+
+        QCOMPARE(Studio::load().nextProgressive, 2);
+    }
+
+    void recipientGoesIntoTheFile_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("pec");
+        QTest::addColumn<QString>("fileCode");
+        QTest::addColumn<QStringList>("filePec");
+        QTest::newRow("code") << "m5uxcr1"
+                              << ""
+                              << "M5UXCR1" << QStringList();
+        QTest::newRow("PEC") << ""
+                             << "canile@pec.it"
+                             << "0000000" << QStringList{"canile@pec.it"};
+        QTest::newRow("code wins over PEC") << "M5UXCR1"
+                                            << "canile@pec.it"
+                                            << "M5UXCR1" << QStringList();
+    }
+    void recipientGoesIntoTheFile()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, pec);
+        const qint64 client = addClient(company());
+        addInvoice(client, true, 22, "10/11/26", {"104.44"});
+        {
+            const Connection db;
+            QVERIFY(ElectronicInvoice::recipientProblem({code, pec}).isEmpty());
+            QVERIFY(ElectronicInvoice::keepRecipient(db, client, {code, pec}));
+            // Kept once per client: a second keep replaces the first.
+            QVERIFY(ElectronicInvoice::keepRecipient(db, client, {code, pec}));
+        }
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM DestinatariFatturaElettronica").toInt(), 1);
+        const ElectronicInvoice::Outcome outcome = ElectronicInvoice::generate(1, 2026);
+        QVERIFY2(outcome.problems.isEmpty(), qPrintable(outcome.problems.join('\n')));
+        const auto f = readBack(outcome.path);
+        QTEST(valueOf(f, "FatturaElettronicaHeader/DatiTrasmissione/CodiceDestinatario"),
+              "fileCode");
+        QTEST(valuesOf(f, "FatturaElettronicaHeader/DatiTrasmissione/PECDestinatario"), "filePec");
+    }
+
+    void badRecipientsAreNamed()
+    {
+        QVERIFY(ElectronicInvoice::recipientProblem({"ABC12", ""})
+                    .startsWith("Codice Destinatario non valido"));
+        QVERIFY(ElectronicInvoice::recipientProblem({"", "canile.pec.it"})
+                    .startsWith("Indirizzo PEC non valido"));
+        QVERIFY(ElectronicInvoice::recipientProblem({"", ""}).isEmpty());
+    }
+
+    void everyFileHasItsOwnName()
+    {
+        const qint64 client = addClient(company());
+        addInvoice(client, true, 22, "10/11/26", {"104.44"});
+        addInvoice(client, true, 22, "11/11/26", {"208.88"});
+        const QString folder = m_folder->filePath("uscita");
+        QCOMPARE(QFileInfo(ElectronicInvoice::generate(1, 2026, folder).path).fileName(),
+                 "IT" + StudioTaxCode + "_00001.xml");
+        // A file already there keeps its name: the progressive moves past it.
+        QVERIFY(QDir(folder).exists());
+        QFile stray(folder + "/IT" + StudioTaxCode + "_00002.xml");
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.close();
+        QCOMPARE(QFileInfo(ElectronicInvoice::generate(2, 2026, folder).path).fileName(),
+                 "IT" + StudioTaxCode + "_00003.xml");
+        QCOMPARE(Studio::load().nextProgressive, 4);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such invoice") << "number 2"
+                                         << "Nessuna fattura numero 2 dell'anno 2026";
+        QTest::newRow("private person without VAT number")
+            << "client partita_iva ''"
+            << "La fattura 1/2026 è di una persona fisica senza Partita IVA (cliente D'Angelo "
+               "Mario (codice 1)): non va al Sistema di Interscambio, i suoi dati vanno al "
+               "Sistema Tessera Sanitaria. Resta la fattura su carta.";
+        QTest::newRow("cancelled invoice")
+            << "invoice stato_fattura 'Annullata'"
+            << "La fattura 1/2026 è annullata: non si emette la fattura elettronica di una "
+               "fattura annullata";
+        QTest::newRow("20% after September 2013")
+            << "invoice data_fattura '01/10/13', aliquota_iva = 20"
+            << "La fattura 1/2026 è calcolata con l'IVA al 20%, ma è del 01/10/2013: dal 1° "
+               "ottobre 2013 l'IVA è al 22% e la fattura elettronica non si può emettere";
+        QTest::newRow("old row without a rate, dated 2026")
+            << "invoice aliquota_iva NULL"
+            << "La fattura 1/2026 è calcolata con l'IVA al 20%, ma è del 15/03/2026: dal 1° "
+               "ottobre 2013 l'IVA è al 22% e la fattura elettronica non si può emettere";
+        QTest::newRow("date that cannot be read")
+            << "invoice data_fattura '15-03-26'"
+            << "La fattura 1/2026 ha una data che non si legge (\"15-03-26\"): serve una data "
+               "come 15/03/26";
+        QTest::newRow("31 February")
+            << "invoice data_fattura '31/02/26'"
+            << "La fattura 1/2026 ha una data che non si legge (\"31/02/26\"): serve una data "
+               "come 15/03/26";
+        QTest::newRow("studio data missing")
+            << "studio"
+            << "Dati fiscali dello studio (menu Fatture): Inserire la Partita IVA dello studio";
+        QTest::newRow("client CAP")
+            << "client cap '0018'"
+            << "Il CAP del cliente D'Angelo Mario (codice 1) non è valido (\"0018\"): sono 5 "
+               "cifre, per esempio 00185";
+        QTest::newRow("client CAP missing") << "client cap ''"
+                                            << "Manca il CAP del cliente D'Angelo Mario (codice 1)";
+        QTest::newRow("client province")
+            << "client provincia 'Roma'"
+            << "La Provincia del cliente D'Angelo Mario (codice 1) non è valida (\"Roma\"): è la "
+               "sigla di 2 lettere, per esempio RM";
+        QTest::newRow("client VAT number")
+            << "client partita_iva '12345678901'"
+            << "La Partita IVA del cliente D'Angelo Mario (codice 1) non è valida "
+               "(\"12345678901\"): sono 11 cifre e l'ultima è la cifra di controllo";
+        QTest::newRow("client tax code")
+            << "client codice_fiscale 'RSSMRA85T10A562X'"
+            << "Il Codice Fiscale del cliente D'Angelo Mario (codice 1) non è valido "
+               "(\"RSSMRA85T10A562X\"): sono 16 lettere e cifre con il carattere di controllo, "
+               "oppure 11 cifre";
+        QTest::newRow("client address missing")
+            << "client indirizzo ''"
+            << "Manca l'Indirizzo del cliente D'Angelo Mario (codice 1)";
+        QTest::newRow("client gone")
+            << "client deleted"
+            << "La fattura 1/2026 è intestata al cliente con codice 1, che non è in anagrafica";
+        QTest::newRow("unknown payment")
+            << "invoice Tipo_Pagamento 'Bonifico'"
+            << "La fattura 1/2026 ha un tipo di pagamento sconosciuto (\"Bonifico\"): sono "
+               "ammessi Contanti, Pos e Assegno";
+    }
+    void refusals()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        const qint64 client = addClient(ClientRow());
+        addInvoice(client, false, 22, "15/03/26", {"124.44"});
+        qint64 number = 1;
+        const QStringList words = change.split(' ');
+        if (words.first() == "number") {
+            number = words.at(1).toLongLong();
+        } else if (words.first() == "studio") {
+            StudioData studio = validStudio();
+            studio.vatNumber.clear();
+            QVERIFY(Studio::save(studio));
+        } else if (change == "client deleted") {
+            TestDb::exec("DELETE FROM Anagrafica");
+        } else {
+            const QString table = words.first() == "client" ? "Anagrafica" : "Fatture";
+            TestDb::exec(
+                QString("UPDATE %1 SET %2 = %3").arg(table, words.at(1), words.mid(2).join(' ')));
+        }
+        const ElectronicInvoice::Outcome outcome = ElectronicInvoice::generate(number, 2026);
+        QCOMPARE(outcome.path, QString());
+        QVERIFY2(outcome.problems.contains(message), qPrintable(outcome.problems.join('\n')));
+        QVERIFY(QDir("fatture-elettroniche").entryList(QDir::Files).isEmpty());
+        QCOMPARE(Studio::load().nextProgressive, 1);
+    }
+
+    void aFileThatFailsTheSumsIsDeleted()
+    {
+        const qint64 client = addClient(company());
+        addInvoice(client, true, 22, "10/11/26", {"104.44"});
+        // A figure changed by hand since the invoice was issued.
+        TestDb::exec("UPDATE Fatture SET iva_20 = 30");
+        const ElectronicInvoice::Outcome outcome = ElectronicInvoice::generate(1, 2026);
+        QCOMPARE(outcome.path, QString());
+        QVERIFY2(outcome.problems.contains("Imposta dell'aliquota 22.00%: 30.00 dichiarati, ma "
+                                           "102.00 x 22.00% fa un'altra cifra"),
+                 qPrintable(outcome.problems.join('\n')));
+        QVERIFY(QDir("fatture-elettroniche").entryList(QDir::Files).isEmpty());
+        QCOMPARE(Studio::load().nextProgressive, 1);
+    }
+
+    void schemaFaultsAreNamedInWords()
+    {
+        const qint64 client = addClient(company());
+        addInvoice(client, true, 22, "10/11/26", {"104.44"});
+        const Connection db;
+        std::optional<ElectronicInvoice::Subject> subject = ElectronicInvoice::find(db, 1, 2026);
+        QVERIFY(subject && subject->client);
+        subject->client->postCode = "ABCDE";
+        const QByteArray document = ElectronicInvoice::document(*subject, validStudio(), "00001");
+        QVERIFY(ElectronicInvoice::sumProblems(document).isEmpty());
+        const QStringList problems = ElectronicInvoice::schemaProblems(document);
+        QVERIFY(!problems.isEmpty());
+        QVERIFY2(problems.first().startsWith(
+                     "Fattura elettronica non valida: il CAP del cliente non è accettato"),
+                 qPrintable(problems.join('\n')));
+    }
+
+    void invoiceDays_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("short form") << "15/03/10" << QDate(2010, 3, 15);
+        QTest::newRow("this year") << "13/12/26" << QDate(2026, 12, 13);
+        QTest::newRow("two digits after this year: last century")
+            << "01/01/97" << QDate(1997, 1, 1);
+        QTest::newRow("four-digit year") << "5/3/2013" << QDate(2013, 3, 5);
+        QTest::newRow("blanks around") << " 30/09/13 " << QDate(2013, 9, 30);
+        QTest::newRow("no such day") << "30/02/24" << QDate();
+        QTest::newRow("dashes") << "15-03-26" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+    }
+    void invoiceDays()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, day);
+        QCOMPARE(ElectronicInvoice::invoiceDay(text).value_or(QDate()), day);
+    }
+
+    void linesAddUpToTheTaxableAmount()
+    {
+        // Three equal fees of 33,33 share a taxable amount of 80,35: the odd cents go to the
+        // first shares with the largest remainders, and nothing is lost.
+        Invoice invoice;
+        invoice.visit = 33.33;
+        invoice.vaccines = 33.33;
+        invoice.surgery = 33.33;
+        invoice.laboratory = 0.0;
+        invoice.taxable = 80.35;
+        const QList<ElectronicInvoice::Line> lines = ElectronicInvoice::lines(invoice);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0).netCents + lines.at(1).netCents + lines.at(2).netCents, 8035);
+        QCOMPARE(lines.at(0).netCents, 2679);
+        QCOMPARE(lines.at(1).netCents, 2678);
+        QCOMPARE(lines.at(2).netCents, 2678);
+    }
+
+    void commandLine()
+    {
+        const qint64 client = addClient(company());
+        addInvoice(client, true, 22, "10/11/26", {"104.44"});
+        const QString folder = m_folder->filePath("cartella");
+        QCOMPARE(
+            CommandLine::run({"zampalog", "--fattura-elettronica", "1/2026", folder}).value_or(-1),
+            0);
+        QVERIFY(QFile::exists(folder + "/IT" + StudioTaxCode + "_00001.xml"));
+        QCOMPARE(CommandLine::run({"zampalog", "--fattura-elettronica", "7/2026"}).value_or(-1), 1);
+        QCOMPARE(CommandLine::run({"zampalog", "--fattura-elettronica", "uno"}).value_or(-1), 2);
+        QCOMPARE(CommandLine::run({"zampalog", "--fattura-elettronica"}).value_or(-1), 2);
+    }
+
+private:
+    QTemporaryDir m_schema;
+    QString m_xmllint;
+    std::unique_ptr<WorkFolder> m_folder;
+    std::unique_ptr<FixedDay> m_day;
+};
+
+ZAMPALOG_TEST(ElectronicInvoiceTest)
+#include "ElectronicInvoiceTest.moc"

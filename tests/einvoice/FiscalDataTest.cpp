@@ -1,0 +1,215 @@
+#include "core/FiscalCodes.h"
+#include "core/Settings.h"
+#include "core/StudioData.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+StudioData validStudio()
+{
+    StudioData data;
+    data.surname = QStringLiteral("Bianchi");
+    data.name = QStringLiteral("Luca");
+    data.vatNumber = QStringLiteral("01234567897");
+    data.taxCode = QStringLiteral("BNCLCU70A01H501O");
+    data.address = QStringLiteral("Via Appia Nuova 12");
+    data.postCode = QStringLiteral("00183");
+    data.town = QStringLiteral("Roma");
+    data.province = QStringLiteral("RM");
+    return data;
+}
+
+} // namespace
+
+// The studio's fiscal data: the shapes of the codes and the settings file that keeps them.
+class FiscalDataTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(m_settings.isValid()); }
+    void init() { Settings::useFile(m_settings.filePath(QStringLiteral("impostazioni.ini"))); }
+    void cleanup()
+    {
+        QFile::remove(m_settings.filePath(QStringLiteral("impostazioni.ini")));
+        Settings::useFile(QString());
+    }
+
+    void vatNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("valid") << "01234567897" << true;
+        QTest::newRow("valid, check digit 3") << "12345678903" << true;
+        QTest::newRow("wrong check digit") << "01234567890" << false;
+        QTest::newRow("two digits swapped") << "10234567897" << false;
+        QTest::newRow("ten digits") << "0123456789" << false;
+        QTest::newRow("twelve digits") << "012345678970" << false;
+        QTest::newRow("a letter") << "0123456789A" << false;
+        QTest::newRow("with country code") << "IT01234567897" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void vatNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(FiscalCodes::isVatNumber(text), valid);
+    }
+
+    void taxCode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("person") << "RSSMRA85T10A562S" << true;
+        QTest::newRow("small letters") << "rssmra85t10a562s" << true;
+        QTest::newRow("woman") << "VRDGPP80M41F205S" << true;
+        QTest::newRow("wrong check letter") << "RSSMRA85T10A562T" << false;
+        QTest::newRow("a letter changed") << "RSSMRB85T10A562S" << false;
+        QTest::newRow("digit where a letter goes") << "RSSMR185T10A562S" << false;
+        QTest::newRow("fifteen characters") << "RSSMRA85T10A562" << false;
+        QTest::newRow("company: 11 digits") << "12345678903" << true;
+        QTest::newRow("company: wrong check digit") << "12345678901" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void taxCode()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(FiscalCodes::isTaxCode(text), valid);
+    }
+
+    void postCodeAndProvince()
+    {
+        QVERIFY(FiscalCodes::isPostCode("00183"));
+        QVERIFY(!FiscalCodes::isPostCode("0183"));
+        QVERIFY(!FiscalCodes::isPostCode("001830"));
+        QVERIFY(!FiscalCodes::isPostCode("0018A"));
+        QVERIFY(FiscalCodes::isProvince("RM"));
+        QVERIFY(!FiscalCodes::isProvince("rm"));
+        QVERIFY(!FiscalCodes::isProvince("ROM"));
+        QVERIFY(!FiscalCodes::isProvince("R1"));
+    }
+
+    void everyFieldIsChecked_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        using F = Studio::Field;
+        QTest::newRow("surname empty") << int(F::Surname) << " "
+                                       << "Inserire il Cognome del veterinario o il nome dello "
+                                          "studio";
+        QTest::newRow("VAT number empty") << int(F::VatNumber) << ""
+                                          << "Inserire la Partita IVA dello studio";
+        QTest::newRow("VAT number check digit")
+            << int(F::VatNumber) << "01234567890"
+            << "Partita IVA dello studio non valida: sono 11 cifre e l'ultima è la cifra di "
+               "controllo";
+        QTest::newRow("tax code empty") << int(F::TaxCode) << ""
+                                        << "Inserire il Codice Fiscale dello studio";
+        QTest::newRow("tax code check character")
+            << int(F::TaxCode) << "BNCLCU70A01H501A"
+            << "Codice Fiscale dello studio non valido: 16 lettere e cifre con il carattere di "
+               "controllo, oppure 11 cifre";
+        QTest::newRow("address empty") << int(F::Address) << ""
+                                       << "Inserire l'Indirizzo dello studio";
+        QTest::newRow("post code")
+            << int(F::PostCode) << "183"
+            << "CAP dello studio non valido: scrivere 5 cifre, per esempio 00185";
+        QTest::newRow("town empty") << int(F::Town) << ""
+                                    << "Inserire la Città dello studio";
+        QTest::newRow("province")
+            << int(F::Province) << "Roma"
+            << "Provincia dello studio non valida: scrivere la sigla di 2 lettere maiuscole, "
+               "per esempio RM";
+        QTest::newRow("rate") << int(F::VatRate) << "21"
+                              << "Aliquota IVA non valida: scegliere 20% o 22%";
+        QTest::newRow("progressive") << int(F::Progressive) << "100000"
+                                     << "Progressivo non valido: scrivere un numero da 1 a 99999";
+    }
+    void everyFieldIsChecked()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        StudioData data = validStudio();
+        QVERIFY(Studio::problems(data).isEmpty());
+        switch (static_cast<Studio::Field>(field)) {
+        case Studio::Field::Surname:
+            data.surname = value;
+            break;
+        case Studio::Field::VatNumber:
+            data.vatNumber = value;
+            break;
+        case Studio::Field::TaxCode:
+            data.taxCode = value;
+            break;
+        case Studio::Field::Address:
+            data.address = value;
+            break;
+        case Studio::Field::PostCode:
+            data.postCode = value;
+            break;
+        case Studio::Field::Town:
+            data.town = value;
+            break;
+        case Studio::Field::Province:
+            data.province = value;
+            break;
+        case Studio::Field::VatRate:
+            data.vatRate = value.toInt();
+            break;
+        case Studio::Field::Progressive:
+            data.nextProgressive = value.toInt();
+            break;
+        default:
+            QFAIL("field not in the table");
+        }
+        const QList<Studio::Problem> problems = Studio::problems(data);
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(int(problems.first().field), field);
+        QCOMPARE(problems.first().message, message);
+    }
+
+    void savedDataComeBackOwnerOnly()
+    {
+        QCOMPARE(Studio::rateForNewInvoices(), 20);
+        StudioData data = validStudio();
+        data.vatRate = 22;
+        data.nextProgressive = 41;
+        QVERIFY(Studio::save(data));
+        const StudioData back = Studio::load();
+        QCOMPARE(back.surname, data.surname);
+        QCOMPARE(back.vatNumber, data.vatNumber);
+        QCOMPARE(back.taxCode, data.taxCode);
+        QCOMPARE(back.postCode, data.postCode);
+        QCOMPARE(back.province, data.province);
+        QCOMPARE(back.vatRate, 22);
+        QCOMPARE(back.nextProgressive, 41);
+        QCOMPARE(Studio::rateForNewInvoices(), 22);
+        QCOMPARE(QFile::permissions(m_settings.filePath(QStringLiteral("impostazioni.ini"))) &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                      QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+
+        data.vatRate = 20;
+        QVERIFY(Studio::save(data));
+        QCOMPARE(Studio::rateForNewInvoices(), 20);
+    }
+
+    void progressiveHasFiveDigits()
+    {
+        QCOMPARE(Studio::progressiveText(7), QString("00007"));
+        QCOMPARE(Studio::progressiveText(99999), QString("99999"));
+    }
+
+private:
+    QTemporaryDir m_settings;
+};
+
+ZAMPALOG_TEST(FiscalDataTest)
+#include "FiscalDataTest.moc"
