@@ -9,9 +9,9 @@
 // the shell is installed, and print the ratio.
 
 #include "core/Database.h"
+#include "shell/Screens.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
-#include "shell/Screens.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "cli/CommandLine.h"
 
 #include "cli/DesktopStart.h"
-#include "cli/ImportCommand.h"
 #include "cli/EInvoiceCommand.h"
+#include "cli/ImportCommand.h"
 
 #include <QCoreApplication>
 

@@ -225,7 +225,7 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
     sqlite3 *sqlite = engineOf(connection.database());
     if (!sqlite) {
         Failures::report(QSqlError(QString(), QStringLiteral("Database non disponibile"),
-                                          QSqlError::ConnectionError));
+                                   QSqlError::ConnectionError));
         return false;
     }
     const QByteArray statementText = sql.toUtf8();

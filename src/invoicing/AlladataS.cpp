@@ -1,8 +1,8 @@
 #include "invoicing/AlladataS.h"
 
 #include "core/Clock.h"
-#include "ui/Messages.h"
 #include "core/ShortDate.h"
+#include "ui/Messages.h"
 #include "ui/Validation.h"
 
 #include <QLineEdit>

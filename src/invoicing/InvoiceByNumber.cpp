@@ -1,12 +1,12 @@
 #include "invoicing/InvoiceByNumber.h"
 
 #include "core/Clients.h"
-#include "invoicing/VatRateLabel.h"
 #include "core/Clock.h"
 #include "core/Database.h"
-#include "ui/Messages.h"
-#include "core/Money.h"
 #include "core/Invoices.h"
+#include "core/Money.h"
+#include "invoicing/VatRateLabel.h"
+#include "ui/Messages.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

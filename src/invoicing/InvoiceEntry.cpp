@@ -1,13 +1,13 @@
 #include "invoicing/InvoiceEntry.h"
 
-#include "core/Clock.h"
-#include "ui/Form.h"
-#include "ui/Messages.h"
-#include "core/Money.h"
 #include "core/Clients.h"
-#include "ui/SurnameBox.h"
+#include "core/Clock.h"
+#include "core/Money.h"
 #include "core/StudioData.h"
 #include "invoicing/VatRateLabel.h"
+#include "ui/Form.h"
+#include "ui/Messages.h"
+#include "ui/SurnameBox.h"
 #include "ui/Validation.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Database.h"
-#include "ui/Screen.h"
 #include "core/Invoices.h"
+#include "ui/Screen.h"
 
 #include <QList>
 

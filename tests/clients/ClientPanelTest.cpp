@@ -1,6 +1,6 @@
 #include "clients/RegisterFixtures.h"
-#include "ui/Form.h"
 #include "support/TestMain.h"
+#include "ui/Form.h"
 
 #include <QApplication>
 #include <QPushButton>

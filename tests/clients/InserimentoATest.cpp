@@ -1,7 +1,7 @@
 #include "core/Database.h"
-#include "ui/Form.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
+#include "ui/Form.h"
 
 #include <QComboBox>
 #include <QLabel>

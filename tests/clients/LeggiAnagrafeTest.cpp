@@ -1,6 +1,6 @@
 #include "clients/RegisterFixtures.h"
-#include "ui/Form.h"
 #include "support/TestMain.h"
+#include "ui/Form.h"
 
 #include <QApplication>
 
@@ -15,21 +15,21 @@ const QStringList detailBoxes = {"Text3",  "Text4",  "Text5",  "Text6",  "Text7"
 qint64 addMaria()
 {
     return Fixtures::client("D_Angelo", "Maria",
-                     {{"tipo_persona", "Fisica"},
-                      {"citta", "Bologna"},
-                      {"provincia", "BO"},
-                      {"cap", "40100"},
-                      {"indirizzo", "Via Emilia 1"},
-                      {"nato_a", "Modena"},
-                      {"sesso", "Femmina"},
-                      {"partita_iva", "IT1"},
-                      {"codice_fiscale", "DNGMRA"},
-                      {"tel_abitazione", "051 1"},
-                      {"tel_secondario", "051 2"},
-                      {"e_mail", "m@x.it"},
-                      {"tel_cellulare", "333"},
-                      {"registrato_da", "Giulia"},
-                      {"registrato_il", "02/03/26"}});
+                            {{"tipo_persona", "Fisica"},
+                             {"citta", "Bologna"},
+                             {"provincia", "BO"},
+                             {"cap", "40100"},
+                             {"indirizzo", "Via Emilia 1"},
+                             {"nato_a", "Modena"},
+                             {"sesso", "Femmina"},
+                             {"partita_iva", "IT1"},
+                             {"codice_fiscale", "DNGMRA"},
+                             {"tel_abitazione", "051 1"},
+                             {"tel_secondario", "051 2"},
+                             {"e_mail", "m@x.it"},
+                             {"tel_cellulare", "333"},
+                             {"registrato_da", "Giulia"},
+                             {"registrato_il", "02/03/26"}});
 }
 
 QWidget *searchFor(const QString &surname, const QString &firstName)

@@ -71,21 +71,21 @@ private slots:
     {
         WorkFolder folder;
         const qint64 code = Fixtures::client("Rossi", "Anna",
-                                      {{"tipo_persona", "Fisica"},
-                                       {"citta", "Roma"},
-                                       {"provincia", "RM"},
-                                       {"cap", "00100"},
-                                       {"indirizzo", "Via Appia 2"},
-                                       {"nato_a", "Tivoli"},
-                                       {"sesso", "Femmina"},
-                                       {"tel_abitazione", "06 1"},
-                                       {"tel_secondario", "06 2"},
-                                       {"tel_cellulare", "347"},
-                                       {"e_mail", "a@r.it"},
-                                       {"partita_iva", "IT9"},
-                                       {"codice_fiscale", "RSSNNA"},
-                                       {"registrato_da", "Paola"},
-                                       {"registrato_il", "01/01/26"}});
+                                             {{"tipo_persona", "Fisica"},
+                                              {"citta", "Roma"},
+                                              {"provincia", "RM"},
+                                              {"cap", "00100"},
+                                              {"indirizzo", "Via Appia 2"},
+                                              {"nato_a", "Tivoli"},
+                                              {"sesso", "Femmina"},
+                                              {"tel_abitazione", "06 1"},
+                                              {"tel_secondario", "06 2"},
+                                              {"tel_cellulare", "347"},
+                                              {"e_mail", "a@r.it"},
+                                              {"partita_iva", "IT9"},
+                                              {"codice_fiscale", "RSSNNA"},
+                                              {"registrato_da", "Paola"},
+                                              {"registrato_il", "01/01/26"}});
         MessageLog log;
         QWidget *screen = Ui::open("ListaA");
         Ui::click(screen, "Command1");

@@ -2,8 +2,8 @@
 
 // Rows and list lines for the client and patient register tests.
 
-#include "ui/ResultList.h"
 #include "support/Fixtures.h"
+#include "ui/ResultList.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "core/Clock.h"
 #include "core/Database.h"
+#include "core/Schema.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
-#include "core/Schema.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

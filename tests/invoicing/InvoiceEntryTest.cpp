@@ -1,8 +1,8 @@
 #include "core/Clock.h"
-#include "ui/Form.h"
 #include "shell/Screens.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
+#include "ui/Form.h"
 
 #include <QApplication>
 #include <QComboBox>

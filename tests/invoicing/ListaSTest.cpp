@@ -1,6 +1,6 @@
-#include "ui/ResultList.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
+#include "ui/ResultList.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "ui/Form.h"
-#include "ui/ResultList.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
+#include "ui/Form.h"
+#include "ui/ResultList.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -143,11 +143,11 @@ private slots:
             {.year = 2025, .number = 1, .total = 300, .date = "03/03/25", .client = client});
         Fixtures::invoice({.year = 2026, .number = 4, .total = 122, .client = "1"});
         Fixtures::invoice({.year = 2026,
-                          .number = 1,
-                          .total = 50,
-                          .date = "05/01/26",
-                          .state = "Annullata",
-                          .client = client});
+                           .number = 1,
+                           .total = 50,
+                           .date = "05/01/26",
+                           .state = "Annullata",
+                           .client = client});
         QWidget *screen = openActive();
         Ui::setText(screen, "Text7", "d'angelo");
         Ui::setText(screen, "Text8", "MARIA");

@@ -1,11 +1,11 @@
 #include "core/Database.h"
-#include "ui/Form.h"
-#include "ui/ResultList.h"
 #include "core/Invoices.h"
 #include "printing/Letterhead.h"
 #include "printing/Printing.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
+#include "ui/Form.h"
+#include "ui/ResultList.h"
 
 #include <QApplication>
 #include <QFile>
