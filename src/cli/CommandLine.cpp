@@ -2,6 +2,7 @@
 
 #include "cli/DesktopStart.h"
 #include "cli/ImportCommand.h"
+#include "cli/DataCommands.h"
 
 #include <QCoreApplication>
 
@@ -31,6 +32,18 @@ const std::vector<Command> &commands()
          QStringLiteral("importa l'archivio Access del programma precedente in un nuovo database "
                         "(predefinito prova97_2.sqlite)"),
          importMdb},
+        {QStringLiteral("--backup"), QStringLiteral("[CARTELLA]"),
+         QStringLiteral("fa subito una copia di sicurezza verificata del database (nella "
+                        "cartella indicata, altrimenti in quella delle copie) e ne stampa il "
+                        "percorso"),
+         DataCommands::backup},
+        {QStringLiteral("--restore"), QStringLiteral("FILE"),
+         QStringLiteral("controlla il FILE, conserva una copia del database attuale e mette il "
+                        "FILE al suo posto"),
+         DataCommands::restore},
+        {QStringLiteral("--export"), QStringLiteral("CARTELLA"),
+         QStringLiteral("scrive ogni tabella del database come file CSV nella CARTELLA"),
+         DataCommands::exportCsv},
     };
     return all;
 }
@@ -89,8 +102,8 @@ void printError(const QString &line)
 
 int usageError(const Command &command)
 {
-    printError(QStringLiteral("Uso: zampalog %1").arg(
-        (command.option + QLatin1Char(' ') + command.arguments).trimmed()));
+    printError(QStringLiteral("Uso: zampalog %1")
+                   .arg((command.option + QLatin1Char(' ') + command.arguments).trimmed()));
     return 2;
 }
 
