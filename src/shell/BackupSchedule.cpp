@@ -7,7 +7,7 @@
 #include "ui/Messages.h"
 
 #include <QCoreApplication>
-#include <QPointer>
+#include <QFileInfo>
 
 BackupSchedule::~BackupSchedule()
 {
@@ -21,7 +21,9 @@ void BackupSchedule::start()
     const QDate today = Clock::today();
     QCoreApplication *application = QCoreApplication::instance();
     m_running = std::async(std::launch::async, [folder, today, application] {
-        if (Backup::hasCopyOf(folder, today) && !Backup::changedSinceLatest(folder))
+        // Before the first start's first screen there is no database to copy yet.
+        if (!QFileInfo::exists(DatabaseFile::path()) ||
+            (Backup::hasCopyOf(folder, today) && !Backup::changedSinceLatest(folder)))
             return;
         const Backup::Result result = Backup::make(folder, today, DatabaseFile::path());
         if (!result.ok && application)

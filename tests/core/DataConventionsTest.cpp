@@ -1,5 +1,6 @@
 #include "core/Clock.h"
 #include "core/Database.h"
+#include "core/Schema.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
 #include "support/Fixtures.h"
@@ -147,7 +148,7 @@ private slots:
     {
         WorkFolder folder;
         QCOMPARE(TestDb::scalar("PRAGMA journal_mode").toString(), QString("wal"));
-        QCOMPARE(TestDb::scalar("PRAGMA user_version").toInt(), 1);
+        QCOMPARE(TestDb::scalar("PRAGMA user_version").toInt(), Schema::Version);
     }
 
     void twoInsertsGiveTwoCodes()

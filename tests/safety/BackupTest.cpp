@@ -3,6 +3,7 @@
 #include "cli/CommandLine.h"
 #include "core/Backup.h"
 #include "core/Export.h"
+#include "shell/BackupSchedule.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -42,8 +43,8 @@ private slots:
         QCOMPARE(Backup::latest(backupFolder()), copy.path);
         QVERIFY(Backup::hasCopyOf(backupFolder(), QDate(2026, 12, 13)));
         // The copy is the database as it was, write-ahead log included, and needs no log.
-        Shell shell(copy.path);
-        QVERIFY(!QFileInfo::exists(copy.path + "-wal"));
+        QCOMPARE(Shell(copy.path).value("SELECT cognome FROM Anagrafica"), QString("Bianchi"));
+        QCOMPARE(Shell(copy.path).value("PRAGMA journal_mode"), QString("delete"));
         QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
@@ -109,7 +110,9 @@ private slots:
         TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Dopo')");
 
         QCOMPARE(run({"--restore", copy.path}), 0);
-        QCOMPARE(TestDb::scalar("SELECT group_concat(cognome) FROM Anagrafica").toString(),
+        QCOMPARE(TestDb::scalar("SELECT group_concat(cognome) FROM (SELECT cognome FROM Anagrafica "
+                                "ORDER BY Codice_cliente)")
+                     .toString(),
                  QString("Prima"));
         QCOMPARE(modeOf(DatabaseFile::path()), 0600);
         // The database it replaced is kept, verified.
@@ -117,10 +120,9 @@ private slots:
         QCOMPARE(kept.size(), 1);
         const QString keptPath = QDir(backupFolder()).filePath(kept.first());
         QCOMPARE(Backup::check(keptPath), QString());
-        {
-            Shell shell(keptPath);
-            QVERIFY(shell.exec("SELECT 1"));
-        }
+        QCOMPARE(Shell(keptPath).value("SELECT group_concat(cognome) FROM (SELECT cognome FROM "
+                                       "Anagrafica ORDER BY Codice_cliente)"),
+                 QString("Prima,Dopo"));
         QCOMPARE(log.takeSummary(), QStringList());
     }
 
@@ -164,7 +166,7 @@ private slots:
         QCOMPARE(run({"--export", folder.filePath("archivio")}), 0);
         const QDir archive(folder.filePath("archivio"));
         for (const char *table : {"Anagrafica", "Animali", "Fatture", "Numerazione",
-                                     "SchedaPaziente", "Farmaci", "Agendanote"})
+                                  "SchedaPaziente", "Farmaci", "Agendanote"})
             QVERIFY2(archive.exists(QString(table) + ".csv"), table);
         QFile file(archive.filePath("Anagrafica.csv"));
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -176,6 +178,41 @@ private slots:
                  text.constData());
         QVERIFY(text.endsWith("\r\n"));
         QCOMPARE(modeOf(archive.filePath("Anagrafica.csv")), 0600);
+    }
+
+    void automaticCopiesAtStartAndAfterWrites()
+    {
+        WorkFolder folder;
+        FixedDay day(QDate(2026, 12, 13));
+        MessageLog log;
+        {
+            BackupSchedule schedule; // no database yet: nothing to copy, nothing said
+            schedule.start();
+            schedule.atExit();
+        }
+        TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Prima')");
+        DatabaseFile::forgetWrites();
+        {
+            BackupSchedule schedule;
+            schedule.start();
+            schedule.atExit();
+        }
+        const QString copy = QDir(backupFolder()).filePath("prova97_2-2026-12-13.sqlite");
+        QVERIFY(QFileInfo::exists(copy));
+        {
+            const Connection db;
+            QVERIFY(Sql::insert(db, "Anagrafica", {{"cognome", "Dopo"}}) > 0);
+        }
+        QVERIFY(DatabaseFile::hasWrites());
+        BackupSchedule().atExit();
+        QVERIFY(!DatabaseFile::hasWrites());
+        QCOMPARE(Shell(copy).value("SELECT group_concat(cognome) FROM (SELECT cognome FROM "
+                                   "Anagrafica ORDER BY Codice_cliente)"),
+                 QString("Prima,Dopo"));
+        const QString saved = Backup::latest(backupFolder());
+        QCOMPARE(saved, copy);
+        QCOMPARE(Backup::check(copy), QString());
+        QCOMPARE(log.takeSummary(), QStringList());
     }
 
     void commandsReportInItalianAndFail()

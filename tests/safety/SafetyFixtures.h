@@ -36,6 +36,19 @@ public:
         return sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+    // The first column of the first row, as text.
+    QString value(const QString &sql)
+    {
+        sqlite3_stmt *statement = nullptr;
+        QString result;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &statement, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            result = QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+        sqlite3_finalize(statement);
+        return result;
+    }
 
 private:
     sqlite3 *m_db = nullptr;
