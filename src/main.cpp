@@ -1,10 +1,12 @@
 #include "cli/CommandLine.h"
+#include "shell/BackupSchedule.h"
 #include "shell/Screens.h"
 #include "shell/frmLogin.h"
 #include "ui/Language.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -37,5 +39,10 @@ int main(int argc, char *argv[])
     if (!login.loginSucceeded())
         return 0;
     Screens::open(QStringLiteral("Inizio"));
-    return QApplication::exec();
+    // The day's copy never delays the main window.
+    BackupSchedule backups;
+    QTimer::singleShot(0, &app, [&backups] { backups.start(); });
+    const int status = QApplication::exec();
+    backups.atExit();
+    return status;
 }

@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/DataCommands.h"
 #include "cli/DesktopStart.h"
 #include "cli/EInvoiceCommand.h"
 #include "cli/ImportCommand.h"
@@ -37,6 +38,18 @@ const std::vector<Command> &commands()
                         "(in CARTELLA, o in fatture-elettroniche accanto al database) e ne "
                         "stampa il percorso; firma e invio si fanno fuori dal programma"),
          electronicInvoice},
+        {QStringLiteral("--backup"), QStringLiteral("[CARTELLA]"),
+         QStringLiteral("fa subito una copia di sicurezza verificata del database (nella "
+                        "cartella indicata, altrimenti in quella delle copie) e ne stampa il "
+                        "percorso"),
+         DataCommands::backup},
+        {QStringLiteral("--restore"), QStringLiteral("FILE"),
+         QStringLiteral("controlla il FILE, conserva una copia del database attuale e mette il "
+                        "FILE al suo posto"),
+         DataCommands::restore},
+        {QStringLiteral("--export"), QStringLiteral("CARTELLA"),
+         QStringLiteral("scrive ogni tabella del database come file CSV nella CARTELLA"),
+         DataCommands::exportCsv},
     };
     return all;
 }

@@ -1,9 +1,15 @@
 #include "core/Database.h"
 
+#include "core/Backup.h"
+#include "core/DatabaseFile.h"
 #include "core/Failures.h"
+#include "core/Files.h"
 #include "core/Schema.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -12,6 +18,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,10 +61,12 @@ sqlite3 *engineOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
-void reportEngineError(sqlite3 *sqlite)
+void reportEngineError(sqlite3 *sqlite, const QString &readOnlyReason)
 {
-    Failures::report(
-        QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError));
+    Failures::report(DatabaseFile::explained(
+        QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
+                  QString::number(sqlite3_errcode(sqlite))),
+        readOnlyReason));
 }
 
 bool registerCollation(const QSqlDatabase &db)
@@ -71,37 +82,168 @@ QString nextConnectionName()
     return QStringLiteral("zampalog-%1").arg(++counter);
 }
 
+std::atomic<bool> written{false};
+
+// What this run learnt about a database file, by file (path, device and inode): a file put in
+// place of another is checked afresh, and so is one whose main file changed behind the
+// program's back (its own writes go to the write-ahead log).
+struct FileState
+{
+    QString checkedStamp;
+    bool damaged = false;
+    QString layoutProblem;
+};
+
+std::mutex stateMutex;
+QHash<QString, FileState> &fileStates()
+{
+    static QHash<QString, FileState> states;
+    return states;
+}
+
+FileState stateOf(const QString &key)
+{
+    const std::lock_guard lock(stateMutex);
+    return fileStates().value(key);
+}
+
+template <typename Change> void changeState(const QString &key, Change change)
+{
+    const std::lock_guard lock(stateMutex);
+    change(fileStates()[key]);
+}
+
+// What a connection knows about itself beyond Connection's own members, by its driver (one
+// per connection, kept across reopening).
+struct ConnectionState
+{
+    bool open = false;
+    bool readOnly = false;
+    QString readOnlyReason;
+    QSqlError failure;
+    QString fileKey;
+};
+
+QHash<const QSqlDriver *, ConnectionState> &connectionStates()
+{
+    static QHash<const QSqlDriver *, ConnectionState> states;
+    return states;
+}
+
+ConnectionState connectionState(const QSqlDriver *driver)
+{
+    const std::lock_guard lock(stateMutex);
+    return connectionStates().value(driver);
+}
+
+void setConnectionState(const QSqlDriver *driver, const ConnectionState &state)
+{
+    const std::lock_guard lock(stateMutex);
+    connectionStates().insert(driver, state);
+}
+
+QString fileKey(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return path;
+    return QStringLiteral("%1:%2:%3").arg(path).arg(info.st_dev).arg(info.st_ino);
+}
+
+QString fileStamp(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    return QStringLiteral("%1.%2:%3")
+        .arg(info.st_mtim.tv_sec)
+        .arg(info.st_mtim.tv_nsec)
+        .arg(info.st_size);
+}
+
+int primaryCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+QString latestCopyAdvice()
+{
+    const QString latest = Backup::latest();
+    if (latest.isEmpty())
+        return QStringLiteral(
+                   "Non risulta nessuna copia di sicurezza verificata nella cartella %1.")
+            .arg(QDir::toNativeSeparators(Backup::folder()));
+    return QStringLiteral("Chiudere Zampalog e ripristinare l'ultima copia di sicurezza "
+                          "verificata, %1, con il comando: zampalog --restore \"%1\"")
+        .arg(QDir::toNativeSeparators(latest));
+}
+
+QString damagedText()
+{
+    return QStringLiteral("Il database %1 è danneggiato: il programma lo apre in sola lettura e "
+                          "non vi scrive nulla. %2")
+        .arg(QDir::toNativeSeparators(DatabaseFile::path()), latestCopyAdvice());
+}
+
+QSqlError italian(const QString &text, const QString &databaseText = QString(),
+                  QSqlError::ErrorType type = QSqlError::ConnectionError)
+{
+    return QSqlError(QString(),
+                     databaseText.isEmpty()
+                         ? text
+                         : text + QStringLiteral("\n\nMessaggio del database: ") + databaseText,
+                     type);
+}
+
+// A statement that would change the file, told by its first word.
+bool writes(const QString &sql)
+{
+    static const QRegularExpression changing(
+        QStringLiteral(R"(^\s*(INSERT|UPDATE|DELETE|REPLACE|CREATE|DROP|ALTER)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return changing.match(sql).hasMatch();
+}
+
+// A write refused before it reaches a read-only connection, in the words SQLite would use.
+QSqlError readOnlyRefusal(const QString &reason)
+{
+    return DatabaseFile::explained(
+        QSqlError(QString(), QStringLiteral("attempt to write a readonly database"),
+                  QSqlError::StatementError, QString::number(SQLITE_READONLY)),
+        reason);
+}
+
+QSqlError firstError(const QSqlQuery &query, const QSqlDatabase &db)
+{
+    QSqlError error = query.lastError();
+    if (!error.isValid())
+        error = db.lastError();
+    if (!error.isValid())
+        error = QSqlError(QString(), QStringLiteral("Impossibile preparare il database"),
+                          QSqlError::ConnectionError);
+    return error;
+}
+
 } // namespace
 
 Connection::Connection() : m_name(nextConnectionName())
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(QDir::current().filePath(QString::fromLatin1(DatabaseFileName)));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        Failures::report(db.lastError());
-        return;
-    }
-    QSqlQuery pragma(db);
-    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-        !pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")) || !registerCollation(db) ||
-        !Schema::ensure(db)) {
-        QSqlError error = pragma.lastError();
-        if (!error.isValid())
-            error = db.lastError();
-        if (!error.isValid())
-            error = QSqlError(QString(), QStringLiteral("Impossibile preparare il database"),
-                              QSqlError::ConnectionError);
-        Failures::report(error);
-        return;
-    }
-    m_open = true;
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_open = DatabaseFile::ensureOpen(*this);
+    if (!m_open)
+        Failures::report(DatabaseFile::failure(*this));
 }
 
 Connection::~Connection()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        {
+            const std::lock_guard lock(stateMutex);
+            connectionStates().remove(db.driver());
+        }
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
@@ -112,9 +254,154 @@ QSqlDatabase Connection::database() const
     return QSqlDatabase::database(m_name, false);
 }
 
-Query::Query(const Connection &connection, const QString &sql) : m_query(connection.database())
+namespace {
+
+// Opens (or opens again) the connection's database: read-only when the file cannot be
+// written, after checking the file once per run, upgrading its tables when it can be written.
+ConnectionState openDatabase(QSqlDatabase db)
 {
-    if (!connection.isOpen())
+    ConnectionState state;
+    db.close();
+    const QString path = DatabaseFile::path();
+    if (!QFileInfo::exists(path)) {
+        const QString blocker = Files::writeBlocker(path);
+        // A new file is readable by its owner only; SQLite gives its journals the same mode.
+        if (!blocker.isEmpty() || !Files::createPrivate(path)) {
+            state.failure =
+                italian(QStringLiteral("Impossibile creare il database %1 (%2): controllare che la "
+                                       "cartella esista e sia scrivibile, poi riprovare.")
+                            .arg(QDir::toNativeSeparators(path),
+                                 blocker.isEmpty() ? QStringLiteral("il file non si può creare")
+                                                   : blocker));
+            return state;
+        }
+    }
+    state.fileKey = fileKey(path);
+    const FileState file = stateOf(state.fileKey);
+    if (file.damaged)
+        state.readOnlyReason = QStringLiteral("il file è danneggiato");
+    else if (!file.layoutProblem.isEmpty())
+        state.readOnlyReason = file.layoutProblem;
+    else
+        state.readOnlyReason = Files::writeBlocker(path);
+    state.readOnly = !state.readOnlyReason.isEmpty();
+
+    db.setDatabaseName(path);
+    db.setConnectOptions(state.readOnly
+                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        state.failure = DatabaseFile::explained(db.lastError(), state.readOnlyReason);
+        return state;
+    }
+    const auto failed = [&state, &db](const QSqlError &error) {
+        state.failure = DatabaseFile::explained(error, state.readOnlyReason);
+        db.close();
+        return state;
+    };
+    if (!registerCollation(db))
+        return failed(italian(QStringLiteral("Impossibile preparare il database.")));
+    QSqlQuery pragma(db);
+
+    if (file.checkedStamp != fileStamp(path) && !file.damaged) {
+        // Once per run and file, before anything is written: a damaged file is never written.
+        bool damaged = false;
+        if (pragma.exec(QStringLiteral("PRAGMA quick_check(1)"))) {
+            damaged = !pragma.next() || pragma.value(0).toString() != QLatin1String("ok");
+        } else if (primaryCode(pragma.lastError()) == SQLITE_CORRUPT) {
+            damaged = true;
+        } else {
+            return failed(pragma.lastError());
+        }
+        pragma.finish();
+        if (damaged) {
+            changeState(state.fileKey, [](FileState &s) { s.damaged = true; });
+            Failures::report(
+                italian(damagedText(), QStringLiteral("database disk image is malformed")));
+            return openDatabase(db);
+        }
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            Files::tighten(path + suffix);
+    }
+
+    if (!state.readOnly) {
+        // The tables first: a file that cannot be upgraded is left exactly as it was.
+        if (!pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")))
+            return failed(firstError(pragma, db));
+        pragma.finish();
+        const Schema::Outcome schema = Schema::upgrade(db);
+        if (!schema.problem.isEmpty()) {
+            const QString reason =
+                QStringLiteral("le tabelle del file non si possono aggiornare: %1")
+                    .arg(schema.problem);
+            changeState(state.fileKey, [&reason](FileState &s) { s.layoutProblem = reason; });
+            Failures::report(italian(
+                QStringLiteral("Il database %1 ha tabelle che questa versione del programma non "
+                               "sa aggiornare (%2). Il file non è stato modificato: il programma "
+                               "lo apre in sola lettura. Rivolgersi all'assistenza.")
+                    .arg(QDir::toNativeSeparators(path), schema.problem)));
+            return openDatabase(db);
+        }
+        if (!schema.ok)
+            return failed(schema.error.isValid() ? schema.error : firstError(pragma, db));
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return failed(firstError(pragma, db));
+        pragma.finish();
+    }
+    changeState(state.fileKey, [stamp = fileStamp(path)](FileState &s) { s.checkedStamp = stamp; });
+    state.open = true;
+    return state;
+}
+
+QSqlDatabase opened(const Connection &connection)
+{
+    DatabaseFile::ensureOpen(connection);
+    return connection.database();
+}
+
+} // namespace
+
+namespace DatabaseFile {
+
+QString path()
+{
+    return QDir::current().filePath(QString::fromLatin1(DatabaseFileName));
+}
+
+bool ensureOpen(const Connection &connection)
+{
+    QSqlDatabase db = connection.database();
+    ConnectionState state = connectionState(db.driver());
+    // A file found damaged since this connection opened is written no more.
+    if (state.open && !state.readOnly && stateOf(state.fileKey).damaged)
+        state.open = false;
+    if (state.open)
+        return true;
+    state = openDatabase(db);
+    setConnectionState(db.driver(), state);
+    return state.open;
+}
+
+bool isReadOnly(const Connection &connection)
+{
+    return connectionState(connection.database().driver()).readOnly;
+}
+
+QString readOnlyReason(const Connection &connection)
+{
+    return connectionState(connection.database().driver()).readOnlyReason;
+}
+
+QSqlError failure(const Connection &connection)
+{
+    return connectionState(connection.database().driver()).failure;
+}
+
+} // namespace DatabaseFile
+
+Query::Query(const Connection &connection, const QString &sql) : m_query(opened(connection))
+{
+    if (!connectionState(m_query.driver()).open)
         return;
     m_query.setForwardOnly(true);
     m_prepared = m_query.prepare(sql);
@@ -143,15 +430,26 @@ Query &Query::bindMatch(const QString &placeholder, const QString &value)
 bool Query::exec()
 {
     m_columns.clear();
+    const ConnectionState state = connectionState(m_query.driver());
+    if (!state.open) {
+        Failures::report(state.failure);
+        return false;
+    }
+    if (state.readOnly && writes(m_query.lastQuery())) {
+        Failures::report(readOnlyRefusal(state.readOnlyReason));
+        return false;
+    }
     if (!m_prepared) {
         if (m_query.lastError().isValid())
-            Failures::report(m_query.lastError());
+            Failures::report(DatabaseFile::explained(m_query.lastError(), state.readOnlyReason));
         return false;
     }
     if (!m_query.exec()) {
-        Failures::report(m_query.lastError());
+        Failures::report(DatabaseFile::explained(m_query.lastError(), state.readOnlyReason));
         return false;
     }
+    if (!m_query.isSelect())
+        written = true;
     return true;
 }
 
@@ -178,13 +476,19 @@ QString Query::text(const QString &column) const
     return v.isNull() ? QString() : v.toString();
 }
 
-Transaction::Transaction(const Connection &connection) : m_db(connection.database())
+Transaction::Transaction(const Connection &connection) : m_db(opened(connection))
 {
-    if (!connection.isOpen())
+    if (!DatabaseFile::ensureOpen(connection)) {
+        Failures::report(DatabaseFile::failure(connection));
         return;
+    }
+    if (DatabaseFile::isReadOnly(connection)) {
+        Failures::report(readOnlyRefusal(DatabaseFile::readOnlyReason(connection)));
+        return;
+    }
     QSqlQuery begin(m_db);
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        Failures::report(begin.lastError());
+        Failures::report(DatabaseFile::explained(begin.lastError()));
         return;
     }
     m_active = true;
@@ -202,10 +506,11 @@ bool Transaction::commit()
         return false;
     QSqlQuery commit(m_db);
     if (!commit.exec(QStringLiteral("COMMIT"))) {
-        Failures::report(commit.lastError());
+        Failures::report(DatabaseFile::explained(commit.lastError()));
         return false;
     }
     m_active = false;
+    written = true;
     return true;
 }
 
@@ -220,8 +525,10 @@ QString matches(const QString &column, const QString &placeholder)
 bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
               std::vector<QStringList> &rows)
 {
-    if (!connection.isOpen())
+    if (!DatabaseFile::ensureOpen(connection)) {
+        Failures::report(DatabaseFile::failure(connection));
         return false;
+    }
     sqlite3 *sqlite = engineOf(connection.database());
     if (!sqlite) {
         Failures::report(QSqlError(QString(), QStringLiteral("Database non disponibile"),
@@ -233,7 +540,7 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
     if (sqlite3_prepare_v2(sqlite, statementText.constData(),
                            static_cast<int>(statementText.size()), &raw, nullptr) != SQLITE_OK ||
         !raw) {
-        reportEngineError(sqlite);
+        reportEngineError(sqlite, DatabaseFile::readOnlyReason(connection));
         sqlite3_finalize(raw);
         return false;
     }
@@ -267,7 +574,7 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
         rows.push_back(std::move(row));
     }
     if (step != SQLITE_DONE) {
-        reportEngineError(sqlite);
+        reportEngineError(sqlite, DatabaseFile::readOnlyReason(connection));
         return false;
     }
     return true;
@@ -292,3 +599,68 @@ qint64 insert(const Connection &connection, const QString &table, const Values &
 }
 
 } // namespace Sql
+
+namespace DatabaseFile {
+
+QSqlError explained(const QSqlError &error, const QString &readOnlyReason)
+{
+    QString databaseText = error.databaseText();
+    if (databaseText.isEmpty())
+        databaseText = error.driverText();
+    const int code = primaryCode(error);
+    const QString file = QDir::toNativeSeparators(DatabaseFile::path());
+    QString text;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED ||
+        databaseText.contains(QLatin1String("database is locked"))) {
+        text = QStringLiteral("Il database è in uso da un altro programma (o da un'altra copia di "
+                              "Zampalog) che non lo ha ancora rilasciato. Attendere qualche "
+                              "istante e riprovare.");
+    } else if (code == SQLITE_READONLY || databaseText.contains(QLatin1String("readonly"))) {
+        const QString reason =
+            readOnlyReason.isEmpty() ? QStringLiteral("il file non è scrivibile") : readOnlyReason;
+        text = QStringLiteral("Il database è aperto in sola lettura (%1): la modifica non è stata "
+                              "salvata.")
+                   .arg(reason);
+        if (reason.contains(QLatin1String("danneggiato")))
+            text += QLatin1Char(' ') + latestCopyAdvice();
+        else
+            text += QStringLiteral(" Chiedere a chi gestisce il computer di rendere scrivibili il "
+                                   "file %1 e la sua cartella, poi riaprire il programma.")
+                        .arg(file);
+    } else if (code == SQLITE_CORRUPT || databaseText.contains(QLatin1String("malformed"))) {
+        changeState(fileKey(DatabaseFile::path()), [](FileState &s) { s.damaged = true; });
+        text = damagedText();
+    } else if (code == SQLITE_NOTADB) {
+        text = QStringLiteral("Il file %1 non è un database di Zampalog, o è illeggibile: il "
+                              "programma non vi scrive nulla. %2")
+                   .arg(file, latestCopyAdvice());
+    } else if (code == SQLITE_CANTOPEN) {
+        text = QStringLiteral("Impossibile aprire il database %1: controllare che il file e la sua "
+                              "cartella esistano e siano accessibili, poi riprovare.")
+                   .arg(file);
+    } else if (code == SQLITE_FULL) {
+        text = QStringLiteral("Il disco è pieno: la modifica non è stata salvata. Liberare spazio "
+                              "e riprovare.");
+    } else if (code == SQLITE_IOERR) {
+        text = QStringLiteral("Errore di lettura o scrittura sul disco del database %1: la "
+                              "modifica non è stata salvata. Controllare il disco e riprovare.")
+                   .arg(file);
+    } else {
+        return error;
+    }
+    return QSqlError(error.driverText(),
+                     text + QStringLiteral("\n\nMessaggio del database: ") + databaseText,
+                     error.type(), error.nativeErrorCode());
+}
+
+bool hasWrites()
+{
+    return written;
+}
+
+void forgetWrites()
+{
+    written = false;
+}
+
+} // namespace DatabaseFile

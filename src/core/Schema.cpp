@@ -1,9 +1,14 @@
 #include "core/Schema.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -113,33 +118,149 @@ const QStringList statements = {
         pec_destinatario TEXT COLLATE NOCASE))"),
 };
 
-struct AddedColumn
+struct Column
 {
-    const char *table;
-    const char *column;
-    const char *declaration;
+    QString name;
+    QString definition; // what ALTER TABLE ... ADD COLUMN needs after the name
+    bool addable = true;
 };
 
-// Columns that came after the first version: a file made before them gets them on opening.
-const AddedColumn addedColumns[] = {
-    {"Fatture", "aliquota_iva", "INTEGER"},
+struct Table
+{
+    QString name;
+    QString create;
+    QList<Column> columns;
 };
 
-bool addMissingColumns(QSqlDatabase &db)
+QString quoted(const QString &name)
 {
-    for (const AddedColumn &added : addedColumns) {
-        QSqlQuery info(db);
-        if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(added.table))))
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The declared tables with their columns, read back from an empty database in memory made from
+// the declared statements, so that the layout is written down once, as SQL.
+const QList<Table> &declaredTables()
+{
+    static const QList<Table> tables = [] {
+        QList<Table> result;
+        sqlite3 *raw = nullptr;
+        if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(raw);
+            return result;
+        }
+        const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> memory(raw, sqlite3_close);
+        static const QRegularExpression tableName(
+            QStringLiteral(R"(^\s*CREATE\s+TABLE\s+IF\s+NOT\s+EXISTS\s+"?([^\s"(]+))"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const QString &statement : statements) {
+            if (sqlite3_exec(raw, statement.toUtf8().constData(), nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
+                qFatal("Invalid table layout: %s", sqlite3_errmsg(raw));
+            const QRegularExpressionMatch match = tableName.match(statement);
+            if (match.hasMatch())
+                result.append({match.captured(1), statement, {}});
+        }
+        for (Table &table : result) {
+            const QByteArray pragma = "PRAGMA table_info(" + quoted(table.name).toUtf8() + ")";
+            sqlite3_stmt *info = nullptr;
+            sqlite3_prepare_v2(raw, pragma.constData(), -1, &info, nullptr);
+            while (info && sqlite3_step(info) == SQLITE_ROW) {
+                const auto text = [info](int i) {
+                    return QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(info, i)));
+                };
+                Column column;
+                column.name = text(1);
+                const QString type = text(2);
+                const bool notNull = sqlite3_column_int(info, 3) != 0;
+                const bool hasDefault = sqlite3_column_type(info, 4) != SQLITE_NULL;
+                const bool primaryKey = sqlite3_column_int(info, 5) != 0;
+                const char *collation = nullptr;
+                sqlite3_table_column_metadata(raw, "main", table.name.toUtf8().constData(),
+                                              column.name.toUtf8().constData(), nullptr, &collation,
+                                              nullptr, nullptr, nullptr);
+                column.definition = type;
+                if (notNull)
+                    column.definition += QStringLiteral(" NOT NULL");
+                if (hasDefault)
+                    column.definition += QStringLiteral(" DEFAULT ") + text(4);
+                if (collation && qstrcmp(collation, "BINARY") != 0)
+                    column.definition += QStringLiteral(" COLLATE ") + QString::fromUtf8(collation);
+                column.addable = !primaryKey && (!notNull || hasDefault);
+                table.columns.append(column);
+            }
+            sqlite3_finalize(info);
+        }
+        return result;
+    }();
+    return tables;
+}
+
+struct Plan
+{
+    int version = 0;
+    QStringList newTables;
+    QStringList statements; // tables and columns to add, then the indexes
+    QString problem;
+    bool needed() const { return version < Schema::Version || !statements.isEmpty(); }
+};
+
+// Compares the file's tables with the declared ones. Only reads.
+bool makePlan(QSqlDatabase &db, Plan &plan, QSqlError &error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        error = query.lastError();
+        return false;
+    }
+    plan.version = query.value(0).toInt();
+    query.finish();
+
+    QStringList existing;
+    if (!query.exec(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')"))) {
+        error = query.lastError();
+        return false;
+    }
+    while (query.next())
+        existing << query.value(0).toString().toLower();
+    query.finish();
+
+    for (const Table &table : declaredTables()) {
+        if (!existing.contains(table.name.toLower())) {
+            plan.statements << table.create;
+            continue;
+        }
+        QStringList present;
+        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table.name)))) {
+            error = query.lastError();
             return false;
-        bool present = false;
-        while (info.next())
-            present = present || info.value(1).toString().compare(QLatin1String(added.column),
-                                                                  Qt::CaseInsensitive) == 0;
-        info.finish();
-        if (!present && !info.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                       .arg(QLatin1String(added.table), QLatin1String(added.column),
-                                            QLatin1String(added.declaration))))
-            return false;
+        }
+        while (query.next())
+            present << query.value(1).toString().toLower();
+        query.finish();
+        for (const Column &column : table.columns) {
+            if (present.contains(column.name.toLower()))
+                continue;
+            if (!column.addable) {
+                plan.problem = QStringLiteral("alla tabella %1 manca la colonna %2, che non si può "
+                                              "aggiungere a una tabella esistente")
+                                   .arg(table.name, column.name);
+                return true;
+            }
+            plan.statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                   .arg(quoted(table.name), quoted(column.name), column.definition);
+        }
+    }
+    static const QRegularExpression indexName(
+        QStringLiteral(R"(^\s*CREATE\s+(?:UNIQUE\s+)?INDEX\s+IF\s+NOT\s+EXISTS\s+"?([^\s"(]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &statement : statements) {
+        const QRegularExpressionMatch match = indexName.match(statement);
+        if (match.hasMatch() && !existing.contains(match.captured(1).toLower()))
+            plan.statements << statement;
     }
     return true;
 }
@@ -148,33 +269,65 @@ bool addMissingColumns(QSqlDatabase &db)
 
 namespace Schema {
 
+Outcome upgrade(QSqlDatabase &db)
+{
+    Outcome outcome;
+    Plan plan;
+    if (!makePlan(db, plan, outcome.error))
+        return outcome;
+    if (!plan.problem.isEmpty()) {
+        outcome.problem = plan.problem;
+        return outcome;
+    }
+    if (!plan.needed()) {
+        outcome.ok = true;
+        return outcome;
+    }
+
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        outcome.error = query.lastError();
+        return outcome;
+    }
+    const auto fail = [&db, &query, &outcome] {
+        outcome.error = query.lastError();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return outcome;
+    };
+    // Another program may have upgraded the file meanwhile: plan again under the write lock.
+    plan = Plan();
+    if (!makePlan(db, plan, outcome.error)) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return outcome;
+    }
+    if (!plan.problem.isEmpty()) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        outcome.problem = plan.problem;
+        return outcome;
+    }
+    for (const QString &statement : plan.statements) {
+        if (!query.exec(statement))
+            return fail();
+    }
+    if (!query.exec(
+            QStringLiteral("PRAGMA user_version = %1").arg(std::max(plan.version, Version))) ||
+        !query.exec(QStringLiteral("COMMIT")))
+        return fail();
+    outcome.ok = true;
+    return outcome;
+}
+
 bool ensure(QSqlDatabase &db)
 {
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
-        return false;
-    if (query.value(0).toInt() >= Version)
-        return true;
-    query.finish();
+    return upgrade(db).ok;
+}
 
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return false;
-    for (const QString &statement : statements) {
-        if (!query.exec(statement)) {
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
-    }
-    if (!addMissingColumns(db)) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(Version)) ||
-        !query.exec(QStringLiteral("COMMIT"))) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return false;
-    }
-    return true;
+QStringList tableNames()
+{
+    QStringList names;
+    for (const Table &table : declaredTables())
+        names << table.name;
+    return names;
 }
 
 } // namespace Schema

@@ -1,10 +1,32 @@
 #pragma once
 
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+
 class QSqlDatabase;
 
+// The tables the program needs, declared once as CREATE statements in Schema.cpp. A new file
+// gets them all; an older file gets the missing tables and columns added, in one transaction,
+// before its version number is written. Adding a column or a table is an edit of the layout
+// alone.
 namespace Schema {
 inline constexpr int Version = 2;
-// Creates the tables of a new database file and brings an older one up to date (new tables,
-// new columns); leaves a current one untouched.
+
+struct Outcome
+{
+    bool ok = false;
+    // Set when a table cannot be brought up to date (the file was left untouched).
+    QString problem;
+    // Set when the database itself failed (locked, read-only, damaged...).
+    QSqlError error;
+};
+
+// Creates the tables of a new database file and upgrades an older one; a current one is only
+// read.
+Outcome upgrade(QSqlDatabase &db);
 bool ensure(QSqlDatabase &db);
+
+// The names of the tables the program declares, in order.
+QStringList tableNames();
 } // namespace Schema

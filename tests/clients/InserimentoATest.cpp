@@ -235,7 +235,11 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, QString("ERRORE"));
         QCOMPARE(messages[0].icon, QMessageBox::Critical);
-        QVERIFY2(messages[0].text.contains("locked"), qPrintable(messages[0].text));
+        // What to do in Italian, then the database's own text.
+        QVERIFY2(messages[0].text.startsWith("Il database è in uso da un altro programma"),
+                 qPrintable(messages[0].text));
+        QVERIFY2(messages[0].text.contains("riprovare"), qPrintable(messages[0].text));
+        QVERIFY2(messages[0].text.endsWith("database is locked"), qPrintable(messages[0].text));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 0);
         QCOMPARE(Ui::text(screen, "Text1"), QString("D'Angelo"));
     }

@@ -174,6 +174,9 @@ private slots:
         const QList<Message> messages = log.take();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, QString("ERRORE"));
+        QVERIFY2(messages[0].text.startsWith("Il database è in uso da un altro programma"),
+                 qPrintable(messages[0].text));
+        QVERIFY2(messages[0].text.endsWith("database is locked"), qPrintable(messages[0].text));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture").toInt(), 0);
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Numerazione").toInt(), 0);
     }

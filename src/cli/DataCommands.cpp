@@ -1,0 +1,72 @@
+#include "cli/DataCommands.h"
+
+#include "cli/CommandLine.h"
+#include "core/Backup.h"
+#include "core/Database.h"
+#include "core/DatabaseFile.h"
+#include "core/Export.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace DataCommands {
+
+int backup(const QStringList &arguments)
+{
+    if (arguments.size() > 1) {
+        CommandLine::printError(QStringLiteral("Uso: zampalog --backup [CARTELLA]"));
+        return 2;
+    }
+    const QString folder =
+        arguments.isEmpty() ? Backup::folder() : QFileInfo(arguments.first()).absoluteFilePath();
+    const Backup::Result result = Backup::make(folder);
+    if (!result.ok) {
+        CommandLine::printError(result.error);
+        return 1;
+    }
+    CommandLine::print(QStringLiteral("Copia di sicurezza verificata: %1")
+                           .arg(QDir::toNativeSeparators(result.path)));
+    return 0;
+}
+
+int restore(const QStringList &arguments)
+{
+    if (arguments.size() != 1) {
+        CommandLine::printError(QStringLiteral("Uso: zampalog --restore FILE"));
+        return 2;
+    }
+    const Backup::Result result = Backup::restore(arguments.first());
+    if (!result.ok) {
+        CommandLine::printError(result.error);
+        return 1;
+    }
+    CommandLine::print(
+        QStringLiteral("Database %1 ripristinato da %2.")
+            .arg(QDir::toNativeSeparators(DatabaseFile::path()),
+                 QDir::toNativeSeparators(QFileInfo(arguments.first()).absoluteFilePath())));
+    if (!result.path.isEmpty())
+        CommandLine::print(QStringLiteral("Il database precedente è conservato in %1")
+                               .arg(QDir::toNativeSeparators(result.path)));
+    return 0;
+}
+
+int exportCsv(const QStringList &arguments)
+{
+    if (arguments.size() != 1) {
+        CommandLine::printError(QStringLiteral("Uso: zampalog --export CARTELLA"));
+        return 2;
+    }
+    const QString folder = QFileInfo(arguments.first()).absoluteFilePath();
+    const Export::Result result = Export::toCsv(folder, DatabaseFile::path());
+    for (const QString &file : result.files)
+        CommandLine::print(file);
+    if (!result.ok) {
+        CommandLine::printError(result.error);
+        return 1;
+    }
+    CommandLine::print(
+        QStringLiteral("Esportazione completata in %1").arg(QDir::toNativeSeparators(folder)));
+    return 0;
+}
+
+} // namespace DataCommands

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every table of the database as a CSV file, for the clinic's own archive or a move to another
+// program: UTF-8, a header row, RFC 4180 quoting, CR LF line ends, one file per table named
+// after it (Anagrafica.csv).
+namespace Export {
+
+struct Result
+{
+    bool ok = false;
+    QStringList files; // "Anagrafica.csv: 12 righe", in the order written
+    QString error;     // in Italian
+};
+
+Result toCsv(const QString &folder, const QString &database);
+
+// One field as RFC 4180 writes it: quoted when it holds a comma, a quote or a line break.
+QByteArray csvField(const QByteArray &utf8);
+
+} // namespace Export

@@ -1,0 +1,78 @@
+#include "core/Files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool writable(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(native(path).constData(), &info) != 0)
+        return false;
+    return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 &&
+           ::access(native(path).constData(), W_OK) == 0;
+}
+
+} // namespace
+
+namespace Files {
+
+bool createPrivate(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+bool makePrivateFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    return ::chmod(native(path).constData(), 0700) == 0 || QFileInfo(path).isDir();
+}
+
+void tighten(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(native(path).constData(), &info) != 0)
+        return;
+    if ((info.st_mode & 077) != 0)
+        ::chmod(native(path).constData(), info.st_mode & 07700);
+}
+
+QString writeBlocker(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo::exists(path) && !writable(path))
+        return QStringLiteral("il file %1 è in sola lettura").arg(QDir::toNativeSeparators(path));
+    // SQLite writes its journal beside the file.
+    if (!writable(folder))
+        return QStringLiteral("la cartella %1 è in sola lettura")
+            .arg(QDir::toNativeSeparators(folder));
+    return QString();
+}
+
+bool sync(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace Files

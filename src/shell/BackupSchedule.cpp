@@ -1,0 +1,47 @@
+#include "shell/BackupSchedule.h"
+
+#include "core/Backup.h"
+#include "core/Clock.h"
+#include "core/Database.h"
+#include "core/DatabaseFile.h"
+#include "ui/Messages.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+BackupSchedule::~BackupSchedule()
+{
+    if (m_running.valid())
+        m_running.wait();
+}
+
+void BackupSchedule::start()
+{
+    const QString folder = Backup::folder();
+    const QDate today = Clock::today();
+    QCoreApplication *application = QCoreApplication::instance();
+    m_running = std::async(std::launch::async, [folder, today, application] {
+        // Before the first start's first screen there is no database to copy yet.
+        if (!QFileInfo::exists(DatabaseFile::path()) ||
+            (Backup::hasCopyOf(folder, today) && !Backup::changedSinceLatest(folder)))
+            return;
+        const Backup::Result result = Backup::make(folder, today, DatabaseFile::path());
+        if (!result.ok && application)
+            QMetaObject::invokeMethod(
+                application, [error = result.error] { Messages::error(error); },
+                Qt::QueuedConnection);
+    });
+}
+
+void BackupSchedule::atExit()
+{
+    if (m_running.valid())
+        m_running.wait();
+    if (!DatabaseFile::hasWrites())
+        return;
+    const Backup::Result result = Backup::make();
+    if (result.ok)
+        DatabaseFile::forgetWrites();
+    else
+        Messages::error(result.error);
+}

@@ -1,0 +1,259 @@
+#include "SafetyFixtures.h"
+
+#include "core/Backup.h"
+#include "core/Schema.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace Safety;
+
+namespace {
+
+// The client search also lists the client's patients.
+const QStringList noPatient = {"Notice:Zampalog:Nessun Paziente trovato"};
+
+void addClient(const QString &surname, const QString &firstName, const QString &city)
+{
+    TestDb::exec("INSERT INTO Anagrafica (cognome, nome, citta) VALUES (?, ?, ?)",
+                 {surname, firstName, city});
+}
+
+QWidget *search(QWidget *screen, const QString &surname, const QString &firstName)
+{
+    Ui::setText(screen, "Text1", surname);
+    Ui::setText(screen, "Text2", firstName);
+    Ui::click(screen, "Command1");
+    return screen;
+}
+
+// Saves a note through its screen, as the receptionist would.
+void saveNote(const QString &text)
+{
+    QWidget *screen = Ui::open("InserisciNota");
+    Ui::setText(screen, "Text1", "13/12/26");
+    screen->findChild<QPlainTextEdit *>("Text2")->setPlainText(text);
+    Ui::click(screen, "Command1");
+}
+
+void expectError(const Message &message, const QStringList &parts)
+{
+    QCOMPARE(message.title, QString("ERRORE"));
+    QCOMPARE(message.icon, QMessageBox::Critical);
+    for (const QString &part : parts)
+        QVERIFY2(message.text.contains(part), qPrintable(message.text));
+}
+
+} // namespace
+
+class DatabaseStatesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A screen opened while another program held the lock works once the lock is released.
+    void screenOpenedWhileLockedWorksAfterwards()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        addClient("Bianchi", "Anna", "Parma");
+        {
+            Shell shell;
+            QVERIFY(shell.exec("PRAGMA journal_mode=DELETE"));
+        }
+        QWidget *screen = nullptr;
+        {
+            Shell other;
+            QVERIFY(other.exec("BEGIN EXCLUSIVE"));
+            screen = Ui::open("LeggiAnagrafe");
+            const QList<Message> messages = log.take();
+            QCOMPARE(messages.size(), 1);
+            expectError(messages[0], {"in uso da un altro programma", "riprovare",
+                                      "Messaggio del database: database is locked"});
+            QVERIFY(other.exec("ROLLBACK"));
+        }
+        search(screen, "Bianchi", "Anna");
+        QCOMPARE(log.takeSummary(), noPatient);
+        QCOMPARE(Ui::text(screen, "Text3"), QString("Parma"));
+    }
+
+    // Every failed statement of a connection that still cannot open says why.
+    void failedOperationIsReportedEveryTime()
+    {
+        WorkFolder folder;
+        QDir(folder.path()).mkdir("prova97_2.sqlite");
+        MessageLog log;
+        const Connection db;
+        QCOMPARE(log.take().size(), 1);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Query query(db, "SELECT COUNT(*) FROM Anagrafica");
+            QVERIFY(!query.exec());
+            const QList<Message> messages = log.take();
+            QCOMPARE(messages.size(), 1);
+            expectError(messages[0], {"Impossibile aprire il database", "Messaggio del database"});
+        }
+    }
+
+    void readOnlyDatabaseReadsAndRefusesSaves_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file in rollback mode") << false << "il file";
+        QTest::newRow("folder") << true << "la cartella";
+    }
+
+    void readOnlyDatabaseReadsAndRefusesSaves()
+    {
+        QFETCH(bool, folder);
+        QFETCH(QString, reason);
+        WorkFolder work;
+        addClient("Bianchi", "Anna", "Parma");
+        {
+            Shell shell;
+            QVERIFY(shell.exec("PRAGMA journal_mode=DELETE"));
+        }
+        const QString target = folder ? work.path() : DatabaseFile::path();
+        const int mode = modeOf(target);
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), folder ? 0555 : 0444) == 0);
+        const QByteArray before = fingerprint(DatabaseFile::path());
+        {
+            MessageLog log;
+            QWidget *screen = search(Ui::open("LeggiAnagrafe"), "Bianchi", "Anna");
+            QCOMPARE(log.takeSummary(), noPatient);
+            QCOMPARE(Ui::text(screen, "Text3"), QString("Parma"));
+
+            saveNote("Richiamo vaccino");
+            const QList<Message> messages = log.take();
+            QCOMPARE(messages.size(), 1);
+            expectError(messages[0], {"sola lettura", reason, "non è stata salvata",
+                                      "Messaggio del database: attempt to write a readonly"});
+            Ui::closeAll();
+        }
+        QCOMPARE(fingerprint(DatabaseFile::path()), before);
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), static_cast<mode_t>(mode)) == 0);
+    }
+
+    // A damaged file is said so once, names the latest copy, and is never written.
+    void damagedDatabaseIsNeverWritten()
+    {
+        WorkFolder folder;
+        addClient("Bianchi", "Anna", "Parma");
+        fillClients(600);
+        const Backup::Result copy = Backup::make(Backup::folder());
+        QVERIFY2(copy.ok, qPrintable(copy.error));
+        damagePages(4, 7);
+        const QByteArray before = fingerprint(DatabaseFile::path());
+
+        MessageLog log;
+        QWidget *screen = Ui::open("LeggiAnagrafe");
+        QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        expectError(messages[0], {"danneggiato", "sola lettura",
+                                  QDir::toNativeSeparators(copy.path), "zampalog --restore"});
+
+        saveNote("Richiamo vaccino");
+        messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        expectError(messages[0], {"sola lettura", "danneggiato", copy.path});
+        search(screen, "Bianchi", "Anna"); // reads what it can, says what it cannot
+        log.clear();
+        Ui::closeAll();
+        QCOMPARE(fingerprint(DatabaseFile::path()), before);
+    }
+
+    // An older file gets the missing columns; its rows stay, its saves work.
+    void olderLayoutIsUpgraded()
+    {
+        WorkFolder folder;
+        {
+            Shell shell;
+            QVERIFY(shell.exec("CREATE TABLE Anagrafica (Codice_cliente INTEGER PRIMARY KEY "
+                               "AUTOINCREMENT, cognome TEXT, nome TEXT, citta TEXT)"));
+            QVERIFY(shell.exec("INSERT INTO Anagrafica (cognome, nome, citta) VALUES "
+                               "('Bianchi', 'Anna', 'Parma')"));
+            QVERIFY(shell.exec("CREATE TABLE Fatture (anno_riferimento INTEGER NOT NULL, "
+                               "numerofattura INTEGER NOT NULL, Codice_cliente TEXT, "
+                               "UNIQUE (anno_riferimento, numerofattura))"));
+        }
+        MessageLog log;
+        QWidget *screen = search(Ui::open("LeggiAnagrafe"), "Bianchi", "Anna");
+        QCOMPARE(log.takeSummary(), noPatient);
+        QCOMPARE(Ui::text(screen, "Text3"), QString("Parma"));
+        QCOMPARE(TestDb::scalar("PRAGMA user_version").toInt(), Schema::Version);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM pragma_table_info('Anagrafica') "
+                                "WHERE name IN ('e_mail', 'tipo_persona')")
+                     .toInt(),
+                 2);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM pragma_table_info('Fatture') "
+                                "WHERE name = 'Tipo_Pagamento'")
+                     .toInt(),
+                 1);
+        // Added columns compare without regard to case, as the declared ones do.
+        TestDb::exec("UPDATE Anagrafica SET e_mail = 'Anna@Example.it'");
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica WHERE e_mail = 'anna@example.it'")
+                     .toInt(),
+                 1);
+        saveNote("Richiamo vaccino");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+    }
+
+    // A table that lacks a column that cannot be added is reported; the file stays as it was.
+    void layoutThatCannotBeUpgradedIsLeftUntouched()
+    {
+        WorkFolder folder;
+        {
+            Shell shell;
+            QVERIFY(shell.exec("CREATE TABLE Fatture (anno_riferimento INTEGER NOT NULL, "
+                               "Codice_cliente TEXT)"));
+            QVERIFY(shell.exec("CREATE TABLE Anagrafica (Codice_cliente INTEGER PRIMARY KEY, "
+                               "cognome TEXT, nome TEXT, citta TEXT)"));
+            QVERIFY(shell.exec("INSERT INTO Anagrafica (cognome, nome, citta) VALUES "
+                               "('Bianchi', 'Anna', 'Parma')"));
+        }
+        const QByteArray before = fingerprint(DatabaseFile::path());
+        MessageLog log;
+        QWidget *screen = Ui::open("LeggiAnagrafe");
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        expectError(messages[0], {"Fatture", "numerofattura", "non è stato modificato"});
+        search(screen, "Bianchi", "Anna");
+        log.clear(); // the old table lacks columns the screen reads
+        saveNote("Richiamo vaccino");
+        const QList<Message> refused = log.take();
+        QCOMPARE(refused.size(), 1);
+        expectError(refused[0], {"sola lettura"});
+        Ui::closeAll();
+        QCOMPARE(fingerprint(DatabaseFile::path()), before);
+    }
+
+    void filesAreTheOwnersOnly()
+    {
+        WorkFolder folder;
+        addClient("Bianchi", "Anna", "Parma");
+        const Connection open;
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QCOMPARE(modeOf(DatabaseFile::path() + suffix), 0600);
+        const Backup::Result copy = Backup::make(Backup::folder());
+        QVERIFY(copy.ok);
+        QCOMPARE(modeOf(copy.path), 0600);
+        QCOMPARE(modeOf(Backup::folder()), 0700);
+    }
+
+    void existingFileIsTightened()
+    {
+        WorkFolder folder;
+        {
+            Shell shell;
+            QVERIFY(shell.exec("PRAGMA user_version = 0"));
+        }
+        QVERIFY(::chmod(QFile::encodeName(DatabaseFile::path()).constData(), 0644) == 0);
+        const Connection open;
+        QVERIFY(open.isOpen());
+        QCOMPARE(modeOf(DatabaseFile::path()), 0600);
+    }
+};
+
+ZAMPALOG_TEST(DatabaseStatesTest)
+#include "DatabaseStatesTest.moc"
