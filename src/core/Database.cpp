@@ -347,6 +347,12 @@ ConnectionState openDatabase(QSqlDatabase db)
         if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
             return failed(firstError(pragma, db));
         pragma.finish();
+        // A file just switched to WAL is read through the log only from the next read on; one
+        // read now makes this connection hold the file's shared lock from the start, as every
+        // connection that has read does, so that a database in use is seen as in use.
+        if (!pragma.exec(QStringLiteral("PRAGMA schema_version")))
+            return failed(firstError(pragma, db));
+        pragma.finish();
     }
     changeState(state.fileKey, [stamp = fileStamp(path)](FileState &s) { s.checkedStamp = stamp; });
     state.open = true;

@@ -278,9 +278,6 @@ private slots:
         AccessImport::Options replace;
         replace.replace = true;
         const AccessImport::Result result = AccessImport::run(archive, Target, replace);
-        // Known fault: since connections open through the file checks, a connection of this
-        // same process no longer keeps the import from taking the file out of WAL mode.
-        QEXPECT_FAIL("", "a connection of the same process does not block the replacement", Abort);
         QVERIFY(!result.ok);
         QCOMPARE(result.error, QString("Il database prova97_2.sqlite è in uso: chiudere Zampalog "
                                        "su ogni computer e riprovare."));
