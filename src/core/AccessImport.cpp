@@ -1,5 +1,8 @@
 #include "core/AccessImport.h"
 
+#include "core/Backup.h"
+#include "core/Files.h"
+
 #include "core/Money.h"
 #include "core/Schema.h"
 #include "core/ShortDate.h"
@@ -25,7 +28,6 @@
 #include <cstring>
 #include <memory>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -348,66 +350,9 @@ void removeStaleTemporaries(const QFileInfo &target)
     }
 }
 
-bool syncFile(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 QString engineMessage(sqlite3 *db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
-// A copy of the database made with SQLite's online backup, then checked page by page.
-bool verifiedCopy(const QString &from, const QString &to, QString *error)
-{
-    sqlite3 *source = nullptr;
-    sqlite3 *copy = nullptr;
-    const auto closeBoth = [&] {
-        sqlite3_close(copy);
-        sqlite3_close(source);
-    };
-    if (sqlite3_open_v2(QFile::encodeName(from).constData(), &source, SQLITE_OPEN_READONLY,
-                        nullptr) != SQLITE_OK ||
-        sqlite3_open_v2(QFile::encodeName(to).constData(), &copy,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        *error = QStringLiteral("Impossibile copiare il database esistente: %1")
-                     .arg(engineMessage(copy ? copy : source));
-        closeBoth();
-        return false;
-    }
-    sqlite3_busy_timeout(source, 5000);
-    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main");
-    int step = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
-    if (backup)
-        sqlite3_backup_finish(backup);
-    if (step != SQLITE_DONE) {
-        *error = QStringLiteral("Impossibile copiare il database esistente: %1")
-                     .arg(engineMessage(copy));
-        closeBoth();
-        QFile::remove(to);
-        return false;
-    }
-    sqlite3_stmt *check = nullptr;
-    QString verdict;
-    if (sqlite3_prepare_v2(copy, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
-        sqlite3_step(check) == SQLITE_ROW)
-        verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
-    sqlite3_finalize(check);
-    closeBoth();
-    if (verdict != QLatin1String("ok") || !syncFile(to)) {
-        *error = QStringLiteral("La copia del database esistente non è integra (%1): nulla è "
-                                "stato cambiato.")
-                     .arg(verdict);
-        QFile::remove(to);
-        return false;
-    }
-    return true;
 }
 
 // Takes the old database out of WAL mode, which needs it closed everywhere else: a database in
@@ -797,7 +742,7 @@ Result run(AccessSource &source, const QString &target, const Options &options)
             QFile::remove(temporary + suffix);
     };
     removeTemporary();
-    if (!importInto(source, temporary, sourceNames, options, result) || !syncFile(temporary)) {
+    if (!importInto(source, temporary, sourceNames, options, result) || !Files::sync(temporary)) {
         if (result.error.isEmpty())
             result.error = QStringLiteral("Impossibile scrivere il nuovo database su disco.");
         removeTemporary();
@@ -809,8 +754,17 @@ Result run(AccessSource &source, const QString &target, const Options &options)
             targetInfo.completeBaseName() + QStringLiteral("-prima-dell-importazione-") +
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
             QLatin1Char('.') + targetInfo.suffix());
-        if (!verifiedCopy(targetInfo.filePath(), result.backup, &result.error) ||
-            !releaseOldDatabase(targetInfo.filePath(), &result.error)) {
+        const QString copyProblem = Backup::verifiedCopy(targetInfo.filePath(), result.backup);
+        if (!copyProblem.isEmpty()) {
+            QFile::remove(result.backup);
+            result.error = QStringLiteral("Impossibile fare la copia del database esistente: %1. "
+                                          "Nulla è stato cambiato.")
+                               .arg(copyProblem);
+            result.backup.clear();
+            removeTemporary();
+            return result;
+        }
+        if (!releaseOldDatabase(targetInfo.filePath(), &result.error)) {
             result.backup.clear();
             removeTemporary();
             return result;
@@ -823,7 +777,7 @@ Result run(AccessSource &source, const QString &target, const Options &options)
         removeTemporary();
         return result;
     }
-    syncFile(folder.path());
+    Files::sync(folder.path());
     result.ok = true;
 
     result.reportPath =

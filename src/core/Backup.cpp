@@ -228,6 +228,11 @@ Backup::Result makeNamed(const QString &folder, const QString &name, const QStri
 
 namespace Backup {
 
+QString verifiedCopy(const QString &source, const QString &target)
+{
+    return copyVerified(source, target);
+}
+
 QString folder()
 {
     const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zampalog"),

@@ -36,6 +36,11 @@ bool changedSinceLatest(const QString &folder);
 Result make(const QString &folder, const QDate &day, const QString &source);
 Result make(const QString &folder = Backup::folder());
 
+// Copies the database file source to target, a new file readable by its owner only, and
+// verifies the copy as every copy is verified. Empty on success, else what went wrong, in
+// Italian, to follow a colon.
+QString verifiedCopy(const QString &source, const QString &target);
+
 // What is wrong with a database file (integrity, the tables every Zampalog file has), in
 // Italian; empty when it is sound.
 QString check(const QString &file);

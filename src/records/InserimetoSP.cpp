@@ -186,7 +186,7 @@ void InserimetoSP::save()
     RecordCard card;
     // The examination boxes hold several lines: each is read whatever its kind.
     for (const Sections::BoxField<RecordCard> &pair : cardBoxes)
-        card.*pair.field = Form::text(control<QWidget>(QString::fromLatin1(pair.box)));
+        card.*pair.field = Validation::textOf(control<QWidget>(QString::fromLatin1(pair.box)));
     const Connection fresh;
     if (RecordCards::insert(fresh, card) < 0)
         return;

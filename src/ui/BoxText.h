@@ -8,8 +8,7 @@ class QWidget;
 // Boxes of one line or of several, alike.
 namespace Form {
 
-// The text of a box, single- or multi-line, and setting it.
-QString text(const QWidget *box);
+// Sets the text of a box, single- or multi-line (Validation::textOf reads it).
 void setText(QWidget *box, const QString &text);
 
 // Gives the multi-line boxes of these names room for the given number of lines, and lets them

@@ -107,15 +107,6 @@ void reset(QWidget *screen, const Field &field)
     }
 }
 
-QString text(const QWidget *box)
-{
-    if (const auto *line = qobject_cast<const QLineEdit *>(box))
-        return line->text();
-    if (const auto *multi = qobject_cast<const QPlainTextEdit *>(box))
-        return multi->toPlainText();
-    return QString();
-}
-
 void setText(QWidget *box, const QString &text)
 {
     if (auto *line = qobject_cast<QLineEdit *>(box))
