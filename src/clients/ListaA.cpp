@@ -41,7 +41,7 @@ void ListaA::list()
     m_clients->clear();
     // The surname is listed as stored, underscores and all.
     bool failed = false;
-    std::vector<QStringList> rows = Clients::wholeList(m_db, &failed);
+    TextRows rows = Clients::wholeListRows(m_db, &failed);
     if (failed)
         return;
     if (m_clients->showRows(std::move(rows)) == 0)

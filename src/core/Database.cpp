@@ -5,6 +5,7 @@
 #include "core/Failures.h"
 #include "core/Files.h"
 #include "core/Schema.h"
+#include "core/TextRows.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -74,6 +76,38 @@ bool registerCollation(const QSqlDatabase &db)
     sqlite3 *sqlite = engineOf(db);
     return sqlite && sqlite3_create_collation(sqlite, "ZFOLD", SQLITE_UTF8, nullptr,
                                               compareFolded) == SQLITE_OK;
+}
+
+// The lowest and highest of the characters whose case folding is that of the given one (the
+// given one included), as the column's NOCASE order sees them: plain ASCII letters as small
+// letters, everything else by code point, which is also the order of its UTF-8 bytes.
+std::pair<char32_t, char32_t> caseFormsSpan(char32_t letter)
+{
+    static const QHash<char32_t, std::pair<char32_t, char32_t>> spans = [] {
+        // Every character with a case (the scripts that have one end below U+20000), grouped
+        // by its folded form.
+        QHash<char32_t, QList<char32_t>> byFolding;
+        for (char32_t c = 0; c < 0x20000; ++c) {
+            const char32_t folded = QChar::toCaseFolded(c);
+            if (folded != c)
+                byFolding[folded].append(c);
+        }
+        QHash<char32_t, std::pair<char32_t, char32_t>> result;
+        for (auto group = byFolding.begin(); group != byFolding.end(); ++group) {
+            QList<char32_t> forms = group.value();
+            forms.append(group.key());
+            for (char32_t &form : forms) {
+                if (form >= 'A' && form <= 'Z')
+                    form += 'a' - 'A';
+            }
+            const auto [lowest, highest] = std::minmax_element(forms.cbegin(), forms.cend());
+            for (const char32_t form : std::as_const(group.value()))
+                result.insert(form, {*lowest, *highest});
+            result.insert(group.key(), {*lowest, *highest});
+        }
+        return result;
+    }();
+    return spans.value(letter, {letter, letter});
 }
 
 QString nextConnectionName()
@@ -228,27 +262,6 @@ QSqlError firstError(const QSqlQuery &query, const QSqlDatabase &db)
 
 } // namespace
 
-Connection::Connection() : m_name(nextConnectionName())
-{
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    m_open = DatabaseFile::ensureOpen(*this);
-    if (!m_open)
-        Failures::report(DatabaseFile::failure(*this));
-}
-
-Connection::~Connection()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        {
-            const std::lock_guard lock(stateMutex);
-            connectionStates().remove(db.driver());
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
-}
-
 QSqlDatabase Connection::database() const
 {
     return QSqlDatabase::database(m_name, false);
@@ -359,6 +372,111 @@ ConnectionState openDatabase(QSqlDatabase db)
     return state;
 }
 
+void closeConnection(const QString &name)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        {
+            const std::lock_guard lock(stateMutex);
+            connectionStates().remove(db.driver());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Opening the file costs more than a save: a new handle reads the schema again, and its first
+// write to the log also syncs the folder (about 4 ms of a 10 ms save). So a connection that is
+// let go is kept open for the next Connection of the same thread, as long as another
+// Connection of that thread still lives. Kept connections are never shared: two live
+// Connections always have two handles, so one screen's transaction is never another's, and the
+// program keeps the file open no longer than before (a restore or import still finds it free
+// once every screen is closed). A kept handle is taken again only when a fresh open would do no
+// more: the same file (path, device and inode: a file put in its place by a restore or an
+// import is opened afresh), checked at its present stamp, not found damaged, still writable.
+class KeptConnections
+{
+public:
+    KeptConnections() = default;
+    KeptConnections(const KeptConnections &) = delete;
+    KeptConnections &operator=(const KeptConnections &) = delete;
+    ~KeptConnections()
+    {
+        for (const QString &name : std::as_const(m_idle))
+            closeConnection(name);
+    }
+
+    // The name of a kept connection ready for use, or an empty text.
+    QString take()
+    {
+        ++m_live;
+        while (!m_idle.isEmpty()) {
+            const QString name = m_idle.takeLast();
+            if (reusable(name))
+                return name;
+            closeConnection(name);
+        }
+        return QString();
+    }
+
+    void giveBack(const QString &name)
+    {
+        --m_live;
+        if (m_live > 0 && m_idle.size() < MaxIdle && idle(name)) {
+            m_idle.append(name);
+            return;
+        }
+        closeConnection(name);
+        if (m_live == 0) {
+            for (const QString &kept : std::as_const(m_idle))
+                closeConnection(kept);
+            m_idle.clear();
+        }
+    }
+
+private:
+    // Enough for a screen's save beside the screen's own connection, and a look-up or two.
+    static constexpr qsizetype MaxIdle = 2;
+
+    // Open for writing, with no transaction and no statement under way.
+    static bool idle(const QString &name)
+    {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        const ConnectionState state = connectionState(db.driver());
+        sqlite3 *sqlite = engineOf(db);
+        if (!state.open || state.readOnly || !sqlite || !sqlite3_get_autocommit(sqlite))
+            return false;
+        for (sqlite3_stmt *statement = sqlite3_next_stmt(sqlite, nullptr); statement;
+             statement = sqlite3_next_stmt(sqlite, statement)) {
+            if (sqlite3_stmt_busy(statement))
+                return false;
+        }
+        return true;
+    }
+
+    static bool reusable(const QString &name)
+    {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        const ConnectionState state = connectionState(db.driver());
+        const QString path = DatabaseFile::path();
+        if (!state.open || state.readOnly || db.databaseName() != path ||
+            state.fileKey != fileKey(path))
+            return false;
+        const FileState file = stateOf(state.fileKey);
+        return !file.damaged && file.layoutProblem.isEmpty() &&
+               file.checkedStamp == fileStamp(path) && Files::writeBlocker(path).isEmpty();
+    }
+
+    QStringList m_idle;
+    int m_live = 0;
+};
+
+KeptConnections &keptConnections()
+{
+    thread_local KeptConnections kept;
+    return kept;
+}
+
 QSqlDatabase opened(const Connection &connection)
 {
     DatabaseFile::ensureOpen(connection);
@@ -366,6 +484,25 @@ QSqlDatabase opened(const Connection &connection)
 }
 
 } // namespace
+
+Connection::Connection()
+{
+    m_name = keptConnections().take();
+    if (!m_name.isEmpty()) {
+        m_open = true;
+        return;
+    }
+    m_name = nextConnectionName();
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    m_open = DatabaseFile::ensureOpen(*this);
+    if (!m_open)
+        Failures::report(DatabaseFile::failure(*this));
+}
+
+Connection::~Connection()
+{
+    keptConnections().giveBack(m_name);
+}
 
 namespace DatabaseFile {
 
@@ -421,15 +558,35 @@ Query &Query::bind(const QString &placeholder, const QVariant &value)
 
 Query &Query::bindMatch(const QString &placeholder, const QString &value)
 {
-    // The index is searched on the leading plain-ASCII part of the value; ZFOLD decides.
-    qsizetype asciiLength = 0;
-    while (asciiLength < value.size() && value.at(asciiLength).unicode() < 0x80)
-        ++asciiLength;
-    const QString prefix = value.left(asciiLength);
+    // The index is searched on the first letter in every case form it has, followed by the
+    // plain-ASCII part that comes next (the column's NOCASE order takes care of ASCII case);
+    // ZFOLD decides. The range spans the first letter's forms, so a value that starts with an
+    // accented letter ("Èva") reads the names that start with È to è, not the whole index.
+    qsizetype firstLength = value.isEmpty() ? 0 : 1;
+    char32_t first = value.isEmpty() ? 0 : value.at(0).unicode();
+    if (value.size() > 1 && value.at(0).isHighSurrogate() && value.at(1).isLowSurrogate()) {
+        first = QChar::surrogateToUcs4(value.at(0), value.at(1));
+        firstLength = 2;
+    }
+    qsizetype asciiEnd = firstLength;
+    while (asciiEnd < value.size() && value.at(asciiEnd).unicode() < 0x80)
+        ++asciiEnd;
+    const QString rest = value.mid(firstLength, asciiEnd - firstLength);
+    QString low = value.left(firstLength) + rest;
+    QString high = low;
+    if (QChar::isSurrogate(first)) {
+        // Not a character: the whole index, as for an empty value.
+        low.clear();
+        high.clear();
+    } else if (first >= 0x80) {
+        const auto [lowest, highest] = caseFormsSpan(first);
+        low = QStringView(QChar::fromUcs4(lowest)).toString() + rest;
+        high = QStringView(QChar::fromUcs4(highest)).toString() + rest;
+    }
     m_query.bindValue(placeholder, value);
-    m_query.bindValue(placeholder + QStringLiteral("_lo"), prefix);
+    m_query.bindValue(placeholder + QStringLiteral("_lo"), low);
     m_query.bindValue(placeholder + QStringLiteral("_hi"),
-                      prefix + QStringView(QChar::fromUcs4(0x10FFFF)).toString());
+                      high + QStringView(QChar::fromUcs4(0x10FFFF)).toString());
     return *this;
 }
 
@@ -520,16 +677,13 @@ bool Transaction::commit()
     return true;
 }
 
-namespace Sql {
+namespace {
 
-QString matches(const QString &column, const QString &placeholder)
-{
-    return QStringLiteral("(%1 >= %2_lo AND %1 < %2_hi AND %1 = %2 COLLATE ZFOLD)")
-        .arg(column, placeholder);
-}
-
-bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
-              std::vector<QStringList> &rows)
+// Runs a fixed statement and hands each row to addRow with the position of every wanted column
+// in the result (-1 for a column the result lacks). False after reporting a failure.
+template <typename AddRow>
+bool eachRow(const Connection &connection, const QString &sql, const QStringList &columns,
+             AddRow addRow)
 {
     if (!DatabaseFile::ensureOpen(connection)) {
         Failures::report(DatabaseFile::failure(connection));
@@ -566,24 +720,63 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
     }
 
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-        QStringList row;
-        row.reserve(static_cast<qsizetype>(positions.size()));
-        for (const int position : positions) {
-            if (position < 0 || sqlite3_column_type(raw, position) == SQLITE_NULL) {
-                row.append(QString());
-                continue;
-            }
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, position));
-            row.append(QString::fromUtf8(text, sqlite3_column_bytes(raw, position)));
-        }
-        rows.push_back(std::move(row));
-    }
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW)
+        addRow(raw, positions);
     if (step != SQLITE_DONE) {
         reportEngineError(sqlite, DatabaseFile::readOnlyReason(connection));
         return false;
     }
     return true;
+}
+
+} // namespace
+
+namespace Sql {
+
+QString matches(const QString &column, const QString &placeholder)
+{
+    return QStringLiteral("(%1 >= %2_lo AND %1 < %2_hi AND %1 = %2 COLLATE ZFOLD)")
+        .arg(column, placeholder);
+}
+
+bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
+              std::vector<QStringList> &rows)
+{
+    return eachRow(
+        connection, sql, columns,
+        [&rows](sqlite3_stmt *statement, const std::vector<int> &positions) {
+            QStringList row;
+            row.reserve(static_cast<qsizetype>(positions.size()));
+            for (const int position : positions) {
+                if (position < 0 || sqlite3_column_type(statement, position) == SQLITE_NULL) {
+                    row.append(QString());
+                    continue;
+                }
+                const auto *text =
+                    reinterpret_cast<const char *>(sqlite3_column_text(statement, position));
+                row.append(QString::fromUtf8(text, sqlite3_column_bytes(statement, position)));
+            }
+            rows.push_back(std::move(row));
+        });
+}
+
+bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
+              TextRows &rows)
+{
+    const bool ok =
+        eachRow(connection, sql, columns,
+                [&rows](sqlite3_stmt *statement, const std::vector<int> &positions) {
+                    for (const int position : positions) {
+                        const auto *text = position < 0
+                                               ? nullptr
+                                               : reinterpret_cast<const char *>(
+                                                     sqlite3_column_text(statement, position));
+                        rows.addCell(text, text ? sqlite3_column_bytes(statement, position) : 0);
+                    }
+                    rows.endRow();
+                });
+    rows.squeeze();
+    return ok;
 }
 
 qint64 insert(const Connection &connection, const QString &table, const Values &values)

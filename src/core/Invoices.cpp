@@ -224,8 +224,9 @@ std::optional<Register> wholeRegister(const Connection &db)
             issued.add(values.value(TotalColumn).toDouble());
         else if (state == Cancelled)
             cancelled.add(values.value(TotalColumn).toDouble());
-        found.rows.push_back(std::move(line));
+        found.rows.append(line);
     }
+    found.rows.squeeze();
     found.issued = issued.value();
     found.cancelled = cancelled.value();
     return found;

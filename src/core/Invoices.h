@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/TextRows.h"
 
 #include <QList>
 #include <QString>
@@ -86,7 +87,7 @@ struct Register
 {
     // Number, date, total, state, client code, visit, vaccines, surgery, medical, laboratory,
     // therapy, IVA, ENPAV: amounts in the clinic's form, an absent value as empty text.
-    std::vector<QStringList> rows;
+    TextRows rows;
     double issued = 0;
     double cancelled = 0;
 };

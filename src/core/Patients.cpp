@@ -152,7 +152,12 @@ const QStringList &wholeListColumns()
 
 std::vector<QStringList> wholeList(const Connection &db, bool *failed)
 {
-    std::vector<QStringList> rows;
+    return wholeListRows(db, failed).lists();
+}
+
+TextRows wholeListRows(const Connection &db, bool *failed)
+{
+    TextRows rows;
     const bool ok =
         Sql::textRows(db, QStringLiteral("SELECT * FROM Animali "), wholeListColumns(), rows);
     if (failed)

@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Outcome.h"
+#include "core/TextRows.h"
 
 #include <QList>
 #include <QString>
@@ -51,6 +52,8 @@ Outcome remove(const Connection &db, qint64 code);
 // Every patient in stored order, each row the columns of wholeListColumns() as text. Read
 // straight from the engine: a hundred and fifty thousand patients list quickly.
 std::vector<QStringList> wholeList(const Connection &db, bool *failed = nullptr);
+// The same rows in one compact buffer, as the list screen keeps them.
+TextRows wholeListRows(const Connection &db, bool *failed = nullptr);
 const QStringList &wholeListColumns();
 
 } // namespace Patients

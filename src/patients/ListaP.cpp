@@ -38,7 +38,7 @@ void ListaP::list()
 {
     m_patients->clear();
     bool failed = false;
-    std::vector<QStringList> rows = Patients::wholeList(m_db, &failed);
+    TextRows rows = Patients::wholeListRows(m_db, &failed);
     if (failed)
         return;
     if (m_patients->showRows(std::move(rows)) == 0)

@@ -26,11 +26,22 @@ void ReverseRowsModel::clear()
 void ReverseRowsModel::addRow(QStringList values)
 {
     beginInsertRows(QModelIndex(), 0, 0);
-    m_rows.push_back(std::move(values));
+    m_rows.append(values);
     endInsertRows();
 }
 
 void ReverseRowsModel::setRowsInArrivalOrder(std::vector<QStringList> rows)
+{
+    TextRows compact;
+    for (const QStringList &row : rows)
+        compact.append(row);
+    rows.clear();
+    rows.shrink_to_fit();
+    compact.squeeze();
+    setRowsInArrivalOrder(std::move(compact));
+}
+
+void ReverseRowsModel::setRowsInArrivalOrder(TextRows rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
@@ -58,8 +69,7 @@ QString ReverseRowsModel::text(int row, int column) const
     const int index = arrivalIndex(row);
     if (index < 0)
         return QString();
-    const QStringList &values = m_rows[static_cast<size_t>(index)];
-    return column >= 0 && column < values.size() ? values.at(column) : QString();
+    return m_rows.cell(index, column);
 }
 
 QVariant ReverseRowsModel::data(const QModelIndex &index, int role) const
@@ -116,6 +126,13 @@ void ResultList::addRow(const QStringList &values)
 }
 
 int ResultList::showRows(std::vector<QStringList> rows)
+{
+    const int n = static_cast<int>(rows.size());
+    m_model->setRowsInArrivalOrder(std::move(rows));
+    return n;
+}
+
+int ResultList::showRows(TextRows rows)
 {
     const int n = static_cast<int>(rows.size());
     m_model->setRowsInArrivalOrder(std::move(rows));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/TextRows.h"
 #include "ui/Twips.h"
 
 #include <QAbstractTableModel>
@@ -10,7 +11,11 @@
 
 // A result list: every row added stands above the rows already there, so the list shows the
 // rows in the reverse of the order in which they were added. Adding a row costs the same at
-// any length; the rows are kept in arrival order and presented back to front.
+// any length; the rows are kept in arrival order and presented back to front. The rows are
+// kept as UTF-8 in one buffer (TextRows) and a cell becomes a QString only when the view asks
+// for it, which it does for the lines on screen: a list of a hundred thousand clients takes a
+// few megabytes. Every row is in memory once the list is filled, so the row count, every
+// cell and every total a screen prints are exact at once.
 class ReverseRowsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -23,6 +28,7 @@ public:
     void clear();
     void addRow(QStringList values);
     void setRowsInArrivalOrder(std::vector<QStringList> rows);
+    void setRowsInArrivalOrder(TextRows rows);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -37,7 +43,7 @@ public:
 
 private:
     QStringList m_headings;
-    std::vector<QStringList> m_rows;
+    TextRows m_rows;
 };
 
 struct ListColumn
@@ -62,6 +68,7 @@ public:
     // Empties the list and shows these rows, given in the order a store returns them (the
     // list shows them in reverse). The number of rows.
     int showRows(std::vector<QStringList> rows);
+    int showRows(TextRows rows);
     // Empties the list and adds every row the query still has, reading each with rowOf.
     template <typename RowOf> int fill(Query &query, RowOf rowOf);
 

@@ -218,6 +218,65 @@ private slots:
                  qPrintable(plan.raw().value(3).toString()));
     }
 
+    // Whatever the first letter, the search reads only the index range of that letter's case
+    // forms: "inRange" counts the rows the range holds, "found" those that ZFOLD keeps.
+    void searchStaysOnTheIndexWhateverTheFirstLetter_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<int>("inRange");
+        const QStringList eva = {"èva", "Èva", "ÈVA", "Eva", "Éva", "Evà"};
+        QTest::newRow("accented capital") << eva << "Èva" << 3 << 4;
+        QTest::newRow("accented small, capitals after") << eva << "èVA" << 3 << 4;
+        QTest::newRow("four forms of theta")
+            << QStringList{"θea", "Θea", "ϑea", "ϴea", "Ωea", "θeb"} << "ΘEA" << 4 << 6;
+        QTest::newRow("Kelvin sign and plain k")
+            << QStringList{"kappa", "Kappa", "\u212Aappa", "lappa"} << "\u212AAPPA" << 3 << 6;
+        QTest::newRow("letter beyond the first plane")
+            << QStringList{"\U00010400x", "\U00010428X", "\U00010401x", "x"} << "\U00010428x" << 2
+            << 3;
+        QTest::newRow("plain first letter, accent later")
+            << QStringList{"Niccolò", "NICCOLÒ", "Niccolo", "Nico"} << "niccolò" << 2 << 3;
+    }
+    void searchStaysOnTheIndexWhateverTheFirstLetter()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, searched);
+        QFETCH(int, found);
+        QFETCH(int, inRange);
+        WorkFolder folder;
+        const Connection db;
+        for (const QString &surname : stored + QStringList{"Rossi", "Bianchi", "Zeta", "Ada"})
+            QVERIFY(Sql::insert(db, "Anagrafica", {{"cognome", surname}}) > 0);
+
+        Query search(db,
+                     "SELECT COUNT(*) AS n FROM Anagrafica WHERE " + Sql::matches("cognome", ":c"));
+        search.bindMatch(":c", searched);
+        QVERIFY(search.exec());
+        QVERIFY(search.next());
+        QCOMPARE(search.value("n").toInt(), found);
+
+        Query range(db, "SELECT COUNT(*) AS n FROM Anagrafica "
+                        "WHERE cognome >= :c_lo AND cognome < :c_hi AND :c IS NOT NULL");
+        range.bindMatch(":c", searched);
+        QVERIFY(range.exec());
+        QVERIFY(range.next());
+        QCOMPARE(range.value("n").toInt(), inRange);
+
+        Query plan(db, "EXPLAIN QUERY PLAN SELECT * FROM Anagrafica WHERE " +
+                           Sql::matches("cognome", ":c") + " ORDER BY Codice_cliente");
+        plan.bindMatch(":c", searched);
+        QVERIFY(plan.exec());
+        QStringList steps;
+        while (plan.next())
+            steps << plan.raw().value(3).toString();
+        QVERIFY2(steps.contains("SEARCH Anagrafica USING INDEX Anagrafica_cognome "
+                                "(cognome>? AND cognome<?)"),
+                 qPrintable(steps.join(" | ")));
+        QVERIFY2(!steps.join(" | ").contains("SCAN"), qPrintable(steps.join(" | ")));
+    }
+
     void failingStatementShowsTheDatabaseMessage()
     {
         WorkFolder folder;

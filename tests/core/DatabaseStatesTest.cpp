@@ -4,9 +4,14 @@
 #include "core/Schema.h"
 #include "support/TestMain.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
+
+#include <cstdio>
+#include <optional>
 
 using namespace Safety;
 
@@ -133,6 +138,87 @@ private slots:
         }
         QCOMPARE(fingerprint(DatabaseFile::path()), before);
         QVERIFY(::chmod(QFile::encodeName(target).constData(), static_cast<mode_t>(mode)) == 0);
+    }
+
+    // A connection let go while a screen's connection lives is kept for the next one (a save
+    // costs one transaction); any change to the file since then means a fresh open, which sees
+    // the file as it is now.
+    void releasedConnectionIsKeptUnlessTheFileChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("city");
+        QTest::newRow("nothing") << "" << true << "Parma";
+        QTest::newRow("file put in its place") << "replace" << false << "Modena";
+        QTest::newRow("file made read-only") << "read-only" << false << "Parma";
+        QTest::newRow("main file changed behind the program") << "touch" << false << "Parma";
+        QTest::newRow("another working folder") << "folder" << false << "";
+    }
+    void releasedConnectionIsKeptUnlessTheFileChanged()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        QFETCH(QString, city);
+        WorkFolder work;
+        addClient("Bianchi", "Anna", "Parma");
+        const Connection screen;
+        QString released;
+        {
+            const Connection save;
+            QVERIFY(save.isOpen());
+            QVERIFY(save.name() != screen.name());
+            released = save.name();
+        }
+        const QString path = DatabaseFile::path();
+        const int mode = modeOf(path);
+        std::optional<WorkFolder> other;
+        if (change == "replace") {
+            // A copy with another city renamed into place, as a restore does.
+            {
+                Shell shell;
+                QVERIFY(shell.exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+                QVERIFY(shell.exec(QString("VACUUM INTO '%1.new'").arg(path)));
+            }
+            QVERIFY(Shell(path + ".new").exec("UPDATE Anagrafica SET citta = 'Modena'"));
+            QVERIFY(::rename(QFile::encodeName(path + ".new").constData(),
+                             QFile::encodeName(path).constData()) == 0);
+        } else if (change == "read-only") {
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
+        } else if (change == "touch") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                     QFileDevice::FileModificationTime));
+        } else if (change == "folder") {
+            other.emplace();
+        }
+        {
+            const Connection next;
+            QVERIFY(next.isOpen());
+            QCOMPARE(next.name() == released, kept);
+            QCOMPARE(DatabaseFile::isReadOnly(next), change == "read-only");
+            // Two live connections never share a handle.
+            const Connection another;
+            QVERIFY(another.name() != next.name());
+            Query query(next, "SELECT citta FROM Anagrafica WHERE cognome = 'Bianchi'");
+            QVERIFY(query.exec());
+            QCOMPARE(query.next() ? query.text("citta") : QString(), city);
+        }
+        other.reset();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) == 0);
+    }
+
+    // The last connection of a thread closes every kept one: nothing holds the file, so a
+    // restore or an import finds it free.
+    void lastConnectionLeavesTheFileFree()
+    {
+        WorkFolder work;
+        {
+            const Connection screen;
+            const Connection save;
+            QVERIFY(save.isOpen());
+        }
+        QVERIFY(!QFile::exists(DatabaseFile::path() + "-wal"));
     }
 
     // A damaged file is said so once, names the latest copy, and is never written.
