@@ -314,10 +314,9 @@ Spread timed(int runs, const std::function<void()> &work)
     return {times[times.size() / 2], times[times.size() * 9 / 10]};
 }
 
-// "Salva" of an invoice entry screen: the invoice stored on a Connection made for the save,
-// while the screen's own connection lives (as the screen does it), and with no other
-// connection alive (so the save opens the file anew), next to the same transaction on one
-// connection kept open.
+// "Salva" of an invoice entry screen: the invoice stored on a Connection made for the save
+// while the screen's own connection lives (as the screen does it), and on a Connection that
+// opens the file anew, next to the same transaction on one connection kept open.
 void saveLines()
 {
     constexpr int Runs = 60;
@@ -328,6 +327,7 @@ void saveLines()
     };
     Spread kept;
     Spread screen;
+    Spread alone;
     {
         const Connection screenOwn;
         kept = timed(Runs, [&] { store(screenOwn); });
@@ -335,11 +335,14 @@ void saveLines()
             const Connection fresh;
             store(fresh);
         });
+        // Every save's connection still open: the next one finds none to take again and
+        // opens the file anew, as every save did before connections were kept.
+        std::vector<std::unique_ptr<Connection>> held;
+        alone = timed(Runs, [&] {
+            held.push_back(std::make_unique<Connection>());
+            store(*held.back());
+        });
     }
-    const Spread alone = timed(Runs, [&] {
-        const Connection fresh;
-        store(fresh);
-    });
     line(QStringLiteral("invoice Salva, median (p90 %1 ms)").arg(screen.p90, 0, 'f', 1),
          screen.median, QStringLiteral("same transaction on a kept connection"), kept.median);
     line(QStringLiteral("invoice Salva without a kept connection, median (p90 %1 ms)")
@@ -353,6 +356,7 @@ void measure(int clients, const QString &folder)
     QDir::setCurrent(folder);
     const int patients = clients + clients / 2;
     bool built = false;
+    int invoices = clients;
     {
         const Connection db;
         QSqlQuery count(db.database());
@@ -361,6 +365,8 @@ void measure(int clients, const QString &folder)
                                           "Fatture)")) &&
                 count.next() && count.value(0).toInt() == clients &&
                 count.value(1).toInt() == patients && count.value(2).toInt() >= clients;
+        // The saves of an earlier run with -keep are there too.
+        invoices = built ? count.value(2).toInt() : clients;
     }
     if (!built) {
         QFile::remove(QString::fromLatin1(DatabaseFileName));
@@ -384,7 +390,7 @@ void measure(int clients, const QString &folder)
                             "stato_fattura, Codice_cliente, Importo_visita, Importo_vaccini, "
                             "Importo_chirurgia, Importo_prest_mediche, esami_di_laboratorio, "
                             "importo_terapia, iva_20, enpav_2 FROM Fatture ORDER BY rowid"),
-             clients, runs);
+             invoices, runs);
     searchLine(QStringLiteral("patient search \"Èva\" (accented first letter)"),
                QStringLiteral("Èva"),
                QStringLiteral("SELECT * FROM Animali WHERE Nome = 'Èva' OR Nome = 'èva' ORDER "

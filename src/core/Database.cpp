@@ -367,6 +367,13 @@ ConnectionState openDatabase(QSqlDatabase db)
             return failed(firstError(pragma, db));
         pragma.finish();
     }
+    // The engine's own page cache (2 MB) and no memory-mapped reads, chosen by measurement
+    // (bench_lists, 100,000 clients, 150,000 patients, 100,000 invoices; fill + paint, VmRSS
+    // with the list filled): as it is, clients 619 ms / 82 MB, patients 136 ms / 95 MB;
+    // mmap_size 256 MB, 210 ms / 82 MB and 122 ms / 112 MB; cache_size 16 MB, 275 ms / 89 MB
+    // and 112 ms / 76 MB; both, 186 ms / 95 MB and 143 ms / 112 MB. Every list stays within
+    // twice the sqlite3 shell as it is, and mapped or cached pages count against the memory a
+    // listed register may take.
     changeState(state.fileKey, [stamp = fileStamp(path)](FileState &s) { s.checkedStamp = stamp; });
     state.open = true;
     return state;
