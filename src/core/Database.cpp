@@ -423,7 +423,7 @@ public:
                 return name;
             closeConnection(name);
         }
-        return QString();
+        return {};
     }
 
     void giveBack(const QString &name)

@@ -40,11 +40,11 @@ void TextRows::squeeze()
 QString TextRows::cell(qsizetype row, qsizetype column) const
 {
     if (row < 0 || row >= size() || column < 0)
-        return QString();
+        return {};
     const auto first = static_cast<size_t>(m_rowCells[static_cast<size_t>(row)]);
     const auto cells = static_cast<size_t>(m_rowCells[static_cast<size_t>(row) + 1]) - first;
     if (static_cast<size_t>(column) >= cells)
-        return QString();
+        return {};
     const qsizetype rowStart = m_rowBytes[static_cast<size_t>(row)];
     const qsizetype end = m_cellEnds[first + static_cast<size_t>(column)];
     const qsizetype start = column == 0 ? 0 : m_cellEnds[first + static_cast<size_t>(column) - 1];
