@@ -91,7 +91,7 @@ double programMs()
         Query check(db, QStringLiteral("PRAGMA quick_check"));
         if (!check.exec() || !check.next() || check.raw().value(0).toString() != "ok")
             return -1;
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     return best;
 }
@@ -109,7 +109,7 @@ double shellMs()
         timer.start();
         process.start(shell, {DatabaseFile::path(), QStringLiteral("PRAGMA quick_check")});
         process.waitForFinished(-1);
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        best = std::min(best, static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
     return best;
 }
@@ -142,7 +142,7 @@ int main(int argc, char *argv[])
     {
         const Connection first; // the first connection of the run checks the file
     }
-    const double openMs = opening.nsecsElapsed() / 1e6;
+    const double openMs = static_cast<double>(opening.nsecsElapsed()) / 1e6;
     const double ours = programMs();
     const double shell = shellMs();
     if (ours < 0) {
@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     std::printf("database: %d clients, %d invoices, %.1f MB\n", Clients, Invoices,
-                QFileInfo(DatabaseFile::path()).size() / 1e6);
+                static_cast<double>(QFileInfo(DatabaseFile::path()).size()) / 1e6);
     if (shell > 0)
         std::printf("quick_check: %.1f ms (shell %.1f ms, %.1fx)\n", ours, shell, ours / shell);
     else

@@ -76,7 +76,7 @@ QString output(const QString &program, const QString &option)
     process.start(program, {option});
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
-        return QString();
+        return {};
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 

@@ -28,7 +28,7 @@
 #include <cstring>
 #include <memory>
 
-#include <signal.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace AccessImport {
@@ -208,9 +208,9 @@ QDate dayOf(const QString &text)
         QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})( \d{2}:\d{2}:\d{2})?$)"));
     const QRegularExpressionMatch match = form.match(t);
     if (!match.hasMatch())
-        return QDate();
-    return QDate(match.capturedView(1).toInt(), match.capturedView(2).toInt(),
-                 match.capturedView(3).toInt());
+        return {};
+    return {match.capturedView(1).toInt(), match.capturedView(2).toInt(),
+            match.capturedView(3).toInt()};
 }
 
 QString plainLineBreaks(QString text)
@@ -585,7 +585,7 @@ QString found(const QStringList &tables, const QString &name)
         if (table.compare(name, Qt::CaseInsensitive) == 0)
             return table;
     }
-    return QString();
+    return {};
 }
 
 bool writeReport(const QString &path, const QStringList &lines, QString *error)

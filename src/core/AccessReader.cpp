@@ -98,7 +98,8 @@ std::unique_ptr<AccessReader> AccessReader::open(const QString &path, QString *e
         return nullptr;
     }
     // A file cut short still carries a valid header: its size gives it away.
-    if (file.size() < 2 * pageSize(versionName) || file.size() % pageSize(versionName) != 0) {
+    if (file.size() < 2 * qint64{pageSize(versionName)} ||
+        file.size() % pageSize(versionName) != 0) {
         *error = damaged(path, QStringLiteral("dimensione non valida"));
         return nullptr;
     }
@@ -183,7 +184,7 @@ bool AccessReader::readRows(const QString &table, const std::function<bool(const
     process.closeWriteChannel();
 
     const std::vector<AccessColumn> described = columns(table);
-    const qsizetype expectedColumns = static_cast<qsizetype>(described.size());
+    const auto expectedColumns = static_cast<qsizetype>(described.size());
     QByteArray buffer;
     qsizetype position = 0;
     bool header = true;

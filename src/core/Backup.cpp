@@ -62,7 +62,7 @@ Engine openEngine(const QString &path, int flags, QString *error)
     if (status != SQLITE_OK) {
         if (error)
             *error = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(status));
-        return Engine(nullptr, sqlite3_close);
+        return {nullptr, sqlite3_close};
     }
     sqlite3_busy_timeout(raw, 5000);
     return engine;
@@ -112,7 +112,7 @@ QString checkEngine(sqlite3 *engine)
     if (!missing.isEmpty())
         return QStringLiteral("non è un database di Zampalog: mancano le tabelle %1")
             .arg(missing.join(QStringLiteral(", ")));
-    return QString();
+    return {};
 }
 
 // Copies source into a new file at target through the online backup API, with a rollback
@@ -157,7 +157,7 @@ QString copyVerified(const QString &source, const QString &target)
         return problem;
     if (!Files::sync(target))
         return QStringLiteral("la copia non si può scrivere sul disco");
-    return QString();
+    return {};
 }
 
 bool processAlive(qint64 pid)
@@ -321,6 +321,8 @@ void rotate(const QString &folder)
     std::set<QDate> kept;
     std::set<std::pair<int, int>> months;
     int days = 0;
+    // Newest first. (clang-tidy's clang cannot read this library's std::ranges views.)
+    // NOLINTNEXTLINE(modernize-loop-convert)
     for (auto day = byDay.rbegin(); day != byDay.rend(); ++day) {
         const std::pair<int, int> month{day->first.year(), day->first.month()};
         // The newest copy of a month stands for it.

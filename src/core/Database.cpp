@@ -188,7 +188,7 @@ QString fileStamp(const QString &path)
 {
     struct stat info = {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return QString();
+        return {};
     return QStringLiteral("%1.%2:%3")
         .arg(info.st_mtim.tv_sec)
         .arg(info.st_mtim.tv_nsec)
@@ -224,11 +224,11 @@ QString damagedText()
 QSqlError italian(const QString &text, const QString &databaseText = QString(),
                   QSqlError::ErrorType type = QSqlError::ConnectionError)
 {
-    return QSqlError(QString(),
-                     databaseText.isEmpty()
-                         ? text
-                         : text + QStringLiteral("\n\nMessaggio del database: ") + databaseText,
-                     type);
+    return {QString(),
+            databaseText.isEmpty()
+                ? text
+                : text + QStringLiteral("\n\nMessaggio del database: ") + databaseText,
+            type};
 }
 
 // A statement that would change the file, told by its first word.
@@ -854,9 +854,9 @@ QSqlError explained(const QSqlError &error, const QString &readOnlyReason)
     } else {
         return error;
     }
-    return QSqlError(error.driverText(),
-                     text + QStringLiteral("\n\nMessaggio del database: ") + databaseText,
-                     error.type(), error.nativeErrorCode());
+    return {error.driverText(),
+            text + QStringLiteral("\n\nMessaggio del database: ") + databaseText, error.type(),
+            error.nativeErrorCode()};
 }
 
 bool hasWrites()

@@ -256,7 +256,7 @@ QString recipientProblem(const Recipient &recipient)
         (!pec.match(typedPec).hasMatch() || typedPec.size() < 7 || typedPec.size() > 256))
         return QStringLiteral("Indirizzo PEC non valido: scrivere un indirizzo come "
                               "nome@pec.it");
-    return QString();
+    return {};
 }
 
 bool keepRecipient(const Connection &db, qint64 clientCode, const Recipient &recipient)

@@ -62,7 +62,7 @@ QString writeBlocker(const QString &path)
     if (!writable(folder))
         return QStringLiteral("la cartella %1 è in sola lettura")
             .arg(QDir::toNativeSeparators(folder));
-    return QString();
+    return {};
 }
 
 bool sync(const QString &path)

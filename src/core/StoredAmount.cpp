@@ -9,7 +9,7 @@ namespace StoredAmount {
 QString text(const QVariant &value)
 {
     if (value.isNull())
-        return QString();
+        return {};
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::LongLong:
@@ -25,7 +25,7 @@ QString text(const QVariant &value)
 QString StoredAmountTexts::text(const QVariant &value)
 {
     if (value.isNull())
-        return QString();
+        return {};
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::LongLong:

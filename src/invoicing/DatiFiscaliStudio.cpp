@@ -118,8 +118,7 @@ void DatiFiscaliStudio::save()
     const QList<Studio::Problem> problems = Studio::problems(data);
     if (!problems.isEmpty()) {
         Messages::error(problems.first().message);
-        QWidget *field =
-            findChild<QWidget *>(QString::fromLatin1(controlOf(problems.first().field)));
+        auto *field = findChild<QWidget *>(QString::fromLatin1(controlOf(problems.first().field)));
         if (field)
             field->setFocus(Qt::OtherFocusReason);
         if (auto *line = qobject_cast<QLineEdit *>(field))

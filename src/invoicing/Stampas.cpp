@@ -15,14 +15,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <utility>
 
 using Form::Field;
 using Form::Kind;
 using Validation::Beep;
 
 InvoicePrintList::InvoicePrintList(const QString &name, const QString &title,
-                                   const QString &cancelledLabel)
-    : Screen(name, title), m_cancelledLabel(cancelledLabel)
+                                   QString cancelledLabel)
+    : Screen(name, title), m_cancelledLabel(std::move(cancelledLabel))
 {
 }
 

@@ -22,7 +22,7 @@ class InvoicePrintList : public Screen
     Q_DISABLE_COPY_MOVE(InvoicePrintList)
 
 protected:
-    InvoicePrintList(const QString &name, const QString &title, const QString &cancelledLabel);
+    InvoicePrintList(const QString &name, const QString &title, QString cancelledLabel);
 
     // The list under its heading, placed below what the screen already holds.
     void addList(const QList<ListColumn> &columns);

@@ -14,7 +14,7 @@ QString find(const Connection &connection, QLineEdit *patientName, QLineEdit *ow
                               {ownerSurname, QStringLiteral("Inserire Cognome Cliente")},
                               {ownerName, QStringLiteral("Inserire Nome Cliente")}},
                              Validation::Beep::No))
-        return QString();
+        return {};
     const std::optional<Client> owner =
         ClientLookup::firstOrReport(connection, ownerSurname->text(), ownerName->text());
     return owner ? QString::number(owner->code) : QString();

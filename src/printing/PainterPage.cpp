@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QUrl>
+#include <utility>
 
 std::unique_ptr<PainterPage> PainterPage::forPrinter(const QPrinterInfo &info,
                                                      const QString &document)
@@ -45,8 +46,8 @@ QString PainterPage::fileWritten(const QString &path)
         .arg(path);
 }
 
-PainterPage::PainterPage(std::unique_ptr<QPrinter> printer, bool toFile, const QString &where)
-    : m_printer(std::move(printer)), m_toFile(toFile), m_where(where)
+PainterPage::PainterPage(std::unique_ptr<QPrinter> printer, bool toFile, QString where)
+    : m_printer(std::move(printer)), m_toFile(toFile), m_where(std::move(where))
 {
 }
 

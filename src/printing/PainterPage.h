@@ -39,7 +39,7 @@ protected:
     bool finish() override;
 
 private:
-    PainterPage(std::unique_ptr<QPrinter> printer, bool toFile, const QString &where);
+    PainterPage(std::unique_ptr<QPrinter> printer, bool toFile, QString where);
     bool start();
     double toPixels(double centimetres) const;
 

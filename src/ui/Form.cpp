@@ -92,7 +92,7 @@ bool isRequired(const QWidget *field)
 
 void reset(QWidget *screen, const Field &field)
 {
-    QWidget *control = screen->findChild<QWidget *>(field.name);
+    auto *control = screen->findChild<QWidget *>(field.name);
     if (auto *line = qobject_cast<QLineEdit *>(control)) {
         line->setText(initialText(field));
     } else if (auto *multi = qobject_cast<QPlainTextEdit *>(control)) {

@@ -68,14 +68,14 @@ QString ReverseRowsModel::text(int row, int column) const
 {
     const int index = arrivalIndex(row);
     if (index < 0)
-        return QString();
+        return {};
     return m_rows.cell(index, column);
 }
 
 QVariant ReverseRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
-        return QVariant();
+        return {};
     return text(index.row(), index.column());
 }
 
@@ -84,7 +84,7 @@ QVariant ReverseRowsModel::headerData(int section, Qt::Orientation orientation, 
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < m_headings.size())
         return m_headings.at(section);
-    return QVariant();
+    return {};
 }
 
 ResultList::ResultList(const QString &objectName, QWidget *parent)

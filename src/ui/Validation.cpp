@@ -19,7 +19,7 @@ QString textOf(const QWidget *field)
         return rich->toPlainText();
     if (const auto *combo = qobject_cast<const QComboBox *>(field))
         return combo->currentText();
-    return QString();
+    return {};
 }
 
 bool isBlank(const QString &text)

@@ -183,7 +183,7 @@ QString firstDifference(const QList<RecordingPage::Text> &printed, const QList<R
         if (!same)
             return QString("row %1: printed %2, expected %3").arg(i + 1).arg(got, want);
     }
-    return QString();
+    return {};
 }
 
 // The words of a PDF page with their boxes, in points, from pdftotext -bbox.
@@ -407,7 +407,7 @@ private slots:
         const QImage image(work.filePath("page.pgm"));
         QVERIFY(!image.isNull());
         const double pixelsPerCm = 50 / 2.54;
-        const auto darkNear = [&image, pixelsPerCm, origin](double xCm, double yCm) {
+        const auto darkNear = [&image, pixelsPerCm](double xCm, double yCm) {
             xCm += origin;
             yCm += origin;
             int darkest = 255;

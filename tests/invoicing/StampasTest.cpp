@@ -67,7 +67,7 @@ QString printedRow(const RecordingPage::Recording &page, const QString &start)
     for (const RecordingPage::Text &text : page.texts)
         if (text.text.startsWith(start))
             return text.text;
-    return QString();
+    return {};
 }
 
 class InvoiceLetterhead

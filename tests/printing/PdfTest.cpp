@@ -26,7 +26,7 @@ QString printToPdf(const QString &screen, const WorkFolder &work, Printing::Reco
     Ui::setText(window, "Text2", QStringLiteral("Niccolò Bàrtoli d'Àrezzo"));
     if (recorder) {
         Ui::click(window, "Command1");
-        return QString();
+        return {};
     }
     Ui::click(window, "Command1");
     const QStringList files = QDir(work.filePath("stampe")).entryList(QDir::Files);

@@ -48,7 +48,7 @@ QString run(const QString &program, const QStringList &arguments)
     const QString output = QString::fromLocal8Bit(process.readAll());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return QStringLiteral("%1 %2 failed: %3").arg(program, arguments.join(' '), output);
-    return QString();
+    return {};
 }
 
 // The same, run again until it succeeds or ten seconds have passed: a server that has just
@@ -343,7 +343,7 @@ private:
                 return QDir(m_output).filePath(files.first());
             QThread::msleep(200);
         }
-        return QString();
+        return {};
     }
 
     QTemporaryDir m_dir{QDir::tempPath() + "/zampalog-cups-XXXXXX"};

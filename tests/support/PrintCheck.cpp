@@ -45,7 +45,7 @@ QString firstDifference(const QList<RecordingPage::Text> &printed,
                 .arg(i)
                 .arg(got, p.family, describe(e.x, e.y, e.size, e.style, e.text));
     }
-    return QString();
+    return {};
 }
 
 LetterheadFolder::LetterheadFolder(const QByteArray &reports)
@@ -82,8 +82,8 @@ QString LetterheadFolder::reportsPath() const
 
 QByteArray LetterheadFolder::defaultReports()
 {
-    return QByteArray("Ambulatorio Veterinario Pratoverde\r\nDott. Elio Vardesi\r\n"
-                      "Via dei Tigli 12 - Bologna\r\nTel. 051 123456\r\n");
+    return {"Ambulatorio Veterinario Pratoverde\r\nDott. Elio Vardesi\r\n"
+            "Via dei Tigli 12 - Bologna\r\nTel. 051 123456\r\n"};
 }
 
 QList<ExpectedText> LetterheadFolder::defaultBlock()
