@@ -134,10 +134,10 @@ private slots:
     // Without an address nothing changes: the SQLite file in the working directory.
     void noAddressIsTheFile()
     {
+        WorkFolder folder;
         ScopedEnvironment none(Engine::AddressVariable, QByteArray());
         QTemporaryDir dir;
         Settings::useFile(dir.filePath("zampalog.conf"));
-        WorkFolder folder;
         QVERIFY(!Engine::isServer());
         Connection connection;
         QVERIFY(connection.isOpen());

@@ -1,3 +1,4 @@
+#include "cli/CommandLine.h"
 #include "core/Clients.h"
 #include "core/Database.h"
 #include "core/Engine.h"
@@ -8,6 +9,9 @@
 #include "support/PrivateServer.h"
 #include "support/TestMain.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -264,6 +268,39 @@ private slots:
         QVERIFY2(messages[0].text.startsWith("Connessione al server del database persa o "
                                              "impossibile"),
                  qPrintable(messages[0].text));
+    }
+
+    // --backup and --restore on a server, through pg_dump and pg_restore.
+    void backupAndRestoreOnTheServer()
+    {
+        WorkFolder folder;
+        ServerDatabase database(m_server, "copie");
+        QVERIFY(database.isValid());
+        Fixtures::client("Verdi", "Anna");
+        const auto run = [](const QStringList &arguments) {
+            return CommandLine::run(QStringList{"zampalog"} + arguments).value_or(-1);
+        };
+        QCOMPARE(run({"--backup", folder.filePath("copie")}), 0);
+        const QStringList copies = QDir(folder.filePath("copie")).entryList(QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.first().startsWith("copie-") && copies.first().endsWith(".dump"),
+                 qPrintable(copies.first()));
+        QCOMPARE(QFileInfo(folder.filePath("copie/" + copies.first())).permissions() & 0x0077,
+                 QFile::Permissions());
+
+        TestDb::exec("DELETE FROM Anagrafica");
+        Fixtures::client("Rossi", "Ugo");
+        QCOMPARE(run({"--restore", folder.filePath("copie/" + copies.first())}), 0);
+        QCOMPARE(TestDb::scalar("SELECT string_agg(cognome, ',') FROM Anagrafica").toString(),
+                 QString("Verdi"));
+        // A file that is no copy changes nothing.
+        QFile broken(folder.filePath("rotto.dump"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("niente");
+        broken.close();
+        QCOMPARE(run({"--restore", broken.fileName()}), 1);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
+        QCOMPARE(run({"--export", folder.filePath("csv")}), 1);
     }
 
 private:

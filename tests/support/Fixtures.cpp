@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Database.h"
+#include "core/Engine.h"
 #include "shell/Screens.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QTextEdit>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -104,15 +106,69 @@ QStringList MessageLog::takeSummary()
     return lines;
 }
 
+namespace {
+
+const char *const TestServerVariable = "ZAMPALOG_TEST_SERVER";
+
+// A statement on the test server's maintenance database.
+bool onTestServer(const QString &sql)
+{
+    const std::optional<Engine::Server> server =
+        Engine::parse(qEnvironmentVariable(TestServerVariable));
+    if (!server) {
+        TestSupport::fail(QStringLiteral("%1 is no server address").arg(TestServerVariable));
+        return false;
+    }
+    const QString name = QStringLiteral("zampalog-test-server");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(server->host);
+        db.setPort(server->port);
+        db.setUserName(server->user);
+        db.setDatabaseName(server->database);
+        QSqlQuery query(db);
+        ok = db.open() && query.exec(sql);
+        if (!ok)
+            TestSupport::fail(sql + QStringLiteral(": ") +
+                              (db.isOpen() ? query.lastError().text() : db.lastError().text()));
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
 WorkFolder::WorkFolder() : m_previous(QDir::currentPath())
 {
     QDir::setCurrent(m_dir.path());
+    if (!qEnvironmentVariableIsSet(TestServerVariable))
+        return;
+    static int folders = 0;
+    m_database =
+        QStringLiteral("zampalog_%1_%2").arg(QCoreApplication::applicationPid()).arg(++folders);
+    if (!onTestServer(QStringLiteral("CREATE DATABASE %1").arg(m_database)))
+        return;
+    m_hadAddress = qEnvironmentVariableIsSet(Engine::AddressVariable);
+    m_previousAddress = qgetenv(Engine::AddressVariable);
+    QString address = qEnvironmentVariable(TestServerVariable);
+    address.truncate(address.lastIndexOf(QLatin1Char('/')) + 1);
+    qputenv(Engine::AddressVariable, (address + m_database).toUtf8());
 }
 
 WorkFolder::~WorkFolder()
 {
     Ui::closeAll();
     QDir::setCurrent(m_previous);
+    if (m_database.isEmpty())
+        return;
+    if (m_hadAddress)
+        qputenv(Engine::AddressVariable, m_previousAddress);
+    else
+        qunsetenv(Engine::AddressVariable);
+    onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
 }
 
 FixedDay::FixedDay(const QDate &day)
