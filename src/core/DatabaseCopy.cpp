@@ -65,10 +65,10 @@ public:
     QString shown; // the file's path or the server's address, without password
     QString file;
 
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    [[nodiscard]] QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
     QSqlDatabase add(const QString &driver) { return QSqlDatabase::addDatabase(driver, m_name); }
     void setTemporary(const QString &path) { m_temporary = path; }
-    QString temporary() const { return m_temporary; }
+    [[nodiscard]] QString temporary() const { return m_temporary; }
     void keepTemporary() { m_temporary.clear(); }
 
     bool exec(const QString &sql, QString *error)
@@ -91,7 +91,7 @@ public:
     }
 
     // A name in the side's SQL.
-    QString name(const QString &declared) const
+    [[nodiscard]] QString name(const QString &declared) const
     {
         const QString kept = server ? ServerSchema::folded(declared) : declared;
         return QLatin1Char('"') + kept + QLatin1Char('"');

@@ -14,6 +14,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <array>
+
 namespace Engine {
 
 namespace {
@@ -23,11 +25,11 @@ const QString PasswordKey = QStringLiteral("database/password");
 
 QSqlError italian(const QString &text, const QString &serverText = QString())
 {
-    return QSqlError(QString(),
-                     serverText.isEmpty()
-                         ? text
-                         : text + QStringLiteral("\n\nMessaggio del database: ") + serverText,
-                     QSqlError::ConnectionError);
+    return {QString(),
+            serverText.isEmpty()
+                ? text
+                : text + QStringLiteral("\n\nMessaggio del database: ") + serverText,
+            QSqlError::ConnectionError};
 }
 
 } // namespace
@@ -229,7 +231,7 @@ QString returningKey(const QString &table)
     for (const Schema::Table &declared : Schema::declaredTables())
         if (declared.name.compare(table, Qt::CaseInsensitive) == 0)
             return QStringLiteral(" RETURNING ") + ServerSchema::keyColumn(declared);
-    return QString();
+    return {};
 }
 
 bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
@@ -269,7 +271,7 @@ bool connectionLost(const QSqlError &error)
     if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
         return true;
     const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
-    static const char *const signs[] = {
+    static const std::array<const char *, 8> signs = {
         "server closed the connection",
         "no connection to the server",
         "terminating connection",
@@ -328,9 +330,8 @@ QSqlError explained(const QSqlError &error, const QString &where)
     } else {
         return error;
     }
-    return QSqlError(error.driverText(),
-                     text + QStringLiteral("\n\nMessaggio del database: ") + serverText,
-                     error.type(), error.nativeErrorCode());
+    return {error.driverText(), text + QStringLiteral("\n\nMessaggio del database: ") + serverText,
+            error.type(), error.nativeErrorCode()};
 }
 
 } // namespace Engine

@@ -26,7 +26,10 @@ struct Plan
     bool collation = false;
     QStringList statements;
     QString problem;
-    bool needed() const { return version < Schema::Version || !collation || !statements.isEmpty(); }
+    [[nodiscard]] bool needed() const
+    {
+        return version < Schema::Version || !collation || !statements.isEmpty();
+    }
 };
 
 bool readNames(QSqlQuery &query, const QString &sql, QSet<QString> &names)

@@ -200,7 +200,7 @@ bool PrivateServer::runSql(const QString &sql)
 QString PrivateServer::createDatabase(const QString &name)
 {
     if (!runSql(QStringLiteral("CREATE DATABASE \"%1\"").arg(name)))
-        return QString();
+        return {};
     return address(name);
 }
 
