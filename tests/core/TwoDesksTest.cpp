@@ -64,6 +64,7 @@ private slots:
 
     void twoDesksSaveTogether()
     {
+        WorkFolder folder;
         ServerDatabase database(m_server, "desks");
         QVERIFY(database.isValid());
         {
@@ -84,7 +85,6 @@ private slots:
                      desk.readAll().constData());
         }
 
-        WorkFolder folder;
         const QList<QVariantMap> numbers =
             TestDb::rows("SELECT numerofattura, Codice_cliente FROM Fatture WHERE "
                          "anno_riferimento = 2026 ORDER BY numerofattura");
@@ -92,7 +92,7 @@ private slots:
         QSet<QString> clients;
         for (int i = 0; i < numbers.size(); ++i) {
             QCOMPARE(numbers[i].value("numerofattura").toLongLong(), qint64(i + 1));
-            clients.insert(numbers[i].value("codice_cliente").toString());
+            clients.insert(numbers[i].value("Codice_cliente").toString());
         }
         QCOMPARE(clients.size(), 2 * PerDesk);
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 2 * PerDesk);

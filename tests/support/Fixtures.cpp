@@ -3,12 +3,14 @@
 #include "core/Clock.h"
 #include "core/Database.h"
 #include "core/Engine.h"
+#include "core/Schema.h"
 #include "shell/Screens.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlError>
@@ -189,6 +191,13 @@ template <typename Use> void withQuery(const QString &sql, const QVariantList &v
 {
     const Connection connection;
     QSqlQuery query(connection.database());
+    // A server prepares no DROP, CREATE or LOCK: a statement without values runs as it is.
+    if (values.isEmpty() && Engine::isServer(connection.database())) {
+        if (!query.exec(sql))
+            qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        use(query);
+        return;
+    }
     if (!query.prepare(sql))
         qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
     for (const QVariant &value : values)
@@ -196,6 +205,19 @@ template <typename Use> void withQuery(const QString &sql, const QVariantList &v
     if (!query.exec())
         qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
     use(query);
+}
+
+// A column's name as the layout declares it: a server gives plain names back in lower case.
+QString declaredName(const QString &name)
+{
+    static const QHash<QString, QString> declared = [] {
+        QHash<QString, QString> names;
+        for (const Schema::Table &table : Schema::declaredTables())
+            for (const Schema::Column &column : table.columns)
+                names.insert(column.name.toLower(), column.name);
+        return names;
+    }();
+    return declared.value(name.toLower(), name);
 }
 
 } // namespace
@@ -208,7 +230,7 @@ QList<QVariantMap> rows(const QString &sql, const QVariantList &values)
             QVariantMap row;
             const QSqlRecord record = query.record();
             for (int i = 0; i < record.count(); ++i)
-                row.insert(record.fieldName(i), record.value(i));
+                row.insert(declaredName(record.fieldName(i)), record.value(i));
             result.append(row);
         }
     });
