@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -25,12 +26,15 @@ QStringList everything()
     QStringList lines;
     for (const QString &table : Schema::tableNames()) {
         for (const QVariantMap &row : TestDb::rows(QString("SELECT * FROM %1").arg(table))) {
-            QStringList values;
+            // Names in lower case: a row from the server has each under its two spellings.
+            QMap<QString, QString> columns;
             for (auto it = row.begin(); it != row.end(); ++it)
                 if (it.key().toLower() != "rowid")
-                    values << it.key().toLower() + "=" +
-                                  (it.value().isNull() ? "NULL" : it.value().toString());
-            values.sort();
+                    columns.insert(it.key().toLower(),
+                                   it.value().isNull() ? "NULL" : it.value().toString());
+            QStringList values;
+            for (auto it = columns.begin(); it != columns.end(); ++it)
+                values << it.key() + "=" + it.value();
             lines << table + ": " + values.join(" ");
         }
     }

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <array>
+
 namespace {
 
 constexpr int PerDesk = 150;
@@ -71,7 +73,7 @@ private slots:
             Connection first; // the tables, before both desks start
             QVERIFY(first.isOpen());
         }
-        QProcess desks[2];
+        std::array<QProcess, 2> desks;
         for (int i = 0; i < 2; ++i) {
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
             environment.insert("ZAMPALOG_DESK", QString::number(i + 1));

@@ -207,17 +207,19 @@ template <typename Use> void withQuery(const QString &sql, const QVariantList &v
     use(query);
 }
 
-// A column's name as the layout declares it: a server gives plain names back in lower case.
-QString declaredName(const QString &name)
+// The names a column goes by in the layout ("nome" of Anagrafica, "Nome" of Animali): a server
+// gives plain names back in lower case, so a row from the server carries each of them.
+QStringList declaredNames(const QString &name)
 {
-    static const QHash<QString, QString> declared = [] {
-        QHash<QString, QString> names;
+    static const QHash<QString, QStringList> declared = [] {
+        QHash<QString, QStringList> names;
         for (const Schema::Table &table : Schema::declaredTables())
             for (const Schema::Column &column : table.columns)
-                names.insert(column.name.toLower(), column.name);
+                if (!names[column.name.toLower()].contains(column.name))
+                    names[column.name.toLower()] << column.name;
         return names;
     }();
-    return declared.value(name.toLower(), name);
+    return declared.value(name.toLower());
 }
 
 } // namespace
@@ -226,11 +228,16 @@ QList<QVariantMap> rows(const QString &sql, const QVariantList &values)
 {
     QList<QVariantMap> result;
     withQuery(sql, values, [&result](QSqlQuery &query) {
+        const bool server = Engine::isServer(query.driver());
         while (query.next()) {
             QVariantMap row;
             const QSqlRecord record = query.record();
-            for (int i = 0; i < record.count(); ++i)
-                row.insert(declaredName(record.fieldName(i)), record.value(i));
+            for (int i = 0; i < record.count(); ++i) {
+                row.insert(record.fieldName(i), record.value(i));
+                if (server)
+                    for (const QString &name : declaredNames(record.fieldName(i)))
+                        row.insert(name, record.value(i));
+            }
             result.append(row);
         }
     });
