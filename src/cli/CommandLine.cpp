@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/CopyCommand.h"
 #include "cli/DataCommands.h"
 #include "cli/DesktopStart.h"
 #include "cli/EInvoiceCommand.h"
@@ -50,6 +51,11 @@ const std::vector<Command> &commands()
         {QStringLiteral("--export"), QStringLiteral("CARTELLA"),
          QStringLiteral("scrive ogni tabella del database come file CSV nella CARTELLA"),
          DataCommands::exportCsv},
+        {QStringLiteral("--copy-database"), QStringLiteral("DA A"),
+         QStringLiteral("copia ogni riga da un database a uno nuovo e vuoto (un file SQLite o un "
+                        "server postgresql://utente@server:porta/database), con i codici e i "
+                        "contatori; tutto o niente, righe contate alla fine"),
+         copyDatabase},
     };
     return all;
 }

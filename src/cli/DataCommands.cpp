@@ -4,7 +4,9 @@
 #include "core/Backup.h"
 #include "core/Database.h"
 #include "core/DatabaseFile.h"
+#include "core/Engine.h"
 #include "core/Export.h"
+#include "core/ServerBackup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +21,16 @@ int backup(const QStringList &arguments)
     }
     const QString folder =
         arguments.isEmpty() ? Backup::folder() : QFileInfo(arguments.first()).absoluteFilePath();
+    if (Engine::isServer()) {
+        const ServerBackup::Result copy = ServerBackup::make(folder);
+        if (!copy.ok) {
+            CommandLine::printError(copy.error);
+            return 1;
+        }
+        CommandLine::print(QStringLiteral("Copia di sicurezza verificata: %1")
+                               .arg(QDir::toNativeSeparators(copy.path)));
+        return 0;
+    }
     const Backup::Result result = Backup::make(folder);
     if (!result.ok) {
         CommandLine::printError(result.error);
@@ -34,6 +46,16 @@ int restore(const QStringList &arguments)
     if (arguments.size() != 1) {
         CommandLine::printError(QStringLiteral("Uso: zampalog --restore FILE"));
         return 2;
+    }
+    if (Engine::isServer()) {
+        const ServerBackup::Result restored = ServerBackup::restore(arguments.first());
+        if (!restored.ok) {
+            CommandLine::printError(restored.error);
+            return 1;
+        }
+        CommandLine::print(QStringLiteral("Database del server ripristinato da %1.")
+                               .arg(QDir::toNativeSeparators(restored.path)));
+        return 0;
     }
     const Backup::Result result = Backup::restore(arguments.first());
     if (!result.ok) {
@@ -55,6 +77,13 @@ int exportCsv(const QStringList &arguments)
     if (arguments.size() != 1) {
         CommandLine::printError(QStringLiteral("Uso: zampalog --export CARTELLA"));
         return 2;
+    }
+    if (Engine::isServer()) {
+        CommandLine::printError(
+            QStringLiteral("Con il database su un server l'esportazione CSV non è disponibile: "
+                           "fare una copia con zampalog --backup (pg_dump) o copiare il database "
+                           "in un file con zampalog --copy-database e esportare quello."));
+        return 1;
     }
     const QString folder = QFileInfo(arguments.first()).absoluteFilePath();
     const Export::Result result = Export::toCsv(folder, DatabaseFile::path());

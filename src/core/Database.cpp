@@ -2,6 +2,7 @@
 
 #include "core/Backup.h"
 #include "core/DatabaseFile.h"
+#include "core/Engine.h"
 #include "core/Failures.h"
 #include "core/Files.h"
 #include "core/Schema.h"
@@ -176,6 +177,15 @@ void setConnectionState(const QSqlDriver *driver, const ConnectionState &state)
     connectionStates().insert(driver, state);
 }
 
+// A connection to the server that was lost opens again at its next statement.
+void forgetIfLost(const QSqlError &error, const QSqlDriver *driver)
+{
+    if (!Engine::isServer(driver) || !Engine::connectionLost(error))
+        return;
+    const std::lock_guard lock(stateMutex);
+    connectionStates()[driver].open = false;
+}
+
 QString fileKey(const QString &path)
 {
     struct stat info = {};
@@ -274,6 +284,10 @@ namespace {
 ConnectionState openDatabase(QSqlDatabase db)
 {
     ConnectionState state;
+    if (Engine::isServer(db)) {
+        state.open = Engine::open(db, &state.failure);
+        return state;
+    }
     db.close();
     const QString path = DatabaseFile::path();
     if (!QFileInfo::exists(path)) {
@@ -463,6 +477,9 @@ private:
 
     static bool reusable(const QString &name)
     {
+        // A kept handle on the file is not the database once a server is chosen.
+        if (Engine::isServer())
+            return false;
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         const ConnectionState state = connectionState(db.driver());
         const QString path = DatabaseFile::path();
@@ -500,7 +517,8 @@ Connection::Connection()
         return;
     }
     m_name = nextConnectionName();
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    QSqlDatabase::addDatabase(
+        Engine::isServer() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_name);
     m_open = DatabaseFile::ensureOpen(*this);
     if (!m_open)
         Failures::report(DatabaseFile::failure(*this));
@@ -565,6 +583,10 @@ Query &Query::bind(const QString &placeholder, const QVariant &value)
 
 Query &Query::bindMatch(const QString &placeholder, const QString &value)
 {
+    if (Engine::isServer(m_query.driver())) {
+        m_query.bindValue(placeholder, value);
+        return *this;
+    }
     // The index is searched on the first letter in every case form it has, followed by the
     // plain-ASCII part that comes next (the column's NOCASE order takes care of ASCII case);
     // ZFOLD decides. The range spans the first letter's forms, so a value that starts with an
@@ -610,11 +632,13 @@ bool Query::exec()
         return false;
     }
     if (!m_prepared) {
+        forgetIfLost(m_query.lastError(), m_query.driver());
         if (m_query.lastError().isValid())
             Failures::report(DatabaseFile::explained(m_query.lastError(), state.readOnlyReason));
         return false;
     }
     if (!m_query.exec()) {
+        forgetIfLost(m_query.lastError(), m_query.driver());
         Failures::report(DatabaseFile::explained(m_query.lastError(), state.readOnlyReason));
         return false;
     }
@@ -657,7 +681,9 @@ Transaction::Transaction(const Connection &connection) : m_db(opened(connection)
         return;
     }
     QSqlQuery begin(m_db);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+    if (!begin.exec(Engine::isServer(m_db.driver()) ? QStringLiteral("BEGIN")
+                                                    : QStringLiteral("BEGIN IMMEDIATE"))) {
+        forgetIfLost(begin.lastError(), m_db.driver());
         Failures::report(DatabaseFile::explained(begin.lastError()));
         return;
     }
@@ -676,6 +702,7 @@ bool Transaction::commit()
         return false;
     QSqlQuery commit(m_db);
     if (!commit.exec(QStringLiteral("COMMIT"))) {
+        forgetIfLost(commit.lastError(), m_db.driver());
         Failures::report(DatabaseFile::explained(commit.lastError()));
         return false;
     }
@@ -742,6 +769,8 @@ namespace Sql {
 
 QString matches(const QString &column, const QString &placeholder)
 {
+    if (Engine::isServer())
+        return QStringLiteral("(%1 = %2)").arg(column, placeholder);
     return QStringLiteral("(%1 >= %2_lo AND %1 < %2_hi AND %1 = %2 COLLATE ZFOLD)")
         .arg(column, placeholder);
 }
@@ -749,6 +778,13 @@ QString matches(const QString &column, const QString &placeholder)
 bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
               std::vector<QStringList> &rows)
 {
+    if (Engine::isServer(connection.database().driver())) {
+        if (!DatabaseFile::ensureOpen(connection)) {
+            Failures::report(DatabaseFile::failure(connection));
+            return false;
+        }
+        return Engine::textRows(connection, sql, columns, rows);
+    }
     return eachRow(
         connection, sql, columns,
         [&rows](sqlite3_stmt *statement, const std::vector<int> &positions) {
@@ -770,6 +806,21 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
 bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
               TextRows &rows)
 {
+    if (Engine::isServer(connection.database().driver())) {
+        // The server's rows come through the driver, as text.
+        std::vector<QStringList> plain;
+        if (!textRows(connection, sql, columns, plain))
+            return false;
+        for (const QStringList &row : plain) {
+            for (const QString &cell : row) {
+                const QByteArray utf8 = cell.toUtf8();
+                rows.addCell(cell.isNull() ? nullptr : utf8.constData(), utf8.size());
+            }
+            rows.endRow();
+        }
+        rows.squeeze();
+        return true;
+    }
     const bool ok =
         eachRow(connection, sql, columns,
                 [&rows](sqlite3_stmt *statement, const std::vector<int> &positions) {
@@ -788,19 +839,24 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
 
 qint64 insert(const Connection &connection, const QString &table, const Values &values)
 {
+    const bool server = Engine::isServer(connection.database().driver());
     QStringList columns;
     QStringList placeholders;
     for (qsizetype i = 0; i < values.size(); ++i) {
-        columns << QLatin1Char('"') + values[i].first + QLatin1Char('"');
+        columns << Engine::quoted(connection, values[i].first);
         placeholders << QStringLiteral(":v%1").arg(i);
     }
-    Query query(connection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(table, columns.join(QLatin1Char(',')),
-                                     placeholders.join(QLatin1Char(','))));
+    // The server tells a new row's code only when asked for it.
+    Query query(connection,
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                    .arg(table, columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')),
+                         server ? Engine::returningKey(table) : QString()));
     for (qsizetype i = 0; i < values.size(); ++i)
         query.bind(placeholders[i], values[i].second);
     if (!query.exec())
         return -1;
+    if (server)
+        return query.next() ? query.raw().value(0).toLongLong() : -1;
     return query.lastInsertId();
 }
 
@@ -810,6 +866,8 @@ namespace DatabaseFile {
 
 QSqlError explained(const QSqlError &error, const QString &readOnlyReason)
 {
+    if (Engine::isServer())
+        return Engine::explained(error);
     QString databaseText = error.databaseText();
     if (databaseText.isEmpty())
         databaseText = error.driverText();

@@ -1,9 +1,12 @@
 #include "core/Invoices.h"
 
+#include "core/Engine.h"
 #include "core/Money.h"
 #include "core/StoredAmount.h"
 
 #include <QVariant>
+
+#include <algorithm>
 
 namespace Invoices {
 
@@ -51,14 +54,15 @@ QList<Invoice> list(const Connection &db, const QString &column, const QString &
 // The highest number that the counter or the stored rows of the year already hold.
 bool lastNumber(const Connection &db, int year, qint64 *last)
 {
-    Query query(
-        db, QStringLiteral("SELECT MAX(IFNULL((SELECT MAX(numero_fattura) FROM Numerazione "
-                           "WHERE anno_riferimento = :year), 0), IFNULL((SELECT MAX(numerofattura) "
-                           "FROM Fatture WHERE anno_riferimento = :year2), 0)) AS last"));
+    Query query(db, QStringLiteral("SELECT COALESCE((SELECT MAX(numero_fattura) FROM Numerazione "
+                                   "WHERE anno_riferimento = :year), 0) AS counted, "
+                                   "COALESCE((SELECT MAX(numerofattura) FROM Fatture WHERE "
+                                   "anno_riferimento = :year2), 0) AS stored"));
     query.bind(QStringLiteral(":year"), year).bind(QStringLiteral(":year2"), year);
     if (!query.exec() || !query.next())
         return false;
-    *last = query.value(QStringLiteral("last")).toLongLong();
+    *last = std::max(query.value(QStringLiteral("counted")).toLongLong(),
+                     query.value(QStringLiteral("stored")).toLongLong());
     return true;
 }
 
@@ -285,7 +289,7 @@ bool update(const Connection &db, qint64 rowid, const ColumnValues &changes)
 {
     QStringList assignments;
     for (qsizetype i = 0; i < changes.size(); ++i)
-        assignments << QStringLiteral("\"%1\" = :v%2").arg(changes[i].first).arg(i);
+        assignments << QStringLiteral("%1 = :v%2").arg(Engine::quoted(db, changes[i].first)).arg(i);
     Query update(db, QStringLiteral("UPDATE Fatture SET %1 WHERE rowid = :row")
                          .arg(assignments.join(QStringLiteral(", "))));
     for (qsizetype i = 0; i < changes.size(); ++i)
@@ -302,9 +306,14 @@ qint64 nextNumber(const Connection &db, int year)
 
 qint64 store(const Connection &db, Invoice invoice)
 {
-    // BEGIN IMMEDIATE: no other writer can read the same counter until this one commits.
+    // BEGIN IMMEDIATE: no other writer can read the same counter until this one commits. A
+    // server lets other desks write meanwhile: the counter table is locked against every other
+    // writer until the commit, so the next desk reads the number this one wrote.
     Transaction transaction(db);
     if (!transaction.isActive())
+        return 0;
+    if (Engine::isServer(db.database()) &&
+        !Engine::execute(db, QStringLiteral("LOCK TABLE Numerazione IN EXCLUSIVE MODE")))
         return 0;
     qint64 last = 0;
     if (!lastNumber(db, invoice.year, &last))

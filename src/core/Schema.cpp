@@ -1,5 +1,7 @@
 #include "core/Schema.h"
 
+#include "core/ServerSchema.h"
+
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -118,19 +120,8 @@ const QStringList statements = {
         pec_destinatario TEXT COLLATE NOCASE))"),
 };
 
-struct Column
-{
-    QString name;
-    QString definition; // what ALTER TABLE ... ADD COLUMN needs after the name
-    bool addable = true;
-};
-
-struct Table
-{
-    QString name;
-    QString create;
-    QList<Column> columns;
-};
+using Schema::Column;
+using Schema::Table;
 
 QString quoted(const QString &name)
 {
@@ -140,7 +131,7 @@ QString quoted(const QString &name)
 
 // The declared tables with their columns, read back from an empty database in memory made from
 // the declared statements, so that the layout is written down once, as SQL.
-const QList<Table> &declaredTables()
+const QList<Table> &readDeclaredTables()
 {
     static const QList<Table> tables = [] {
         QList<Table> result;
@@ -228,7 +219,7 @@ bool makePlan(QSqlDatabase &db, Plan &plan, QSqlError &error)
         existing << query.value(0).toString().toLower();
     query.finish();
 
-    for (const Table &table : declaredTables()) {
+    for (const Table &table : readDeclaredTables()) {
         if (!existing.contains(table.name.toLower())) {
             plan.statements << table.create;
             continue;
@@ -271,6 +262,8 @@ namespace Schema {
 
 Outcome upgrade(QSqlDatabase &db)
 {
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return ServerSchema::upgrade(db);
     Outcome outcome;
     Plan plan;
     if (!makePlan(db, plan, outcome.error))
@@ -322,10 +315,26 @@ bool ensure(QSqlDatabase &db)
     return upgrade(db).ok;
 }
 
+const QList<Table> &declaredTables()
+{
+    return readDeclaredTables();
+}
+
+QStringList indexStatements()
+{
+    static const QRegularExpression index(QStringLiteral(R"(^\s*CREATE\s+(?:UNIQUE\s+)?INDEX)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QString &statement : statements)
+        if (index.match(statement).hasMatch())
+            found << statement;
+    return found;
+}
+
 QStringList tableNames()
 {
     QStringList names;
-    for (const Table &table : declaredTables())
+    for (const Table &table : readDeclaredTables())
         names << table.name;
     return names;
 }

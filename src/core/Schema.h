@@ -27,6 +27,25 @@ struct Outcome
 Outcome upgrade(QSqlDatabase &db);
 bool ensure(QSqlDatabase &db);
 
+struct Column
+{
+    QString name;
+    QString definition; // what ALTER TABLE ... ADD COLUMN needs after the name
+    bool addable = true;
+};
+
+struct Table
+{
+    QString name;
+    QString create;
+    QList<Column> columns;
+};
+
+// The declared tables, as SQLite reads them back from their CREATE statements.
+const QList<Table> &declaredTables();
+// The declared CREATE INDEX statements, in order.
+QStringList indexStatements();
+
 // The names of the tables the program declares, in order.
 QStringList tableNames();
 } // namespace Schema

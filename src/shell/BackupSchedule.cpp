@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Database.h"
 #include "core/DatabaseFile.h"
+#include "core/Engine.h"
 #include "ui/Messages.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,9 @@ BackupSchedule::~BackupSchedule()
 
 void BackupSchedule::start()
 {
+    // A server's copies are made on the server (pg_dump), not by each desk.
+    if (Engine::isServer())
+        return;
     const QString folder = Backup::folder();
     const QDate today = Clock::today();
     QCoreApplication *application = QCoreApplication::instance();
@@ -37,7 +41,7 @@ void BackupSchedule::atExit()
 {
     if (m_running.valid())
         m_running.wait();
-    if (!DatabaseFile::hasWrites())
+    if (!DatabaseFile::hasWrites() || Engine::isServer())
         return;
     const Backup::Result result = Backup::make();
     if (result.ok)

@@ -2,12 +2,15 @@
 
 #include "core/Clock.h"
 #include "core/Database.h"
+#include "core/Engine.h"
+#include "core/Schema.h"
 #include "shell/Screens.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHash>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSqlError>
@@ -17,6 +20,7 @@
 #include <QTextEdit>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -104,15 +108,69 @@ QStringList MessageLog::takeSummary()
     return lines;
 }
 
+namespace {
+
+const char *const TestServerVariable = "ZAMPALOG_TEST_SERVER";
+
+// A statement on the test server's maintenance database.
+bool onTestServer(const QString &sql)
+{
+    const std::optional<Engine::Server> server =
+        Engine::parse(qEnvironmentVariable(TestServerVariable));
+    if (!server) {
+        TestSupport::fail(QStringLiteral("%1 is no server address").arg(TestServerVariable));
+        return false;
+    }
+    const QString name = QStringLiteral("zampalog-test-server");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(server->host);
+        db.setPort(server->port);
+        db.setUserName(server->user);
+        db.setDatabaseName(server->database);
+        QSqlQuery query(db);
+        ok = db.open() && query.exec(sql);
+        if (!ok)
+            TestSupport::fail(sql + QStringLiteral(": ") +
+                              (db.isOpen() ? query.lastError().text() : db.lastError().text()));
+        query = QSqlQuery();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+} // namespace
+
 WorkFolder::WorkFolder() : m_previous(QDir::currentPath())
 {
     QDir::setCurrent(m_dir.path());
+    if (!qEnvironmentVariableIsSet(TestServerVariable))
+        return;
+    static int folders = 0;
+    m_database =
+        QStringLiteral("zampalog_%1_%2").arg(QCoreApplication::applicationPid()).arg(++folders);
+    if (!onTestServer(QStringLiteral("CREATE DATABASE %1").arg(m_database)))
+        return;
+    m_hadAddress = qEnvironmentVariableIsSet(Engine::AddressVariable);
+    m_previousAddress = qgetenv(Engine::AddressVariable);
+    QString address = qEnvironmentVariable(TestServerVariable);
+    address.truncate(address.lastIndexOf(QLatin1Char('/')) + 1);
+    qputenv(Engine::AddressVariable, (address + m_database).toUtf8());
 }
 
 WorkFolder::~WorkFolder()
 {
     Ui::closeAll();
     QDir::setCurrent(m_previous);
+    if (m_database.isEmpty())
+        return;
+    if (m_hadAddress)
+        qputenv(Engine::AddressVariable, m_previousAddress);
+    else
+        qunsetenv(Engine::AddressVariable);
+    onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
 }
 
 FixedDay::FixedDay(const QDate &day)
@@ -133,6 +191,13 @@ template <typename Use> void withQuery(const QString &sql, const QVariantList &v
 {
     const Connection connection;
     QSqlQuery query(connection.database());
+    // A server prepares no DROP, CREATE or LOCK: a statement without values runs as it is.
+    if (values.isEmpty() && Engine::isServer(connection.database())) {
+        if (!query.exec(sql))
+            qFatal("exec failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        use(query);
+        return;
+    }
     if (!query.prepare(sql))
         qFatal("prepare failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
     for (const QVariant &value : values)
@@ -142,17 +207,37 @@ template <typename Use> void withQuery(const QString &sql, const QVariantList &v
     use(query);
 }
 
+// The names a column goes by in the layout ("nome" of Anagrafica, "Nome" of Animali): a server
+// gives plain names back in lower case, so a row from the server carries each of them.
+QStringList declaredNames(const QString &name)
+{
+    static const QHash<QString, QStringList> declared = [] {
+        QHash<QString, QStringList> names;
+        for (const Schema::Table &table : Schema::declaredTables())
+            for (const Schema::Column &column : table.columns)
+                if (!names[column.name.toLower()].contains(column.name))
+                    names[column.name.toLower()] << column.name;
+        return names;
+    }();
+    return declared.value(name.toLower());
+}
+
 } // namespace
 
 QList<QVariantMap> rows(const QString &sql, const QVariantList &values)
 {
     QList<QVariantMap> result;
     withQuery(sql, values, [&result](QSqlQuery &query) {
+        const bool server = Engine::isServer(query.driver());
         while (query.next()) {
             QVariantMap row;
             const QSqlRecord record = query.record();
-            for (int i = 0; i < record.count(); ++i)
+            for (int i = 0; i < record.count(); ++i) {
                 row.insert(record.fieldName(i), record.value(i));
+                if (server)
+                    for (const QString &name : declaredNames(record.fieldName(i)))
+                        row.insert(name, record.value(i));
+            }
             result.append(row);
         }
     });

@@ -59,6 +59,11 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_previous;
+    // With ZAMPALOG_TEST_SERVER set (scripts/with-test-server), the folder's database is a new
+    // database on that server, chosen through ZAMPALOG_DATABASE and dropped at the end.
+    QString m_database;
+    QByteArray m_previousAddress;
+    bool m_hadAddress = false;
 };
 
 // Today is the given day for as long as it lives.

@@ -1,0 +1,177 @@
+#include "cli/CommandLine.h"
+#include "core/Clients.h"
+#include "core/DatabaseCopy.h"
+#include "core/Engine.h"
+#include "core/Invoices.h"
+#include "core/Schema.h"
+#include "support/Environment.h"
+#include "support/Fixtures.h"
+#include "support/PrivateServer.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+
+// Every row of every table as text, from the database of the moment.
+QStringList everything()
+{
+    QStringList lines;
+    for (const QString &table : Schema::tableNames()) {
+        for (const QVariantMap &row : TestDb::rows(QString("SELECT * FROM %1").arg(table))) {
+            // Names in lower case: a row from the server has each under its two spellings.
+            QMap<QString, QString> columns;
+            for (auto it = row.begin(); it != row.end(); ++it)
+                if (it.key().toLower() != "rowid")
+                    columns.insert(it.key().toLower(),
+                                   it.value().isNull() ? "NULL" : it.value().toString());
+            QStringList values;
+            for (auto it = columns.begin(); it != columns.end(); ++it)
+                values << it.key() + "=" + it.value();
+            lines << table + ": " + values.join(" ");
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+// A single desk's file with a row in every table, a deleted last client (its code is not given
+// out again) and invoices of two years.
+void fillFile()
+{
+    Fixtures::client("Niccolò", "Anna");
+    Fixtures::client("D_Angelo", "Luca", {{"citta", "Roma"}});
+    Fixtures::client("Verdi", "Ugo");
+    TestDb::exec("DELETE FROM Anagrafica WHERE Codice_cliente = 3");
+    Fixtures::patient("Fido", 1);
+    Fixtures::invoice({2025, 1, 122, "01/02/25", "Attiva", "1"});
+    Fixtures::invoice({2026, 1, 61.5, "07/04/26", "Annullata", "2"});
+    Fixtures::invoice({2026, 2, 0.1, "08/04/26", "Attiva", "2"});
+    TestDb::exec("INSERT INTO Numerazione VALUES (2025, 1), (2026, 2)");
+    TestDb::exec("INSERT INTO Farmaci VALUES ('Antibiotico', '2', '07/04/26', '12,50', 1)");
+    TestDb::exec("INSERT INTO Agendanote (Tipo_nota, data_nota, Testo_nota) VALUES "
+                 "('Visita', '07/04/26', 'Richiamo')");
+    TestDb::exec("INSERT INTO SchedaPaziente (Codice_cliente, NomePaziente, Terapia) VALUES "
+                 "('1', 'Fido', 'Riposo')");
+    TestDb::exec("INSERT INTO DestinatariFatturaElettronica VALUES (2, 'ABC1234', NULL)");
+}
+
+} // namespace
+
+// zampalog --copy-database: a single desk's file onto a server and back, all or nothing.
+class CopyDatabaseTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.problem())); }
+
+    void fileToServerAndBack()
+    {
+        WorkFolder folder;
+        QStringList original;
+        {
+            ScopedEnvironment file(Engine::AddressVariable, QByteArray());
+            fillFile();
+            original = everything();
+        }
+        QCOMPARE(original.size(), 12);
+        ServerDatabase database(m_server, "copia");
+        QVERIFY(database.isValid());
+        QCOMPARE(CommandLine::run(
+                     {"zampalog", "--copy-database", "prova97_2.sqlite", database.address()}),
+                 std::optional<int>(0));
+        QCOMPARE(everything(), original);
+        {
+            Connection connection;
+            // Codes and counters go on from where the file left them.
+            Client client;
+            client.surname = "Neri";
+            QCOMPARE(Clients::insert(connection, client), qint64(4));
+            QCOMPARE(Invoices::nextNumber(connection, 2026), qint64(3));
+            QCOMPARE(Clients::bySurname(connection, "NICCOLÒ")->code, qint64(1));
+            // The invoice browser keeps the storing order.
+            const auto first = Invoices::browse(connection, {"numerofattura", "anno_riferimento"},
+                                                Invoices::Step::Last, 0);
+            QCOMPARE(first->values, QVariantList({qint64(2), qint64(2026)}));
+        }
+        original = everything();
+
+        const DatabaseCopy::Result back =
+            DatabaseCopy::copy(database.address(), folder.filePath("indietro.sqlite"));
+        QVERIFY2(back.ok, qPrintable(back.error));
+        QCOMPARE(back.counts.first(), QString("Anagrafica: 3 righe"));
+        QVERIFY(QFile::exists(folder.filePath("indietro.sqlite")));
+        QCOMPARE(QDir(folder.path()).entryList({".*.part"}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        ScopedEnvironment file(Engine::AddressVariable, QByteArray());
+        QVERIFY(QFile::rename("prova97_2.sqlite", "vecchio.sqlite"));
+        QVERIFY(QFile::rename("indietro.sqlite", "prova97_2.sqlite"));
+        QCOMPARE(everything(), original);
+        Connection connection;
+        Client client;
+        client.surname = "Gialli";
+        QCOMPARE(Clients::insert(connection, client), qint64(5));
+        QCOMPARE(Invoices::nextNumber(connection, 2026), qint64(3));
+    }
+
+    // A copy that cannot be finished leaves nothing behind; a target with data is refused.
+    void allOrNothing()
+    {
+        WorkFolder folder;
+        {
+            ScopedEnvironment file(Engine::AddressVariable, QByteArray());
+            fillFile();
+            // A fee that is no number stops the copy at the invoices, after the clients.
+            TestDb::exec("UPDATE Fatture SET Importo_visita = 'dieci' WHERE numerofattura = 2");
+        }
+        ServerDatabase database(m_server, "parziale");
+        QVERIFY(database.isValid());
+        DatabaseCopy::Result result = DatabaseCopy::copy("prova97_2.sqlite", database.address());
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.startsWith("Copia non riuscita: la tabella Fatture non si copia. "
+                                         "Il database di destinazione non è stato modificato."),
+                 qPrintable(result.error));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 0);
+
+        TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Presente')");
+        {
+            ScopedEnvironment file(Engine::AddressVariable, QByteArray());
+            TestDb::exec("UPDATE Fatture SET Importo_visita = 10 WHERE numerofattura = 2");
+        }
+        result = DatabaseCopy::copy("prova97_2.sqlite", database.address());
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains("non è vuoto (la tabella Anagrafica ha già 1 righe)"),
+                 qPrintable(result.error));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
+
+        // A file is never written over.
+        QFile existing(folder.filePath("esistente.sqlite"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("dati");
+        existing.close();
+        result = DatabaseCopy::copy(database.address(), existing.fileName());
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains("esiste già"), qPrintable(result.error));
+        QCOMPARE(existing.size(), 4);
+
+        QCOMPARE(CommandLine::run({"zampalog", "--copy-database", "prova97_2.sqlite"}),
+                 std::optional<int>(2));
+        QCOMPARE(
+            CommandLine::run({"zampalog", "--copy-database", "manca.sqlite", database.address()}),
+            std::optional<int>(1));
+    }
+
+private:
+    PrivateServer m_server;
+};
+
+ZAMPALOG_TEST(CopyDatabaseTest)
+#include "CopyDatabaseTest.moc"

@@ -1,0 +1,311 @@
+#include "cli/CommandLine.h"
+#include "core/Clients.h"
+#include "core/Database.h"
+#include "core/Engine.h"
+#include "core/Invoices.h"
+#include "core/Patients.h"
+#include "support/Environment.h"
+#include "support/Fixtures.h"
+#include "support/PrivateServer.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+// A question asked straight of the server, outside the program's connections.
+QVariant ask(const QString &address, const QString &sql)
+{
+    const std::optional<Engine::Server> server = Engine::parse(address);
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "direct");
+        db.setHostName(server->host);
+        db.setPort(server->port);
+        db.setUserName(server->user);
+        db.setDatabaseName(server->database);
+        if (!db.open()) {
+            TestSupport::fail("cannot reach the server: " + db.lastError().text());
+        } else {
+            QSqlQuery query(db);
+            if (!query.exec(sql))
+                TestSupport::fail(sql + ": " + query.lastError().text());
+            else if (query.next())
+                value = query.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("direct");
+    return value;
+}
+
+Invoice invoiceOf(int year, double visit, const QString &client)
+{
+    Invoice invoice;
+    invoice.year = year;
+    invoice.visit = visit;
+    invoice.total = visit * 1.22;
+    invoice.date = "07/04/26";
+    invoice.clientCode = client;
+    invoice.paymentType = "Contanti";
+    return invoice;
+}
+
+} // namespace
+
+// The program's tables, stores and numbering on a PostgreSQL server of the test's own.
+class ServerTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(m_server.start(), qPrintable(m_server.problem())); }
+
+    void tablesOnTheServer()
+    {
+        ServerDatabase database(m_server, "tables");
+        QVERIFY2(database.isValid(), qPrintable(m_server.problem()));
+        {
+            Connection connection;
+            QVERIFY(connection.isOpen());
+            QCOMPARE(connection.database().driverName(), QString("QPSQL"));
+        }
+        const auto column = [&database](const QString &table, const QString &name) {
+            return ask(database.address(),
+                       QString("SELECT data_type || '/' || is_identity FROM "
+                               "information_schema.columns WHERE table_name = '%1' AND "
+                               "column_name = '%2'")
+                           .arg(table, name))
+                .toString();
+        };
+        QCOMPARE(column("anagrafica", "codice_cliente"), QString("bigint/YES"));
+        QCOMPARE(column("animali", "codice_paziente"), QString("bigint/YES"));
+        QCOMPARE(column("schedapaziente", "numeroscheda"), QString("bigint/YES"));
+        QCOMPARE(column("animali", "Età"), QString("text/NO"));
+        QCOMPARE(column("fatture", "importo_visita"), QString("double precision/NO"));
+        QCOMPARE(column("fatture", "numerofattura"), QString("bigint/NO"));
+        QCOMPARE(column("fatture", "rowid"), QString("bigint/YES"));
+        QCOMPARE(ask(database.address(), "SELECT versione FROM zampalog_versione").toInt(), 2);
+        QCOMPARE(ask(database.address(), "SELECT COUNT(*) FROM pg_indexes WHERE indexname = "
+                                         "'anagrafica_cognome'")
+                     .toInt(),
+                 1);
+        // A second desk opening the same database finds it current.
+        Connection again;
+        QVERIFY(again.isOpen());
+    }
+
+    void upgradeAddsWhatIsMissing()
+    {
+        ServerDatabase database(m_server, "upgrade");
+        QVERIFY(database.isValid());
+        // A database of an older program: no rate column, no recipients table, version 1.
+        ask(database.address(),
+            "CREATE TABLE fatture (anno_riferimento bigint NOT NULL, numerofattura bigint NOT "
+            "NULL, importo_visita double precision, data_fattura text, codice_cliente text, "
+            "UNIQUE (anno_riferimento, numerofattura))");
+        ask(database.address(), "INSERT INTO fatture VALUES (2025, 7, 100.5, '01/02/25', '3')");
+        ask(database.address(), "CREATE TABLE zampalog_versione (versione integer NOT NULL)");
+        ask(database.address(), "INSERT INTO zampalog_versione VALUES (1)");
+        {
+            Connection connection;
+            QVERIFY(connection.isOpen());
+            const std::optional<Invoice> old = Invoices::fetch(connection, 7, 2025);
+            QVERIFY(old);
+            QCOMPARE(*old->visit, 100.5);
+            QCOMPARE(old->vatRate, 20);
+            QCOMPARE(Invoices::store(connection, invoiceOf(2025, 10, "3")), qint64(8));
+        }
+        QCOMPARE(ask(database.address(), "SELECT COUNT(*) FROM information_schema.columns WHERE "
+                                         "table_name = 'fatture' AND column_name IN "
+                                         "('aliquota_iva', 'stato_fattura', 'rowid')")
+                     .toInt(),
+                 3);
+        QCOMPARE(
+            ask(database.address(), "SELECT COUNT(*) FROM destinatarifatturaelettronica").toInt(),
+            0);
+        QCOMPARE(ask(database.address(), "SELECT versione FROM zampalog_versione").toInt(), 2);
+    }
+
+    // Searches ignore letter case, accented capitals included, as on the file.
+    void searchIgnoresCase_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("same") << "Rossi"
+                              << "Rossi" << true;
+        QTest::newRow("capitals") << "Rossi"
+                                  << "ROSSI" << true;
+        QTest::newRow("accented capital") << "Niccolò"
+                                          << "NICCOLÒ" << true;
+        QTest::newRow("accented small") << "SAVOIÀ"
+                                        << "savoià" << true;
+        QTest::newRow("apostrophe form") << "D_Angelo"
+                                         << "d'angelo" << true;
+        QTest::newRow("accent differs") << "Niccolo"
+                                        << "Niccolò" << false;
+        QTest::newRow("longer") << "Rossi"
+                                << "Rossini" << false;
+    }
+
+    void searchIgnoresCase()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        ServerDatabase database(m_server, "search");
+        QVERIFY(database.isValid());
+        Connection connection;
+        Client client;
+        client.surname = stored;
+        client.firstName = "Anna";
+        QCOMPARE(Clients::insert(connection, client), qint64(1));
+        bool failed = true;
+        QCOMPARE(Clients::byName(connection, typed, "ANNA", &failed).has_value(), found);
+        QVERIFY(!failed);
+        QCOMPARE(Clients::bySurname(connection, typed).has_value(), found);
+    }
+
+    void storesOnTheServer()
+    {
+        ServerDatabase database(m_server, "stores");
+        QVERIFY(database.isValid());
+        Connection connection;
+        Client client;
+        client.surname = "Verdi";
+        client.firstName = "Anna";
+        QCOMPARE(Clients::insert(connection, client), qint64(1));
+        client.surname = "bianchi";
+        QCOMPARE(Clients::insert(connection, client), qint64(2));
+        const std::vector<QStringList> list = Clients::wholeList(connection);
+        QCOMPARE(list.size(), size_t(2));
+        QCOMPARE(list[0].mid(0, 3), QStringList({"2", "bianchi", "Anna"}));
+
+        Patient patient;
+        patient.name = "Fido";
+        patient.age = "3";
+        patient.ownerCode = "1";
+        const qint64 code = Patients::insert(connection, patient);
+        QCOMPARE(code, qint64(1));
+        patient.code = code;
+        patient.age = "4";
+        QCOMPARE(Patients::update(connection, patient), Outcome::Done);
+        QCOMPARE(Patients::ofOwner(connection, "1").value(0).age, QString("4"));
+
+        // Numbers per year; amounts come back as they were stored.
+        QCOMPARE(Invoices::store(connection, invoiceOf(2026, 100.1, "1")), qint64(1));
+        QCOMPARE(Invoices::store(connection, invoiceOf(2026, 0.3, "2")), qint64(2));
+        QCOMPARE(Invoices::store(connection, invoiceOf(2027, 50, "1")), qint64(1));
+        QCOMPARE(Invoices::nextNumber(connection, 2026), qint64(3));
+        const std::optional<Invoice> second = Invoices::fetch(connection, 2, 2026);
+        QVERIFY(second);
+        QCOMPARE(*second->visit, 0.3);
+        QCOMPARE(*second->total, 0.3 * 1.22);
+        QCOMPARE(Invoices::ofClient(connection, "1").size(), 2);
+
+        // The record browser moves in storing order and writes named columns back.
+        const auto first =
+            Invoices::browse(connection, {"numerofattura"}, Invoices::Step::First, 0);
+        QVERIFY(first);
+        const auto next =
+            Invoices::browse(connection, {"numerofattura"}, Invoices::Step::Next, first->rowid);
+        QVERIFY(next);
+        QCOMPARE(next->values.value(0).toLongLong(), qint64(2));
+        QVERIFY(Invoices::update(connection, next->rowid, {{"Importo_visita", 12.5}}));
+        QCOMPARE(*Invoices::fetch(connection, 2, 2026)->visit, 12.5);
+        QVERIFY(Invoices::cancel(connection, 1, 2027));
+        QCOMPARE(Invoices::fetch(connection, 1, 2027)->state, QString("Annullata"));
+    }
+
+    // A server restarted in the middle of a session: the action in hand fails with a message
+    // that says so, and the next one works on a new connection.
+    void lostConnectionReconnects()
+    {
+        ServerDatabase database(m_server, "restart");
+        QVERIFY(database.isValid());
+        Connection connection;
+        Client client;
+        client.surname = "Verdi";
+        QCOMPARE(Clients::insert(connection, client), qint64(1));
+
+        QVERIFY(m_server.stop());
+        QVERIFY2(m_server.restart(), qPrintable(m_server.problem()));
+        {
+            MessageLog log;
+            bool failed = false;
+            QVERIFY(!Clients::byCode(connection, 1, &failed));
+            QVERIFY(failed);
+            const QList<Message> messages = log.take();
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].title, QString("ERRORE"));
+            QVERIFY2(messages[0].text.startsWith("Connessione al server del database persa"),
+                     qPrintable(messages[0].text));
+        }
+        bool failed = true;
+        const std::optional<Client> again = Clients::byCode(connection, 1, &failed);
+        QVERIFY(!failed);
+        QVERIFY(again);
+        QCOMPARE(again->surname, QString("Verdi"));
+    }
+
+    // A server that cannot be reached: an Italian message, not an empty screen.
+    void unreachableServerIsReported()
+    {
+        ScopedEnvironment address(Engine::AddressVariable,
+                                  m_server.address("zampalog").replace("5432", "5999").toUtf8());
+        MessageLog log;
+        Connection connection;
+        QVERIFY(!connection.isOpen());
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.startsWith("Connessione al server del database persa o "
+                                             "impossibile"),
+                 qPrintable(messages[0].text));
+    }
+
+    // --backup and --restore on a server, through pg_dump and pg_restore.
+    void backupAndRestoreOnTheServer()
+    {
+        WorkFolder folder;
+        ServerDatabase database(m_server, "copie");
+        QVERIFY(database.isValid());
+        Fixtures::client("Verdi", "Anna");
+        const auto run = [](const QStringList &arguments) {
+            return CommandLine::run(QStringList{"zampalog"} + arguments).value_or(-1);
+        };
+        QCOMPARE(run({"--backup", folder.filePath("copie")}), 0);
+        const QStringList copies = QDir(folder.filePath("copie")).entryList(QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QVERIFY2(copies.first().startsWith("copie-") && copies.first().endsWith(".dump"),
+                 qPrintable(copies.first()));
+        QCOMPARE(QFileInfo(folder.filePath("copie/" + copies.first())).permissions() & 0x0077,
+                 QFile::Permissions());
+
+        TestDb::exec("DELETE FROM Anagrafica");
+        Fixtures::client("Rossi", "Ugo");
+        QCOMPARE(run({"--restore", folder.filePath("copie/" + copies.first())}), 0);
+        QCOMPARE(TestDb::scalar("SELECT string_agg(cognome, ',') FROM Anagrafica").toString(),
+                 QString("Verdi"));
+        // A file that is no copy changes nothing.
+        QFile broken(folder.filePath("rotto.dump"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("niente");
+        broken.close();
+        QCOMPARE(run({"--restore", broken.fileName()}), 1);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
+        QCOMPARE(run({"--export", folder.filePath("csv")}), 1);
+    }
+
+private:
+    PrivateServer m_server;
+};
+
+ZAMPALOG_TEST(ServerTest)
+#include "ServerTest.moc"
