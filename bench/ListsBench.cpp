@@ -252,21 +252,57 @@ double pressMs(QWidget *screen, const char *button, int runs)
     return best;
 }
 
-void listLine(const QString &label, const char *screenName, const QString &statement, int rows,
-              int runs)
+// Every cell of every row read through the list's model, from the top line to the last, as
+// scrolling page by page to the end of the list reads them.
+double readToTheEndMs(ResultList *list)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QAbstractItemModel *model = list->model();
+    const int rows = model->rowCount();
+    const int columns = model->columnCount();
+    qsizetype characters = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            characters += model->data(model->index(row, column)).toString().size();
+    }
+    if (characters == 0)
+        qFatal("the list's cells are empty");
+    return milliseconds(timer);
+}
+
+// The whole list (fill and first paint), its first rows painted next to the shell reading
+// only those rows, the jump to its last line, every row read to the end, and the resident
+// memory after the list is filled and after its screen is closed.
+void listLine(const QString &label, const char *screenName, const QString &statement,
+              const QString &firstRows, int rows, int runs)
 {
     QWidget *screen = open(QString::fromLatin1(screenName));
     const double ms = pressMs(screen, "Command1", runs);
     if (shownLines(screen) != rows)
         qFatal("%s shows %d lines instead of %d", screenName, shownLines(screen), rows);
     const double filled = residentMb();
-    line(QStringLiteral("%1 (%2), %3 rows, fill + paint")
-             .arg(label, QLatin1String(screenName))
-             .arg(rows),
-         ms, QStringLiteral("shell"), shellMs(statement, runs));
+    const double shell = shellMs(statement, runs);
+    const QString name =
+        QStringLiteral("%1 (%2), %3 rows, ").arg(label, QLatin1String(screenName)).arg(rows);
+    line(name + QStringLiteral("fill + paint"), ms, QStringLiteral("shell"), shell);
+    line(name + QStringLiteral("first rows painted"), ms,
+         QStringLiteral("shell, same LIMIT statement"), shellMs(firstRows, runs));
+
+    auto *list = screen->findChild<ResultList *>(QStringLiteral("ListView1"));
+    QElapsedTimer timer;
+    timer.start();
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    line(name + QStringLiteral("jump to the last line + paint"), milliseconds(timer),
+         QStringLiteral("shell, same LIMIT statement"), shellMs(firstRows, runs));
+    line(name + QStringLiteral("scroll to the end, every row read"), readToTheEndMs(list),
+         QStringLiteral("shell reading all rows"), shell);
+    const double scrolled = residentMb();
     close(screen);
-    std::printf("%s (%s), %d rows: VmRSS %.0f MB filled, %.0f MB closed\n", qPrintable(label),
-                screenName, rows, filled, residentMb());
+    std::printf("%s (%s), %d rows: VmRSS %.0f MB filled, %.0f MB scrolled to the end, %.0f MB "
+                "closed\n",
+                qPrintable(label), screenName, rows, filled, scrolled, residentMb());
 }
 
 void searchLine(const QString &label, const QString &name, const QString &statement, int runs)
@@ -380,9 +416,14 @@ void measure(int clients, const QString &folder)
     std::printf("--- %d clients, %d patients, %d invoices (%s)\n", clients, patients, clients,
                 qPrintable(folder));
     const int runs = clients >= 1000000 ? 1 : 3;
+    // The first rows: one block of the list's rows, the last of the query's order.
     listLine(QStringLiteral("client list"), "ListaA",
-             QStringLiteral("SELECT * FROM Anagrafica order by cognome"), clients, runs);
+             QStringLiteral("SELECT * FROM Anagrafica order by cognome"),
+             QStringLiteral("SELECT * FROM Anagrafica ORDER BY cognome DESC, Codice_cliente "
+                            "DESC LIMIT 256"),
+             clients, runs);
     listLine(QStringLiteral("patient list"), "ListaP", QStringLiteral("SELECT * FROM Animali "),
+             QStringLiteral("SELECT * FROM Animali ORDER BY Codice_paziente DESC LIMIT 256"),
              patients, runs);
     // ListaS reads its columns by rowid; the shell reads the same columns.
     listLine(QStringLiteral("invoice list"), "ListaS",
@@ -390,6 +431,11 @@ void measure(int clients, const QString &folder)
                             "stato_fattura, Codice_cliente, Importo_visita, Importo_vaccini, "
                             "Importo_chirurgia, Importo_prest_mediche, esami_di_laboratorio, "
                             "importo_terapia, iva_20, enpav_2 FROM Fatture ORDER BY rowid"),
+             QStringLiteral("SELECT numerofattura, data_fattura, totale_complessivo, "
+                            "stato_fattura, Codice_cliente, Importo_visita, Importo_vaccini, "
+                            "Importo_chirurgia, Importo_prest_mediche, esami_di_laboratorio, "
+                            "importo_terapia, iva_20, enpav_2 FROM Fatture ORDER BY rowid DESC "
+                            "LIMIT 256"),
              invoices, runs);
     searchLine(QStringLiteral("patient search \"Èva\" (accented first letter)"),
                QStringLiteral("Èva"),

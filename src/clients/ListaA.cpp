@@ -40,9 +40,8 @@ void ListaA::list()
 {
     m_clients->clear();
     // The surname is listed as stored, underscores and all.
-    bool failed = false;
-    TextRows rows = Clients::wholeListRows(m_db, &failed);
-    if (failed)
+    std::unique_ptr<ListRows> rows = Clients::listRows();
+    if (!rows)
         return;
     if (m_clients->showRows(std::move(rows)) == 0)
         Messages::notice(QStringLiteral("Nessuna Cliente trovato"));

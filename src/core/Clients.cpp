@@ -194,4 +194,12 @@ TextRows wholeListRows(const Connection &db, bool *failed)
     return rows;
 }
 
+std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes)
+{
+    return ListRows::open({QStringLiteral("Anagrafica"),
+                           wholeListColumns(),
+                           {QStringLiteral("cognome"), QStringLiteral("Codice_cliente")}},
+                          sizes);
+}
+
 } // namespace Clients

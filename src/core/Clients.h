@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/ListRows.h"
 #include "core/Outcome.h"
 #include "core/TextRows.h"
 
@@ -66,6 +67,8 @@ Outcome remove(const Connection &db, qint64 code);
 std::vector<QStringList> wholeList(const Connection &db, bool *failed = nullptr);
 // The same rows in one compact buffer, as the list screen keeps them.
 TextRows wholeListRows(const Connection &db, bool *failed = nullptr);
+// The same rows read as the list shows them (see ListRows); nullptr after reporting a failure.
+std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes = ListRows::Sizes());
 const QStringList &wholeListColumns();
 
 } // namespace Clients

@@ -236,6 +236,59 @@ std::optional<Register> wholeRegister(const Connection &db)
     return found;
 }
 
+std::optional<RegisterList> registerList(const ListRows::Sizes &sizes)
+{
+    const QStringList columns = {
+        QStringLiteral("numerofattura"),
+        QStringLiteral("data_fattura"),
+        QStringLiteral("totale_complessivo"),
+        QStringLiteral("stato_fattura"),
+        QStringLiteral("Codice_cliente"),
+        QStringLiteral("Importo_visita"),
+        QStringLiteral("Importo_vaccini"),
+        QStringLiteral("Importo_chirurgia"),
+        QStringLiteral("Importo_prest_mediche"),
+        QStringLiteral("esami_di_laboratorio"),
+        QStringLiteral("importo_terapia"),
+        QStringLiteral("iva_20"),
+        QStringLiteral("enpav_2"),
+    };
+    const QList<int> amountColumns = {2, 5, 6, 7, 8, 9, 10, 11, 12};
+    // One cache of written amounts for the list's life: the same amounts come back often.
+    auto amounts = std::make_shared<StoredAmountTexts>();
+    ListQuery query{QStringLiteral("Fatture"), columns, {QStringLiteral("rowid")}};
+    for (int i = 0; i < columns.size(); ++i) {
+        if (amountColumns.contains(i))
+            query.texts.emplace_back(
+                [amounts](const QVariant &value) { return amounts->text(value); });
+        else
+            query.texts.emplace_back([](const QVariant &value) {
+                return value.isNull() ? QString() : value.toString();
+            });
+    }
+    RegisterList found;
+    found.rows = ListRows::open(query, sizes);
+    if (!found.rows)
+        return std::nullopt;
+    AmountTotal issued;
+    AmountTotal cancelled;
+    const bool read =
+        found.rows->eachRow({QStringLiteral("totale_complessivo"), QStringLiteral("stato_fattura")},
+                            [&issued, &cancelled](const QVariantList &row) {
+                                const QString state =
+                                    row.at(1).isNull() ? QString() : row.at(1).toString();
+                                if (state == Issued)
+                                    issued.add(row.at(0).toDouble());
+                                else if (state == Cancelled)
+                                    cancelled.add(row.at(0).toDouble());
+                            });
+    if (!read)
+        return std::nullopt;
+    found.issued = issued.value();
+    found.cancelled = cancelled.value();
+    return found;
+}
+
 std::optional<StoredRow> browse(const Connection &db, const QStringList &columns, Step step,
                                 qint64 from)
 {

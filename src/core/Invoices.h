@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/ListRows.h"
 #include "core/TextRows.h"
 
 #include <QList>
@@ -93,6 +94,14 @@ struct Register
 };
 // std::nullopt after reporting a failure.
 std::optional<Register> wholeRegister(const Connection &db);
+// The same register read as the list shows it (see ListRows), the totals over every invoice.
+struct RegisterList
+{
+    std::unique_ptr<ListRows> rows;
+    double issued = 0;
+    double cancelled = 0;
+};
+std::optional<RegisterList> registerList(const ListRows::Sizes &sizes = ListRows::Sizes());
 
 // The record browser reaches invoices by rowid, in storing order, and reads and writes named
 // columns of Fatture; a value is a column's stored value as it is (null when absent).

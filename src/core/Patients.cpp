@@ -167,4 +167,11 @@ TextRows wholeListRows(const Connection &db, bool *failed)
     return rows;
 }
 
+std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes)
+{
+    return ListRows::open(
+        {QStringLiteral("Animali"), wholeListColumns(), {QStringLiteral("Codice_paziente")}},
+        sizes);
+}
+
 } // namespace Patients

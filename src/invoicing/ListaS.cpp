@@ -57,7 +57,7 @@ void ListaS::list()
     m_cancelled->clear();
     m_list->clear();
 
-    std::optional<Invoices::Register> all = Invoices::wholeRegister(m_db);
+    std::optional<Invoices::RegisterList> all = Invoices::registerList();
     if (!all)
         return;
     if (m_list->showRows(std::move(all->rows)) == 0) {

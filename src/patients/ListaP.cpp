@@ -37,9 +37,8 @@ ListaP::ListaP() : Screen(QStringLiteral("ListaP"), QStringLiteral("Lista Pazien
 void ListaP::list()
 {
     m_patients->clear();
-    bool failed = false;
-    TextRows rows = Patients::wholeListRows(m_db, &failed);
-    if (failed)
+    std::unique_ptr<ListRows> rows = Patients::listRows();
+    if (!rows)
         return;
     if (m_patients->showRows(std::move(rows)) == 0)
         Messages::notice(QStringLiteral("Nessuna Paziente trovato"));

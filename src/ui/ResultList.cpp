@@ -13,6 +13,7 @@ void ReverseRowsModel::setHeadings(const QStringList &headings)
     beginResetModel();
     m_headings = headings;
     m_rows.clear();
+    m_list.reset();
     endResetModel();
 }
 
@@ -20,11 +21,24 @@ void ReverseRowsModel::clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_list.reset();
     endResetModel();
+}
+
+void ReverseRowsModel::readWhole()
+{
+    if (!m_list)
+        return;
+    TextRows rows;
+    for (qsizetype row = m_list->size() - 1; row >= 0; --row)
+        rows.append(m_list->row(row));
+    m_rows = std::move(rows);
+    m_list.reset();
 }
 
 void ReverseRowsModel::addRow(QStringList values)
 {
+    readWhole();
     beginInsertRows(QModelIndex(), 0, 0);
     m_rows.append(values);
     endInsertRows();
@@ -45,12 +59,23 @@ void ReverseRowsModel::setRowsInArrivalOrder(TextRows rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_list.reset();
+    endResetModel();
+}
+
+void ReverseRowsModel::setRows(std::unique_ptr<ListRows> rows)
+{
+    beginResetModel();
+    m_rows.clear();
+    m_list = std::move(rows);
     endResetModel();
 }
 
 int ReverseRowsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(m_list ? m_list->size() : m_rows.size());
 }
 
 int ReverseRowsModel::columnCount(const QModelIndex &parent) const
@@ -60,7 +85,7 @@ int ReverseRowsModel::columnCount(const QModelIndex &parent) const
 
 int ReverseRowsModel::arrivalIndex(int row) const
 {
-    const int count = static_cast<int>(m_rows.size());
+    const int count = rowCount();
     return row < 0 || row >= count ? -1 : count - 1 - row;
 }
 
@@ -69,6 +94,8 @@ QString ReverseRowsModel::text(int row, int column) const
     const int index = arrivalIndex(row);
     if (index < 0)
         return {};
+    if (m_list)
+        return m_list->cell(row, column);
     return m_rows.cell(index, column);
 }
 
@@ -136,6 +163,13 @@ int ResultList::showRows(TextRows rows)
 {
     const int n = static_cast<int>(rows.size());
     m_model->setRowsInArrivalOrder(std::move(rows));
+    return n;
+}
+
+int ResultList::showRows(std::unique_ptr<ListRows> rows)
+{
+    const int n = rows ? static_cast<int>(rows->size()) : 0;
+    m_model->setRows(std::move(rows));
     return n;
 }
 

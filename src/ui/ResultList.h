@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/ListRows.h"
 #include "core/TextRows.h"
 #include "ui/Twips.h"
 
@@ -14,8 +15,9 @@
 // any length; the rows are kept in arrival order and presented back to front. The rows are
 // kept as UTF-8 in one buffer (TextRows) and a cell becomes a QString only when the view asks
 // for it, which it does for the lines on screen: a list of a hundred thousand clients takes a
-// few megabytes. Every row is in memory once the list is filled, so the row count, every
-// cell and every total a screen prints are exact at once.
+// few megabytes. A long list can instead be shown from ListRows, which reads its rows by
+// blocks when the view asks for them (see ListRows for why and how); its row count and every
+// cell are exact all the same, read at once when asked for.
 class ReverseRowsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -29,6 +31,7 @@ public:
     void addRow(QStringList values);
     void setRowsInArrivalOrder(std::vector<QStringList> rows);
     void setRowsInArrivalOrder(TextRows rows);
+    void setRows(std::unique_ptr<ListRows> rows);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -42,8 +45,12 @@ public:
     int arrivalIndex(int row) const;
 
 private:
+    // Rows added one by one go after the rows of a ListRows: those are read whole first.
+    void readWhole();
+
     QStringList m_headings;
     TextRows m_rows;
+    std::unique_ptr<ListRows> m_list;
 };
 
 struct ListColumn
@@ -69,6 +76,8 @@ public:
     // list shows them in reverse). The number of rows.
     int showRows(std::vector<QStringList> rows);
     int showRows(TextRows rows);
+    // The same for rows read on demand (nullptr shows no rows).
+    int showRows(std::unique_ptr<ListRows> rows);
     // Empties the list and adds every row the query still has, reading each with rowOf.
     template <typename RowOf> int fill(Query &query, RowOf rowOf);
 

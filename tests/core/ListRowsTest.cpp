@@ -1,0 +1,178 @@
+#include "core/ListRows.h"
+#include "core/Clients.h"
+#include "core/Database.h"
+#include "core/Patients.h"
+#include "support/Fixtures.h"
+#include "support/TestMain.h"
+
+#include <QTest>
+
+namespace {
+
+// The whole list as the screens showed it before: the store's rows, last one first.
+std::vector<QStringList> shownWhole(const Connection &db)
+{
+    std::vector<QStringList> rows = Clients::wholeList(db);
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+// Clients whose surnames tie (letter case included: the order ignores it), some without one.
+void addClients(const Connection &db, int count)
+{
+    Transaction transaction(db);
+    for (int i = 0; i < count; ++i) {
+        Sql::Values values = {{"nome", QString("Nome %1").arg(i)}, {"citta", "Roma"}};
+        if (i % 7 != 3)
+            values.append({"cognome", i % 2 ? QString("rossi %1").arg(i % 5)
+                                            : QString("Rossi %1").arg(i % 5)});
+        QVERIFY(Sql::insert(db, "Anagrafica", values) > 0);
+    }
+    QVERIFY(transaction.commit());
+}
+
+// Small blocks, so that a list of a few rows already needs many of them.
+constexpr ListRows::Sizes smallBlocks{4, 3, 0};
+
+} // namespace
+
+// The rows of a long list read by blocks when they are looked at: whatever the order in which
+// the rows are looked at, each shows what the whole list read at once showed, and only a few
+// blocks stay in memory.
+class ListRowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_folder = std::make_unique<WorkFolder>(); }
+    void cleanup() { m_folder.reset(); }
+
+    void rowsReadInAnyOrderAreTheWholeList_data()
+    {
+        QTest::addColumn<int>("clients");
+        QTest::addColumn<QList<int>>("looks"); // shown rows, in the order they are looked at
+        QTest::newRow("empty list") << 0 << QList<int>{0};
+        QTest::newRow("one row") << 1 << QList<int>{0};
+        QTest::newRow("exactly one block") << 4 << QList<int>{3, 0, 1, 2};
+        QTest::newRow("first block") << 30 << QList<int>{0, 1, 2, 3};
+        QTest::newRow("last block first") << 30 << QList<int>{29, 28, 27, 26, 25, 24, 0};
+        QTest::newRow("jump to the middle") << 30 << QList<int>{0, 15, 16, 14, 11, 20, 29};
+        QTest::newRow("down to the end, then up") << 31 << QList<int>{};
+    }
+    void rowsReadInAnyOrderAreTheWholeList()
+    {
+        QFETCH(int, clients);
+        QFETCH(QList<int>, looks);
+        const Connection db;
+        addClients(db, clients);
+        const std::vector<QStringList> whole = shownWhole(db);
+        QCOMPARE(static_cast<int>(whole.size()), clients);
+
+        std::unique_ptr<ListRows> list = Clients::listRows(smallBlocks);
+        QVERIFY(list);
+        QCOMPARE(list->size(), whole.size());
+        QCOMPARE(list->onDemand(), clients > 0);
+        if (looks.isEmpty()) {
+            for (int row = 0; row < clients; ++row)
+                looks << row;
+            for (int row = clients - 1; row >= 0; --row)
+                looks << row;
+        }
+        for (const int row : std::as_const(looks)) {
+            const QStringList expected =
+                row < clients ? whole[static_cast<std::size_t>(row)] : QStringList();
+            QCOMPARE(list->row(row), expected);
+            if (row < clients)
+                QCOMPARE(list->cell(row, 1), expected.at(1));
+            QVERIFY(list->keptBlocks() <= smallBlocks.keptBlocks);
+        }
+        QCOMPARE(list->cell(clients, 0), QString());
+        QCOMPARE(list->cell(-1, 0), QString());
+    }
+
+    // Saves made while the list is open (on the same desk, another connection) change nothing
+    // in it: no row twice, none missing, the same length, until the list is filled again.
+    void savesWhileTheListIsOpen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("row added") << "INSERT INTO Anagrafica (cognome) VALUES ('Rossi 2')";
+        QTest::newRow("row deleted") << "DELETE FROM Anagrafica WHERE Codice_cliente IN "
+                                        "(SELECT Codice_cliente FROM Anagrafica LIMIT 5)";
+        QTest::newRow("surname changed")
+            << "UPDATE Anagrafica SET cognome = 'Aaa' WHERE cognome = 'rossi 3'";
+    }
+    void savesWhileTheListIsOpen()
+    {
+        QFETCH(QString, change);
+        const Connection db;
+        addClients(db, 40);
+        const std::vector<QStringList> before = shownWhole(db);
+        std::unique_ptr<ListRows> list = Clients::listRows(smallBlocks);
+        QVERIFY(list);
+        QCOMPARE(list->row(0), before.front()); // the first block is read before the change
+
+        {
+            const Connection desk;
+            Transaction transaction(desk);
+            Query query(desk, change);
+            QVERIFY(query.exec());
+            QVERIFY(query.numRowsAffected() > 0);
+            QVERIFY(transaction.commit());
+        }
+        const std::vector<QStringList> after = shownWhole(db);
+        QVERIFY(after != before);
+
+        QCOMPARE(list->size(), static_cast<qsizetype>(before.size()));
+        for (int row = static_cast<int>(before.size()) - 1; row >= 0; --row)
+            QCOMPARE(list->row(row), before[static_cast<std::size_t>(row)]);
+        for (int row = 0; row < static_cast<int>(before.size()); ++row)
+            QCOMPARE(list->row(row), before[static_cast<std::size_t>(row)]);
+
+        list = Clients::listRows(smallBlocks);
+        QVERIFY(list);
+        QCOMPARE(list->size(), static_cast<qsizetype>(after.size()));
+        for (int row = 0; row < static_cast<int>(after.size()); ++row)
+            QCOMPARE(list->row(row), after[static_cast<std::size_t>(row)]);
+    }
+
+    // A short list is read whole and holds nothing open; the patients' list, in stored order,
+    // reads by blocks like the clients'.
+    void shortListsAreReadWhole()
+    {
+        const Connection db;
+        addClients(db, 10);
+        std::unique_ptr<ListRows> list = Clients::listRows(ListRows::Sizes{4, 3, 10});
+        QVERIFY(list);
+        QVERIFY(!list->onDemand());
+        const std::vector<QStringList> whole = shownWhole(db);
+        for (int row = 0; row < 10; ++row)
+            QCOMPARE(list->row(row), whole[static_cast<std::size_t>(row)]);
+    }
+
+    void patientsReadByBlocks()
+    {
+        const Connection db;
+        {
+            Transaction transaction(db);
+            for (int i = 0; i < 23; ++i)
+                QVERIFY(Sql::insert(db, "Animali",
+                                    {{"Nome", QString("Fido %1").arg(i)},
+                                     {"Codice_cliente", QString::number(i % 4)}}) > 0);
+            QVERIFY(transaction.commit());
+        }
+        std::vector<QStringList> whole = Patients::wholeList(db);
+        std::reverse(whole.begin(), whole.end());
+        std::unique_ptr<ListRows> list = Patients::listRows(smallBlocks);
+        QVERIFY(list);
+        QVERIFY(list->onDemand());
+        QCOMPARE(list->size(), 23);
+        for (const int row : {22, 0, 11, 12, 10, 21, 1})
+            QCOMPARE(list->row(row), whole[static_cast<std::size_t>(row)]);
+    }
+
+private:
+    std::unique_ptr<WorkFolder> m_folder;
+};
+
+ZAMPALOG_TEST(ListRowsTest)
+#include "ListRowsTest.moc"
