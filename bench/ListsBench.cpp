@@ -246,6 +246,7 @@ double pressMs(QWidget *screen, const char *button, int runs)
         timer.start();
         pressed->click();
         QCoreApplication::processEvents();
+        screen->repaint(); // painted now, whatever the platform left for later
         const double wall = milliseconds(timer);
         best = best < 0 ? wall : std::min(best, wall);
     }
@@ -294,6 +295,7 @@ void listLine(const QString &label, const char *screenName, const QString &state
     timer.start();
     list->scrollToBottom();
     QCoreApplication::processEvents();
+    list->viewport()->repaint();
     line(name + QStringLiteral("jump to the last line + paint"), milliseconds(timer),
          QStringLiteral("shell, same LIMIT statement"), shellMs(firstRows, runs));
     line(name + QStringLiteral("scroll to the end, every row read"), readToTheEndMs(list),

@@ -255,6 +255,8 @@ bool ListRows::readWhole()
     all.rows.squeeze();
     m_size = all.rows.size();
     m_blocks.clear();
+    m_last = nullptr;
+    m_lastIndex = -1;
     m_blocks.emplace(0, std::move(all));
     m_sizes.blockRows = std::max<qsizetype>(m_size, 1);
     return true;
@@ -426,8 +428,14 @@ void ListRows::dropFarBlocks(qsizetype near) const
 
 const ListRows::Block *ListRows::block(qsizetype index) const
 {
-    if (const auto found = m_blocks.find(index); found != m_blocks.end())
-        return &found->second;
+    // A view asks for every cell of a line and for line after line of the same block.
+    if (index == m_lastIndex && m_last)
+        return m_last;
+    if (const auto found = m_blocks.find(index); found != m_blocks.end()) {
+        m_lastIndex = index;
+        m_last = &found->second;
+        return m_last;
+    }
     Block read;
     if (!m_failed && !this->read(index, read)) {
         m_failed = true;
@@ -439,8 +447,10 @@ const ListRows::Block *ListRows::block(qsizetype index) const
         read.rows.endRow();
     read.rows.squeeze();
     const auto placed = m_blocks.emplace(index, std::move(read)).first;
-    dropFarBlocks(index);
-    return &placed->second;
+    dropFarBlocks(index); // never the block just read, the nearest to itself
+    m_lastIndex = index;
+    m_last = &placed->second;
+    return m_last;
 }
 
 QString ListRows::cell(qsizetype shownRow, qsizetype column) const

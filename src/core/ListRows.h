@@ -108,4 +108,7 @@ private:
     bool m_onDemand = false;
     mutable bool m_failed = false;
     mutable std::map<qsizetype, Block> m_blocks;
+    // The block asked for last (never dropped: dropping spares the block just asked for).
+    mutable qsizetype m_lastIndex = -1;
+    mutable const Block *m_last = nullptr;
 };

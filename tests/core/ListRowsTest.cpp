@@ -1,6 +1,7 @@
 #include "core/ListRows.h"
 #include "core/Clients.h"
 #include "core/Database.h"
+#include "core/Invoices.h"
 #include "core/Patients.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -168,6 +169,45 @@ private slots:
         QCOMPARE(list->size(), 23);
         for (const int row : {22, 0, 11, 12, 10, 21, 1})
             QCOMPARE(list->row(row), whole[static_cast<std::size_t>(row)]);
+    }
+
+    // The invoice list by blocks: the amounts written as the whole register writes them, and
+    // the totals of active and cancelled invoices over every invoice, not only those read.
+    void invoiceRegisterByBlocks()
+    {
+        const Connection db;
+        {
+            Transaction transaction(db);
+            const QStringList states = {"Attiva", "Annullata", "Attiva", "attiva", ""};
+            for (int i = 0; i < 37; ++i) {
+                Sql::Values values = {{"anno_riferimento", 2026},
+                                      {"numerofattura", i + 1},
+                                      {"data_fattura", "14/12/26"},
+                                      {"Importo_visita", 40.1 + i},
+                                      {"totale_complessivo", 0.1 * (i + 1)},
+                                      {"Codice_cliente", QString::number(i % 3)}};
+                if (!states.at(i % states.size()).isEmpty())
+                    values.append(std::pair<QString, QVariant>("stato_fattura",
+                                                               states.at(i % states.size())));
+                if (i % 6 == 5)
+                    values.append(
+                        std::pair<QString, QVariant>("iva_20", "12,5")); // an amount stored as text
+                QVERIFY(Sql::insert(db, "Fatture", values) > 0);
+            }
+            QVERIFY(transaction.commit());
+        }
+        const std::optional<Invoices::Register> whole = Invoices::wholeRegister(db);
+        QVERIFY(whole);
+        const std::optional<Invoices::RegisterList> list = Invoices::registerList(smallBlocks);
+        QVERIFY(list && list->rows);
+        QVERIFY(list->rows->onDemand());
+        QCOMPARE(list->rows->size(), whole->rows.size());
+        QCOMPARE(list->issued, whole->issued);
+        QCOMPARE(list->cancelled, whole->cancelled);
+        QVERIFY(list->issued > 0 && list->cancelled > 0);
+        const qsizetype last = whole->rows.size() - 1;
+        for (const qsizetype row : {qsizetype(0), last, qsizetype(17), qsizetype(18), qsizetype(3)})
+            QCOMPARE(list->rows->row(row), whole->rows.row(last - row));
     }
 
 private:
