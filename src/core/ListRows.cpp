@@ -48,17 +48,16 @@ QVariant valueAt(sqlite3_stmt *statement, int position)
 {
     switch (sqlite3_column_type(statement, position)) {
     case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(statement, position)));
+        return {static_cast<qlonglong>(sqlite3_column_int64(statement, position))};
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, position));
+        return {sqlite3_column_double(statement, position)};
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(
+        return {QString::fromUtf8(
             reinterpret_cast<const char *>(sqlite3_column_text(statement, position)),
-            sqlite3_column_bytes(statement, position)));
+            sqlite3_column_bytes(statement, position))};
     case SQLITE_BLOB:
-        return QVariant(
-            QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, position)),
-                       sqlite3_column_bytes(statement, position)));
+        return {QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, position)),
+                           sqlite3_column_bytes(statement, position))};
     default:
         return {};
     }
@@ -242,8 +241,9 @@ bool ListRows::readWhole()
                 row << textOf(i, query.raw().value(i));
             rows.push_back(std::move(row));
         }
-        for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-            all.rows.append(*row);
+        std::reverse(rows.begin(), rows.end());
+        for (const QStringList &row : rows)
+            all.rows.append(row);
     } else {
         std::vector<Block> read(1);
         if (!readRows(statement(QString(), true, -1, 0), {}, read.front())) {
