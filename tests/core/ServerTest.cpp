@@ -224,6 +224,53 @@ private slots:
         QCOMPARE(Invoices::fetch(connection, 1, 2027)->state, QString("Annullata"));
     }
 
+    // The long lists on the server are read whole, in the same order and with the same
+    // totals as the whole register.
+    void listsOnTheServer()
+    {
+        ServerDatabase database(m_server, "lists");
+        QVERIFY(database.isValid());
+        Connection connection;
+        Client client;
+        for (const QString surname : {"Verdi", "bianchi", "Rossi", "Bianchi"}) {
+            client.surname = surname;
+            QVERIFY(Clients::insert(connection, client) > 0);
+        }
+        Patient patient;
+        for (const QString name : {"Fido", "Birba", "Argo"}) {
+            patient.name = name;
+            QVERIFY(Patients::insert(connection, patient) > 0);
+        }
+        QCOMPARE(Invoices::store(connection, invoiceOf(2026, 100.1, "1")), qint64(1));
+        QCOMPARE(Invoices::store(connection, invoiceOf(2026, 0.3, "2")), qint64(2));
+        QVERIFY(Invoices::cancel(connection, 1, 2026));
+
+        std::vector<QStringList> clients = Clients::wholeList(connection);
+        std::reverse(clients.begin(), clients.end());
+        const std::unique_ptr<ListRows> clientRows = Clients::listRows();
+        QVERIFY(clientRows);
+        QCOMPARE(clientRows->size(), 4);
+        for (qsizetype row = 0; row < 4; ++row)
+            QCOMPARE(clientRows->row(row), clients[static_cast<std::size_t>(row)]);
+        QCOMPARE(clientRows->cell(0, 1), QString("Verdi"));
+
+        const std::unique_ptr<ListRows> patientRows = Patients::listRows();
+        QVERIFY(patientRows);
+        QCOMPARE(patientRows->size(), 3);
+        QCOMPARE(patientRows->cell(0, 1), QString("Argo"));
+        QCOMPARE(patientRows->cell(2, 1), QString("Fido"));
+
+        const std::optional<Invoices::Register> whole = Invoices::wholeRegister(connection);
+        const std::optional<Invoices::RegisterList> list = Invoices::registerList();
+        QVERIFY(whole && list && list->rows);
+        QCOMPARE(list->rows->size(), 2);
+        QCOMPARE(list->rows->row(0), whole->rows.row(1));
+        QCOMPARE(list->rows->row(1), whole->rows.row(0));
+        QCOMPARE(list->issued, whole->issued);
+        QCOMPARE(list->cancelled, whole->cancelled);
+        QVERIFY(list->cancelled > 0);
+    }
+
     // A server restarted in the middle of a session: the action in hand fails with a message
     // that says so, and the next one works on a new connection.
     void lostConnectionReconnects()
