@@ -583,10 +583,18 @@ Query &Query::bind(const QString &placeholder, const QVariant &value)
 
 Query &Query::bindMatch(const QString &placeholder, const QString &value)
 {
-    if (Engine::isServer(m_query.driver())) {
-        m_query.bindValue(placeholder, value);
-        return *this;
-    }
+    for (const auto &[name, bound] :
+         Sql::matchValues(placeholder, value, Engine::isServer(m_query.driver())))
+        m_query.bindValue(name, bound);
+    return *this;
+}
+
+namespace Sql {
+
+Values matchValues(const QString &placeholder, const QString &value, bool server)
+{
+    if (server)
+        return {{placeholder, value}};
     // The index is searched on the first letter in every case form it has, followed by the
     // plain-ASCII part that comes next (the column's NOCASE order takes care of ASCII case);
     // ZFOLD decides. The range spans the first letter's forms, so a value that starts with an
@@ -612,12 +620,13 @@ Query &Query::bindMatch(const QString &placeholder, const QString &value)
         low = QStringView(QChar::fromUcs4(lowest)).toString() + rest;
         high = QStringView(QChar::fromUcs4(highest)).toString() + rest;
     }
-    m_query.bindValue(placeholder, value);
-    m_query.bindValue(placeholder + QStringLiteral("_lo"), low);
-    m_query.bindValue(placeholder + QStringLiteral("_hi"),
-                      high + QStringView(QChar::fromUcs4(0x10FFFF)).toString());
-    return *this;
+    return {{placeholder, value},
+            {placeholder + QStringLiteral("_lo"), low},
+            {placeholder + QStringLiteral("_hi"),
+             high + QStringView(QChar::fromUcs4(0x10FFFF)).toString()}};
 }
+
+} // namespace Sql
 
 bool Query::exec()
 {

@@ -85,6 +85,8 @@ using Values = QList<std::pair<QString, QVariant>>;
 // Case-insensitive equality, accented letters included, that still uses the column's index:
 // "(column >= :p_lo AND column < :p_hi AND column = :p COLLATE ZFOLD)". Bind with bindMatch().
 QString matches(const QString &column, const QString &placeholder);
+// The values bindMatch() binds for a placeholder of matches(), by name.
+Values matchValues(const QString &placeholder, const QString &value, bool server);
 
 // Reads every row of a fixed statement (one without bound values) with the given columns as
 // text, in order; a missing value reads as empty text. The rows come straight from the engine,

@@ -80,6 +80,17 @@ bool bindValue(sqlite3_stmt *statement, int at, const QVariant &value)
     }
 }
 
+// Binds each value to its named placeholder, when the statement has it.
+bool bindNamed(sqlite3_stmt *statement, const QList<std::pair<QString, QVariant>> &values)
+{
+    for (const auto &[name, value] : values) {
+        const int at = sqlite3_bind_parameter_index(statement, name.toUtf8().constData());
+        if (at > 0 && !bindValue(statement, at, value))
+            return false;
+    }
+    return true;
+}
+
 // A key can be continued from when every value can be bound and none is missing (missing
 // values stand apart in the order).
 bool usableKey(const QVariantList &key)
@@ -165,12 +176,14 @@ std::unique_ptr<ListRows> ListRows::open(const ListQuery &query, const Sizes &si
         return nullptr;
     }
     list->m_onDemand = true; // from here on the destructor ends the read
-    const QByteArray count =
-        QStringLiteral("SELECT count(*) FROM %1").arg(quotedName(query.table)).toUtf8();
+    QString countText = QStringLiteral("SELECT count(*) FROM %1").arg(quotedName(query.table));
+    if (!query.where.isEmpty())
+        countText += QStringLiteral(" WHERE ") + query.where;
+    const QByteArray count = countText.toUtf8();
     sqlite3_stmt *raw = nullptr;
     sqlite3_prepare_v2(sqlite, count.constData(), -1, &raw, nullptr);
     const Statement counting(raw);
-    if (!counting || sqlite3_step(raw) != SQLITE_ROW) {
+    if (!counting || !bindNamed(raw, query.values) || sqlite3_step(raw) != SQLITE_ROW) {
         Failures::report(engineError(sqlite, connection));
         return nullptr;
     }
@@ -195,8 +208,13 @@ QString ListRows::statement(const QString &where, bool backwards, qsizetype limi
         order << quotedName(column) + (backwards ? QStringLiteral(" DESC") : QString());
     QString sql = QStringLiteral("SELECT %1 FROM %2")
                       .arg(selected.join(QStringLiteral(", ")), quotedName(m_query.table));
+    QStringList conditions;
+    if (!m_query.where.isEmpty())
+        conditions << QLatin1Char('(') + m_query.where + QLatin1Char(')');
     if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where;
+        conditions << where;
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
     if (limit >= 0)
         sql += QStringLiteral(" LIMIT %1").arg(limit);
@@ -212,9 +230,10 @@ QString ListRows::afterKey(bool backwards) const
     const QString less = backwards ? QStringLiteral("<") : QStringLiteral(">");
     const QString first = quotedName(m_query.order.at(0));
     if (m_query.order.size() == 1)
-        return QStringLiteral("%1 %2 ?1").arg(first, less);
+        return QStringLiteral("%1 %2 :list_key0").arg(first, less);
     const QString code = quotedName(m_query.order.at(1));
-    return QStringLiteral("%1 %2= ?1 AND (%1 %2 ?1 OR %3 %2 ?2)").arg(first, less, code);
+    return QStringLiteral("%1 %2= :list_key0 AND (%1 %2 :list_key0 OR %3 %2 :list_key1)")
+        .arg(first, less, code);
 }
 
 bool ListRows::readWhole()
@@ -229,9 +248,14 @@ bool ListRows::readWhole()
         QStringList order;
         for (const QString &column : m_query.order)
             order << Engine::quoted(connection, column);
-        Query query(connection, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                    .arg(selected.join(QStringLiteral(", ")), m_query.table,
-                                         order.join(QStringLiteral(", "))));
+        Query query(connection,
+                    QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                        .arg(selected.join(QStringLiteral(", ")), m_query.table,
+                             m_query.where.isEmpty() ? QString()
+                                                     : QStringLiteral(" WHERE ") + m_query.where,
+                             order.join(QStringLiteral(", "))));
+        for (const auto &[name, value] : m_query.values)
+            query.bind(name, value);
         if (!query.exec())
             return false;
         std::vector<QStringList> rows;
@@ -274,11 +298,15 @@ bool ListRows::eachRow(const QStringList &columns,
     for (const QString &column : columns)
         selected << (Engine::isServer(connection.database()) ? Engine::quoted(connection, column)
                                                              : quotedName(column));
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                            .arg(selected.join(QStringLiteral(", ")), m_query.table,
-                                 order.join(QStringLiteral(", ")));
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+            .arg(selected.join(QStringLiteral(", ")), m_query.table,
+                 m_query.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_query.where,
+                 order.join(QStringLiteral(", ")));
     if (Engine::isServer(connection.database())) {
         Query query(connection, sql);
+        for (const auto &[name, value] : m_query.values)
+            query.bind(name, value);
         if (!query.exec())
             return false;
         QVariantList row;
@@ -298,7 +326,7 @@ bool ListRows::eachRow(const QStringList &columns,
                                      nullptr) == SQLITE_OK;
     const Statement statement(raw);
     int step = SQLITE_ERROR;
-    if (prepared) {
+    if (prepared && bindNamed(raw, m_query.values)) {
         QVariantList row;
         while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
             row.clear();
@@ -335,10 +363,11 @@ bool ListRows::readRows(const QString &sql, const QVariantList &key, Block &bloc
                            nullptr) != SQLITE_OK)
         return false;
     const Statement statement(raw);
-    for (int i = 0; i < key.size(); ++i) {
-        if (!bindValue(raw, i + 1, key.at(i)))
-            return false;
-    }
+    QList<std::pair<QString, QVariant>> values = m_query.values;
+    for (int i = 0; i < key.size(); ++i)
+        values.append({QStringLiteral(":list_key%1").arg(i), key.at(i)});
+    if (!bindNamed(raw, values))
+        return false;
     const auto columns = static_cast<int>(m_query.columns.size());
     const auto orderColumns = static_cast<int>(m_query.order.size());
     int step = SQLITE_ROW;

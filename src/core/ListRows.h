@@ -9,11 +9,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Connection;
 
-// What a long list reads: every row of one table, some columns as text, in one order.
+// What a long list reads: the rows of one table, some columns as text, in one order.
 struct ListQuery
 {
     QString table;
@@ -24,6 +25,10 @@ struct ListQuery
     QStringList order;
     // Turns a column's stored value into its text; none for a column shown as stored.
     std::vector<std::function<QString(const QVariant &)>> texts = {};
+    // The rows listed, when not every row: a condition with named placeholders, and their
+    // values.
+    QString where = {};
+    QList<std::pair<QString, QVariant>> values = {};
 };
 
 // The rows of a long list, read when they are looked at. The list shows them from the last to

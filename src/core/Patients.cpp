@@ -1,5 +1,7 @@
 #include "core/Patients.h"
 
+#include "core/Engine.h"
+
 namespace Patients {
 
 namespace {
@@ -172,6 +174,18 @@ std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes)
     return ListRows::open(
         {QStringLiteral("Animali"), wholeListColumns(), {QStringLiteral("Codice_paziente")}},
         sizes);
+}
+
+std::unique_ptr<ListRows> byNameRows(const QString &name, const ListRows::Sizes &sizes)
+{
+    ListQuery query{QStringLiteral("Animali"),
+                    {QStringLiteral("Codice_cliente"), QStringLiteral("Nome"),
+                     QStringLiteral("Specie"), QStringLiteral("Razza"), QStringLiteral("Sesso"),
+                     QStringLiteral("Età"), QStringLiteral("Peso")},
+                    {QStringLiteral("Codice_paziente")}};
+    query.where = Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome"));
+    query.values = Sql::matchValues(QStringLiteral(":nome"), name, Engine::isServer());
+    return ListRows::open(query, sizes);
 }
 
 } // namespace Patients

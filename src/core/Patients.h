@@ -58,5 +58,9 @@ TextRows wholeListRows(const Connection &db, bool *failed = nullptr);
 // The same rows read as the list shows them (see ListRows); nullptr after reporting a failure.
 std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes = ListRows::Sizes());
 const QStringList &wholeListColumns();
+// The patients of byName() as RicercaP lists them (owner code, name, species, breed, sex, age,
+// weight), read as the list shows them (see ListRows); nullptr after reporting a failure.
+std::unique_ptr<ListRows> byNameRows(const QString &name,
+                                     const ListRows::Sizes &sizes = ListRows::Sizes());
 
 } // namespace Patients

@@ -98,6 +98,11 @@ int PatientDetail::listPatients(const QList<Patient> &patients,
     return m_patients->showRows(std::move(lines));
 }
 
+int PatientDetail::listPatients(std::unique_ptr<ListRows> lines)
+{
+    return m_patients->showRows(std::move(lines));
+}
+
 void PatientDetail::showDetail()
 {
     // Without a chosen line there is nothing to show.

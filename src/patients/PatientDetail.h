@@ -30,6 +30,8 @@ protected:
     // Shows one line per patient, the owner's code first; the number of lines.
     int listPatients(const QList<Patient> &patients,
                      const std::optional<QString> &ownerCode = std::nullopt);
+    // The same lines read as the list shows them (see ListRows).
+    int listPatients(std::unique_ptr<ListRows> lines);
     // Each detail box of the patient but its code, and the field it shows.
     static const QList<Sections::BoxField<Patient>> &patientBoxes();
 

@@ -19,10 +19,9 @@ void RicercaP::search()
 {
     if (!Validation::require(m_patientName, QStringLiteral("Inserire Nome"), Validation::Beep::No))
         return;
-    bool failed = false;
-    const QList<Patient> patients = Patients::byName(m_db, m_patientName->text(), &failed);
-    if (failed)
+    std::unique_ptr<ListRows> patients = Patients::byNameRows(m_patientName->text());
+    if (!patients)
         return;
-    if (listPatients(patients) == 0)
+    if (listPatients(std::move(patients)) == 0)
         Messages::notice(QStringLiteral("Nessun Paziente Dato trovato"));
 }

@@ -171,6 +171,46 @@ private slots:
             QCOMPARE(list->row(row), whole[static_cast<std::size_t>(row)]);
     }
 
+    // A search with many matches by blocks: the patients byName() finds, whatever the case of
+    // their accented first letter, in the same order, and no other.
+    void searchByBlocks_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("accented first letter") << "ÈVA";
+        QTest::newRow("plain") << "fido";
+        QTest::newRow("none found") << "Nessuno";
+    }
+    void searchByBlocks()
+    {
+        QFETCH(QString, typed);
+        const Connection db;
+        {
+            Transaction transaction(db);
+            const QStringList names = {"Èva", "èva", "Eva", "Fido", "FIDO", "Evan", "Èvaristo"};
+            for (int i = 0; i < 40; ++i)
+                QVERIFY(Sql::insert(db, "Animali",
+                                    {{"Nome", names.at(i % names.size())},
+                                     {"Specie", QString("Specie %1").arg(i)},
+                                     {"Codice_cliente", QString::number(i % 4)}}) > 0);
+            QVERIFY(transaction.commit());
+        }
+        bool failed = true;
+        const QList<Patient> found = Patients::byName(db, typed, &failed);
+        QVERIFY(!failed);
+        std::unique_ptr<ListRows> list = Patients::byNameRows(typed, smallBlocks);
+        QVERIFY(list);
+        QCOMPARE(list->size(), found.size());
+        for (const qsizetype row :
+             {qsizetype(0), found.size() - 1, found.size() / 2, qsizetype(1)}) {
+            if (row < 0 || row >= found.size())
+                continue;
+            const Patient &patient = found.at(found.size() - 1 - row);
+            QCOMPARE(list->row(row),
+                     QStringList({patient.ownerCode, patient.name, patient.species, patient.breed,
+                                  patient.sex, patient.age, patient.weight}));
+        }
+    }
+
     // The invoice list by blocks: the amounts written as the whole register writes them, and
     // the totals of active and cancelled invoices over every invoice, not only those read.
     void invoiceRegisterByBlocks()

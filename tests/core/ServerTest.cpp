@@ -259,6 +259,10 @@ private slots:
         QCOMPARE(patientRows->size(), 3);
         QCOMPARE(patientRows->cell(0, 1), QString("Argo"));
         QCOMPARE(patientRows->cell(2, 1), QString("Fido"));
+        const std::unique_ptr<ListRows> found = Patients::byNameRows("FIDO");
+        QVERIFY(found);
+        QCOMPARE(found->size(), 1);
+        QCOMPARE(found->cell(0, 1), QString("Fido"));
 
         const std::optional<Invoices::Register> whole = Invoices::wholeRegister(connection);
         const std::optional<Invoices::RegisterList> list = Invoices::registerList();
