@@ -6,6 +6,7 @@
 #include "core/Failures.h"
 #include "core/Files.h"
 #include "core/Schema.h"
+#include "core/ServerSchema.h"
 #include "core/TextRows.h"
 
 #include <QDir>
@@ -572,7 +573,8 @@ Query::Query(const Connection &connection, const QString &sql) : m_query(opened(
     if (!connectionState(m_query.driver()).open)
         return;
     m_query.setForwardOnly(true);
-    m_prepared = m_query.prepare(sql);
+    m_prepared =
+        m_query.prepare(Engine::isServer(m_query.driver()) ? ServerSchema::statement(sql) : sql);
 }
 
 Query &Query::bind(const QString &placeholder, const QVariant &value)

@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -239,7 +240,7 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
 {
     QSqlQuery query(connection.database());
     query.setForwardOnly(true);
-    if (!query.exec(sql)) {
+    if (!query.exec(ServerSchema::statement(sql))) {
         Failures::report(explained(query.lastError()));
         return false;
     }
@@ -328,7 +329,15 @@ QSqlError explained(const QSqlError &error, const QString &where)
         text = QStringLiteral("Il disco del server del database è pieno: la modifica non è stata "
                               "salvata. Liberare spazio sul server e riprovare.");
     } else {
-        return error;
+        // The server's own words as SQLite gives them: the message alone, without the
+        // severity before it, the context lines and the code after it.
+        QString message = error.databaseText().section(QLatin1Char('\n'), 0, 0);
+        static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+        static const QRegularExpression code(QStringLiteral("\\s*\\(\\w{5}\\)$"));
+        message.remove(severity).remove(code);
+        if (message.isEmpty())
+            return error;
+        return {error.driverText(), message, error.type(), error.nativeErrorCode()};
     }
     return {error.driverText(), text + QStringLiteral("\n\nMessaggio del database: ") + serverText,
             error.type(), error.nativeErrorCode()};

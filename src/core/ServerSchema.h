@@ -30,6 +30,15 @@ QString createStatement(const Schema::Table &table);
 bool hasRowid(const Schema::Table &table);
 // The column that a new row's code is read from.
 QString keyColumn(const Schema::Table &table);
+// The statement with every quoted name written as folded() keeps it, so that "Importo_chirurgia"
+// and Importo_chirurgia name the same column on the server as they do on SQLite.
+QString namesFolded(const QString &sql);
+// The statement with every ORDER BY on a text column ordering as SQLite's NOCASE does: plain
+// letters without regard to case, every other character after them by its code ("ÈRCOLI" after
+// "Zeta"), rather than by the server's collation, which puts È next to E.
+QString orderFolded(const QString &sql);
+// A statement written for SQLite as the server runs it: namesFolded(), then orderFolded().
+QString statement(const QString &sqliteStatement);
 // A name as the server keeps it: the program writes plain names unquoted, which the server folds
 // to lower case, and names with accented letters ("Età") quoted, which keep their case.
 QString folded(const QString &name);

@@ -220,6 +220,9 @@ private slots:
 
     void lockedDatabaseIsReportedAndStoresNothing()
     {
+        if (TestDb::onServer())
+            QSKIP("the lock of the SQLite file: on a server another desk's transaction does not "
+                  "keep this one from saving");
         WorkFolder folder;
         MessageLog log;
         QWidget *screen = Ui::open("InserimentoA");

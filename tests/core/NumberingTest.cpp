@@ -144,8 +144,7 @@ private slots:
         WorkFolder folder;
         MessageLog log;
         QCOMPARE(store(2026), 1);
-        TestDb::exec("CREATE TRIGGER refuse BEFORE INSERT ON Fatture "
-                     "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        TestDb::refuseInserts("Fatture", "disco pieno");
         QCOMPARE(store(2026), 0);
         QCOMPARE(log.takeSummary(), QStringList{"Error:ERRORE:disco pieno"});
         QCOMPARE(counterOf(2026).toInt(), 1);
@@ -156,12 +155,15 @@ private slots:
         log.clear();
         QVERIFY(counterOf(2027).isNull());
 
-        TestDb::exec("DROP TRIGGER refuse");
+        TestDb::allowInserts("Fatture");
         QCOMPARE(store(2026), 2); // no gap
     }
 
     void lockedDatabaseIsReported()
     {
+        if (TestDb::onServer())
+            QSKIP("the lock of the SQLite file: on a server another desk's transaction does not "
+                  "keep this one from saving");
         WorkFolder folder;
         MessageLog log;
         {

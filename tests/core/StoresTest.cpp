@@ -328,13 +328,16 @@ private slots:
         const Connection db;
         QVERIFY(DrugSales::insert(db, {"Amoxicillina", "2", "01/02/26", "12,50", 5}) > 0);
         const QList<QVariantMap> rows =
-            TestDb::rows("SELECT Nome_farmaco, \"quantità_venduta\", prezzo_di_vendita, "
-                         "typeof(Codice_cliente) AS kind, Codice_cliente FROM Farmaci");
+            TestDb::rows(QString("SELECT Nome_farmaco, \"quantità_venduta\", prezzo_di_vendita, "
+                                 "%1 AS kind, Codice_cliente FROM Farmaci")
+                             .arg(TestDb::onServer() ? "pg_typeof(Codice_cliente)::text"
+                                                     : "typeof(Codice_cliente)"));
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0]["Nome_farmaco"], QVariant("Amoxicillina"));
         QCOMPARE(rows[0]["quantità_venduta"], QVariant("2"));
         QCOMPARE(rows[0]["prezzo_di_vendita"], QVariant("12,50"));
-        QCOMPARE(rows[0]["kind"], QVariant("integer"));
+        QCOMPARE(rows[0]["kind"], QVariant(TestDb::onServer() ? "bigint" : "integer"));
+        QCOMPARE(rows[0]["Codice_cliente"].toLongLong(), 5);
     }
 
     void notesOfDay()

@@ -527,13 +527,12 @@ private slots:
         Ui::setText(entry, "Text7", "Bianchi");
         Ui::setText(entry, "Text8", "Anna");
         Ui::click(entry, "Command3");
-        TestDb::exec("CREATE TRIGGER refuse BEFORE INSERT ON Fatture "
-                     "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+        TestDb::refuseInserts("Fatture", "disco pieno");
         Ui::click(entry, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Error:ERRORE:disco pieno"});
         QVERIFY(!isClosed(entry));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Numerazione").toInt(), 0);
-        TestDb::exec("DROP TRIGGER refuse");
+        TestDb::allowInserts("Fatture");
         Ui::click(entry, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
         QCOMPARE(onlyInvoice()["numerofattura"].toInt(), 1);

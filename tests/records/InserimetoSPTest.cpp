@@ -358,8 +358,11 @@ private slots:
             TestDb::rows("SELECT * FROM SchedaPaziente ORDER BY Numeroscheda");
         QCOMPARE(twice.size(), 2);
         QVERIFY(twice[0]["Numeroscheda"] != twice[1]["Numeroscheda"]);
-        twice[0].remove("Numeroscheda");
-        twice[1].remove("Numeroscheda");
+        // A server's row carries the name in lower case too.
+        for (QVariantMap &card : twice) {
+            card.remove("Numeroscheda");
+            card.remove("numeroscheda");
+        }
         QCOMPARE(twice[0], twice[1]);
     }
 
@@ -367,8 +370,7 @@ private slots:
     {
         WorkFolder folder;
         Fixtures::patient("Fido", Fixtures::client("Rossi", "Mario"));
-        TestDb::exec("CREATE TRIGGER refuse_cards AFTER INSERT ON SchedaPaziente "
-                     "BEGIN SELECT RAISE(ABORT, 'scheda rifiutata'); END");
+        TestDb::refuseInserts("SchedaPaziente", "scheda rifiutata", TestDb::After);
         MessageLog log;
         QWidget *screen = Ui::open("InserimetoSP");
         fillSearch(screen, "Fido", "Rossi", "Mario");

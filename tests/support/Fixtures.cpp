@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Engine.h"
 #include "core/Schema.h"
+#include "core/ServerSchema.h"
 #include "shell/Screens.h"
 
 #include <QAbstractButton>
@@ -187,10 +188,14 @@ namespace TestDb {
 
 namespace {
 
-template <typename Use> void withQuery(const QString &sql, const QVariantList &values, Use use)
+template <typename Use>
+void withQuery(const QString &statement, const QVariantList &values, Use use)
 {
     const Connection connection;
     QSqlQuery query(connection.database());
+    // Names are written as on SQLite, where letter case does not matter, quoted or not.
+    const QString sql =
+        Engine::isServer(connection.database()) ? ServerSchema::statement(statement) : statement;
     // A server prepares no DROP, CREATE or LOCK: a statement without values runs as it is.
     if (values.isEmpty() && Engine::isServer(connection.database())) {
         if (!query.exec(sql))
@@ -242,6 +247,38 @@ QList<QVariantMap> rows(const QString &sql, const QVariantList &values)
         }
     });
     return result;
+}
+
+bool onServer()
+{
+    return qEnvironmentVariableIsSet(TestServerVariable);
+}
+
+void refuseInserts(const QString &table, const QString &message, When when)
+{
+    const QString timing = when == Before ? QStringLiteral("BEFORE") : QStringLiteral("AFTER");
+    if (!onServer()) {
+        exec(QStringLiteral("CREATE TRIGGER refuse_%1 %2 INSERT ON %1 BEGIN SELECT RAISE(ABORT, "
+                            "'%3'); END")
+                 .arg(table, timing, message));
+        return;
+    }
+    exec(QStringLiteral("CREATE FUNCTION refuse_%1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                        "RAISE EXCEPTION '%2'; END$$")
+             .arg(table, message));
+    exec(QStringLiteral("CREATE TRIGGER refuse_%1 %2 INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION "
+                        "refuse_%1()")
+             .arg(table, timing));
+}
+
+void allowInserts(const QString &table)
+{
+    if (!onServer()) {
+        exec(QStringLiteral("DROP TRIGGER refuse_%1").arg(table));
+        return;
+    }
+    exec(QStringLiteral("DROP TRIGGER refuse_%1 ON %1").arg(table));
+    exec(QStringLiteral("DROP FUNCTION refuse_%1()").arg(table));
 }
 
 QVariant scalar(const QString &sql, const QVariantList &values)

@@ -82,6 +82,14 @@ namespace TestDb {
 QList<QVariantMap> rows(const QString &sql, const QVariantList &values = {});
 QVariant scalar(const QString &sql, const QVariantList &values = {});
 void exec(const QString &sql, const QVariantList &values = {});
+// True when the tests run on a PostgreSQL server (scripts/with-test-server) instead of the
+// SQLite file; cases about the file itself skip there.
+bool onServer();
+// Makes every INSERT into the table fail with the message, before or after the row is written,
+// in the engine's own trigger form; allowInserts() takes the refusal away.
+enum When { Before, After };
+void refuseInserts(const QString &table, const QString &message, When when = Before);
+void allowInserts(const QString &table);
 } // namespace TestDb
 
 // The rows that tests start from, written straight into the database as the entry screens
