@@ -17,6 +17,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -774,6 +775,68 @@ bool eachRow(const Connection &connection, const QString &sql, const QStringList
     return true;
 }
 
+PGconn *serverOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    // PGconn is libpq's name for struct pg_conn.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.data());
+}
+
+// eachRow on a server: the rows read as text straight from the server's answer, without a
+// QVariant per cell. The statement goes as it is written for SQLite (ServerSchema::statement).
+// The driver reads a statement's rows one by one as they are asked for; one still under way
+// (a Query not read to its end) is ended first, as the driver ends it before its next statement.
+template <typename AddRow>
+bool eachServerRow(const Connection &connection, const QString &sql, const QStringList &columns,
+                   AddRow addRow)
+{
+    if (!DatabaseFile::ensureOpen(connection)) {
+        Failures::report(DatabaseFile::failure(connection));
+        return false;
+    }
+    const QSqlDatabase db = connection.database();
+    PGconn *server = serverOf(db);
+    if (!server) {
+        Failures::report(QSqlError(QString(), QStringLiteral("Database non disponibile"),
+                                   QSqlError::ConnectionError));
+        return false;
+    }
+    if (PQtransactionStatus(server) == PQTRANS_ACTIVE)
+        QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
+    const std::unique_ptr<PGresult, void (*)(PGresult *)> result(
+        PQexec(server, ServerSchema::statement(sql).toUtf8().constData()), PQclear);
+    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        const char *code = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
+        const QSqlError error(
+            QStringLiteral("QPSQL: Unable to create query"),
+            QString::fromUtf8(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(server)),
+            PQstatus(server) == CONNECTION_OK ? QSqlError::StatementError
+                                              : QSqlError::ConnectionError,
+            QString::fromLatin1(code ? code : ""));
+        forgetIfLost(error, db.driver());
+        Failures::report(Engine::explained(error));
+        return false;
+    }
+    std::vector<int> positions;
+    const int available = PQnfields(result.get());
+    for (const QString &column : columns) {
+        int found = -1;
+        for (int i = 0; i < available && found < 0; ++i) {
+            if (column.compare(QString::fromUtf8(PQfname(result.get(), i)), Qt::CaseInsensitive) ==
+                0)
+                found = i;
+        }
+        positions.push_back(found);
+    }
+    const int count = PQntuples(result.get());
+    for (int row = 0; row < count; ++row)
+        addRow(result.get(), row, positions);
+    return true;
+}
+
 } // namespace
 
 namespace Sql {
@@ -789,13 +852,22 @@ QString matches(const QString &column, const QString &placeholder)
 bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
               std::vector<QStringList> &rows)
 {
-    if (Engine::isServer(connection.database().driver())) {
-        if (!DatabaseFile::ensureOpen(connection)) {
-            Failures::report(DatabaseFile::failure(connection));
-            return false;
-        }
-        return Engine::textRows(connection, sql, columns, rows);
-    }
+    if (Engine::isServer(connection.database().driver()))
+        return eachServerRow(connection, sql, columns,
+                             [&rows](PGresult *result, int row, const std::vector<int> &positions) {
+                                 QStringList cells;
+                                 cells.reserve(static_cast<qsizetype>(positions.size()));
+                                 for (const int position : positions) {
+                                     if (position < 0 || PQgetisnull(result, row, position)) {
+                                         cells.append(QString());
+                                         continue;
+                                     }
+                                     cells.append(
+                                         QString::fromUtf8(PQgetvalue(result, row, position),
+                                                           PQgetlength(result, row, position)));
+                                 }
+                                 rows.push_back(std::move(cells));
+                             });
     return eachRow(
         connection, sql, columns,
         [&rows](sqlite3_stmt *statement, const std::vector<int> &positions) {
@@ -818,19 +890,20 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
               TextRows &rows)
 {
     if (Engine::isServer(connection.database().driver())) {
-        // The server's rows come through the driver, as text.
-        std::vector<QStringList> plain;
-        if (!textRows(connection, sql, columns, plain))
-            return false;
-        for (const QStringList &row : plain) {
-            for (const QString &cell : row) {
-                const QByteArray utf8 = cell.toUtf8();
-                rows.addCell(cell.isNull() ? nullptr : utf8.constData(), utf8.size());
-            }
-            rows.endRow();
-        }
+        const bool ok =
+            eachServerRow(connection, sql, columns,
+                          [&rows](PGresult *result, int row, const std::vector<int> &positions) {
+                              for (const int position : positions) {
+                                  if (position < 0 || PQgetisnull(result, row, position))
+                                      rows.addCell(nullptr, 0);
+                                  else
+                                      rows.addCell(PQgetvalue(result, row, position),
+                                                   PQgetlength(result, row, position));
+                              }
+                              rows.endRow();
+                          });
         rows.squeeze();
-        return true;
+        return ok;
     }
     const bool ok =
         eachRow(connection, sql, columns,

@@ -11,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -233,35 +232,6 @@ QString returningKey(const QString &table)
         if (declared.name.compare(table, Qt::CaseInsensitive) == 0)
             return QStringLiteral(" RETURNING ") + ServerSchema::keyColumn(declared);
     return {};
-}
-
-bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
-              std::vector<QStringList> &rows)
-{
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    if (!query.exec(ServerSchema::statement(sql))) {
-        Failures::report(explained(query.lastError()));
-        return false;
-    }
-    std::vector<int> positions;
-    const QSqlRecord record = query.record();
-    for (const QString &column : columns)
-        positions.push_back(static_cast<int>(record.indexOf(column)));
-    while (query.next()) {
-        QStringList row;
-        row.reserve(static_cast<qsizetype>(positions.size()));
-        for (const int position : positions) {
-            const QVariant value = position < 0 ? QVariant() : query.value(position);
-            row.append(value.isNull() ? QString() : value.toString());
-        }
-        rows.push_back(std::move(row));
-    }
-    if (query.lastError().isValid()) {
-        Failures::report(explained(query.lastError()));
-        return false;
-    }
-    return true;
 }
 
 bool connectionLost(const QSqlError &error)

@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <vector>
 
 class Connection;
 class QSqlDatabase;
@@ -71,9 +70,6 @@ bool execute(const Connection &connection, const QString &sql);
 QString quoted(const Connection &connection, const QString &name);
 // " RETURNING <code column>" for an INSERT into that table on the server.
 QString returningKey(const QString &table);
-// Sql::textRows on the server.
-bool textRows(const Connection &connection, const QString &sql, const QStringList &columns,
-              std::vector<QStringList> &rows);
 
 // The server's failure explained in Italian (connection lost, refused, wrong password...).
 QSqlError explained(const QSqlError &error, const QString &where = QString());

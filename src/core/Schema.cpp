@@ -189,17 +189,8 @@ const QList<Table> &readDeclaredTables()
     return tables;
 }
 
-struct Plan
-{
-    int version = 0;
-    QStringList newTables;
-    QStringList statements; // tables and columns to add, then the indexes
-    QString problem;
-    bool needed() const { return version < Schema::Version || !statements.isEmpty(); }
-};
-
 // Compares the file's tables with the declared ones. Only reads.
-bool makePlan(QSqlDatabase &db, Plan &plan, QSqlError &error)
+bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
@@ -260,13 +251,11 @@ bool makePlan(QSqlDatabase &db, Plan &plan, QSqlError &error)
 
 namespace Schema {
 
-Outcome upgrade(QSqlDatabase &db)
+Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade)
 {
-    if (db.driverName() == QLatin1String("QPSQL"))
-        return ServerSchema::upgrade(db);
     Outcome outcome;
     Plan plan;
-    if (!makePlan(db, plan, outcome.error))
+    if (!upgrade.plan(db, plan, outcome.error))
         return outcome;
     if (!plan.problem.isEmpty()) {
         outcome.problem = plan.problem;
@@ -278,7 +267,7 @@ Outcome upgrade(QSqlDatabase &db)
     }
 
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+    if (!query.exec(upgrade.begin)) {
         outcome.error = query.lastError();
         return outcome;
     }
@@ -287,9 +276,11 @@ Outcome upgrade(QSqlDatabase &db)
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return outcome;
     };
-    // Another program may have upgraded the file meanwhile: plan again under the write lock.
+    if (!upgrade.lock.isEmpty() && !query.exec(upgrade.lock))
+        return fail();
+    // Another program may have upgraded the database meanwhile: plan again under the lock.
     plan = Plan();
-    if (!makePlan(db, plan, outcome.error)) {
+    if (!upgrade.plan(db, plan, outcome.error)) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return outcome;
     }
@@ -298,16 +289,27 @@ Outcome upgrade(QSqlDatabase &db)
         outcome.problem = plan.problem;
         return outcome;
     }
-    for (const QString &statement : plan.statements) {
+    QStringList statements = plan.statements;
+    statements << upgrade.writeVersion(std::max(plan.version, Version));
+    for (const QString &statement : std::as_const(statements)) {
         if (!query.exec(statement))
             return fail();
     }
-    if (!query.exec(
-            QStringLiteral("PRAGMA user_version = %1").arg(std::max(plan.version, Version))) ||
-        !query.exec(QStringLiteral("COMMIT")))
+    if (!query.exec(QStringLiteral("COMMIT")))
         return fail();
     outcome.ok = true;
     return outcome;
+}
+
+Outcome upgrade(QSqlDatabase &db)
+{
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return ServerSchema::upgrade(db);
+    // BEGIN IMMEDIATE takes the file's write lock at once.
+    return upgradeWith(
+        db, {makePlan, QStringLiteral("BEGIN IMMEDIATE"), QString(), [](int version) {
+                 return QStringList{QStringLiteral("PRAGMA user_version = %1").arg(version)};
+             }});
 }
 
 bool ensure(QSqlDatabase &db)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QSqlDatabase;
 
 // The tables the program needs, declared once as CREATE statements in Schema.cpp. A new file
@@ -25,6 +27,29 @@ struct Outcome
 // Creates the tables of a new database file and upgrades an older one; a current one is only
 // read.
 Outcome upgrade(QSqlDatabase &db);
+
+// What an engine finds to do on its database: the statements that bring it up to date, in
+// order, or the reason it cannot be brought up to date.
+struct Plan
+{
+    int version = 0;
+    QStringList statements;
+    QString problem;
+    [[nodiscard]] bool needed() const { return version < Version || !statements.isEmpty(); }
+};
+
+// One engine's part of an upgrade, which upgradeWith() drives the same way on every engine: plan
+// (only reading), then if anything is to be done, begin, lock, plan again (another program may
+// have upgraded the database meanwhile), run the statements, write the version, commit. Any
+// failure rolls everything back.
+struct Upgrade
+{
+    std::function<bool(QSqlDatabase &, Plan &, QSqlError &)> plan;
+    QString begin; // starts the transaction
+    QString lock;  // run right after begin, when not empty
+    std::function<QStringList(int version)> writeVersion;
+};
+Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade);
 bool ensure(QSqlDatabase &db);
 
 struct Column

@@ -59,18 +59,6 @@ QString codeFunctionStatement()
         .arg(QLatin1String(CodeTrigger));
 }
 
-struct Plan
-{
-    int version = 0;
-    bool collation = false;
-    QStringList statements;
-    QString problem;
-    [[nodiscard]] bool needed() const
-    {
-        return version < Schema::Version || !collation || !statements.isEmpty();
-    }
-};
-
 bool readNames(QSqlQuery &query, const QString &sql, QSet<QString> &names)
 {
     if (!query.exec(sql))
@@ -101,7 +89,7 @@ QString columnDefinition(const QString &sqliteDefinition)
     return translated(definition);
 }
 
-bool makePlan(QSqlDatabase &db, Plan &plan, QSqlError &error)
+bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
 {
     QSqlQuery query(db);
     const auto failed = [&query, &error] {
@@ -138,7 +126,10 @@ bool makePlan(QSqlDatabase &db, Plan &plan, QSqlError &error)
                                   "current_schema()::regnamespace"),
                    collations))
         return failed();
-    plan.collation = collations.contains(QString::fromLatin1(CollationName));
+    if (!collations.contains(QString::fromLatin1(CollationName)))
+        plan.statements << QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, "
+                                          "locale = 'und-u-ks-level2', deterministic = false)")
+                               .arg(QString::fromLatin1(CollationName));
     if (tables.contains(VersionTable)) {
         if (!query.exec(QStringLiteral("SELECT MAX(versione) FROM %1").arg(VersionTable)))
             return failed();
@@ -276,7 +267,7 @@ QString orderFolded(const QString &sql)
         QStringLiteral(R"(\bORDER\s+BY\s+(.+?)(?=\s+LIMIT\b|\s+OFFSET\b|\)|;|$))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression term(
-        QStringLiteral(R"re(^\s*("?)([^\s",()]+)\1(\s+(?:ASC|DESC))?\s*$)re"),
+        QStringLiteral(R"re(^(\s*)("?)([^\s",()]+)\2(\s+(?:ASC|DESC))?(\s*)$)re"),
         QRegularExpression::CaseInsensitiveOption);
     QString result;
     qsizetype last = 0;
@@ -285,9 +276,10 @@ QString orderFolded(const QString &sql)
         QStringList terms = clause.captured(1).split(QLatin1Char(','));
         for (QString &text : terms) {
             const QRegularExpressionMatch name = term.match(text);
-            if (name.hasMatch() && caseBlindColumns().contains(folded(name.captured(2))))
-                text = orderKey(name.captured(1) + name.captured(2) + name.captured(1)) +
-                       name.captured(3);
+            if (name.hasMatch() && caseBlindColumns().contains(folded(name.captured(3))))
+                text = name.captured(1) +
+                       orderKey(name.captured(2) + name.captured(3) + name.captured(2)) +
+                       name.captured(4) + name.captured(5);
         }
         result += sql.mid(last, clause.capturedStart(1) - last);
         result += terms.join(QLatin1Char(','));
@@ -327,53 +319,15 @@ QString createStatement(const Schema::Table &table)
 
 Schema::Outcome upgrade(QSqlDatabase &db)
 {
-    Schema::Outcome outcome;
-    Plan plan;
-    if (!makePlan(db, plan, outcome.error))
-        return outcome;
-    if (!plan.problem.isEmpty()) {
-        outcome.problem = plan.problem;
-        return outcome;
-    }
-    if (!plan.needed()) {
-        outcome.ok = true;
-        return outcome;
-    }
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("BEGIN"))) {
-        outcome.error = query.lastError();
-        return outcome;
-    }
-    const auto fail = [&db, &query, &outcome] {
-        outcome.error = query.lastError();
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return outcome;
-    };
-    if (!query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(UpgradeLock)))
-        return fail();
-    // Another desk may have upgraded the database meanwhile: plan again under the lock.
-    plan = Plan();
-    if (!makePlan(db, plan, outcome.error) || !plan.problem.isEmpty()) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        outcome.problem = plan.problem;
-        return outcome;
-    }
-    if (!plan.collation &&
-        !query.exec(QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = "
-                                   "'und-u-ks-level2', deterministic = false)")
-                        .arg(QString::fromLatin1(CollationName))))
-        return fail();
-    for (const QString &statement : plan.statements)
-        if (!query.exec(statement))
-            return fail();
-    if (!query.exec(QStringLiteral("DELETE FROM %1").arg(VersionTable)) ||
-        !query.exec(QStringLiteral("INSERT INTO %1 (versione) VALUES (%2)")
-                        .arg(VersionTable)
-                        .arg(std::max(plan.version, Schema::Version))) ||
-        !query.exec(QStringLiteral("COMMIT")))
-        return fail();
-    outcome.ok = true;
-    return outcome;
+    // The advisory lock keeps two desks starting together from both adding a column.
+    return Schema::upgradeWith(
+        db, {makePlan, QStringLiteral("BEGIN"),
+             QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(UpgradeLock), [](int version) {
+                 return QStringList{QStringLiteral("DELETE FROM %1").arg(VersionTable),
+                                    QStringLiteral("INSERT INTO %1 (versione) VALUES (%2)")
+                                        .arg(VersionTable)
+                                        .arg(version)};
+             }});
 }
 
 } // namespace ServerSchema

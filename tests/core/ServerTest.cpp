@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "core/Invoices.h"
 #include "core/Patients.h"
+#include "core/ServerSchema.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
 #include "support/PrivateServer.h"
@@ -273,6 +274,65 @@ private slots:
         QCOMPARE(list->issued, whole->issued);
         QCOMPARE(list->cancelled, whole->cancelled);
         QVERIFY(list->cancelled > 0);
+    }
+
+    // Statements written as for SQLite read the same rows on the server: names in any letter
+    // case, quoted or not; a row inserted with an empty code; lists of text in SQLite's order,
+    // accented capitals after every plain letter.
+    void statementsWrittenForTheFile()
+    {
+        ServerDatabase database(m_server, "file_habits");
+        QVERIFY(database.isValid());
+        MessageLog log;
+        for (const char *surname : {"Zeta", "ÈRCOLI", "bianchi", "Rossi", "d_amico", "Éva"})
+            TestDb::exec("INSERT INTO Anagrafica (Codice_cliente, \"Cognome\", NOME) "
+                         "VALUES (NULL, ?, 'Anna')",
+                         {QString::fromUtf8(surname)});
+        QCOMPARE(TestDb::scalar("SELECT MAX(\"CODICE_CLIENTE\") FROM \"anagrafica\"").toInt(), 6);
+        // A code given is kept, and the next empty one follows the counter.
+        TestDb::exec("INSERT INTO Anagrafica (Codice_cliente, cognome) VALUES (40, 'Verdi')");
+        QCOMPARE(
+            TestDb::scalar("SELECT cognome FROM Anagrafica WHERE Codice_cliente = 40").toString(),
+            QString("Verdi"));
+        TestDb::exec(
+            "INSERT INTO Animali (Codice_paziente, Nome, \"Età\") VALUES (NULL, 'Fido', '3')");
+        QCOMPARE(TestDb::scalar("SELECT Codice_paziente FROM Animali WHERE Nome = 'fido'").toInt(),
+                 1);
+
+        const Connection connection;
+        QStringList surnames;
+        for (const QStringList &row : Clients::wholeList(connection))
+            surnames << row.at(1);
+        QCOMPARE(surnames,
+                 QStringList({"bianchi", "d_amico", "Rossi", "Verdi", "Zeta", "ÈRCOLI", "Éva"}));
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    void orderOfTextAsOnTheFile_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("onTheServer");
+        const QString key = "lower(%1 COLLATE \"C\") COLLATE \"C\"";
+        QTest::newRow("text column") << "SELECT * FROM Anagrafica order by cognome"
+                                     << "SELECT * FROM Anagrafica order by " + key.arg("cognome");
+        QTest::newRow("direction and limit")
+            << "SELECT Nome FROM Animali ORDER BY Nome DESC, \"Età\" LIMIT 3"
+            << "SELECT Nome FROM Animali ORDER BY " + key.arg("Nome") + " DESC, " +
+                   key.arg("\"Età\"") + " LIMIT 3";
+        QTest::newRow("code") << "SELECT * FROM Anagrafica ORDER BY Codice_cliente"
+                              << "SELECT * FROM Anagrafica ORDER BY Codice_cliente";
+        QTest::newRow("expression") << "SELECT * FROM Fatture ORDER BY rowid"
+                                    << "SELECT * FROM Fatture ORDER BY rowid";
+        QTest::newRow("quoted name folded, value kept")
+            << "SELECT \"Importo_Chirurgia\" FROM Fatture WHERE stato_fattura = 'A\"B'"
+            << "SELECT \"importo_chirurgia\" FROM Fatture WHERE stato_fattura = 'A\"B'";
+    }
+
+    void orderOfTextAsOnTheFile()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, onTheServer);
+        QCOMPARE(ServerSchema::statement(sql), onTheServer);
     }
 
     // A server restarted in the middle of a session: the action in hand fails with a message
