@@ -312,7 +312,7 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("onTheServer");
-        const QString key = "lower(%1 COLLATE \"C\") COLLATE \"C\"";
+        const QString key = R"(lower(%1 COLLATE "C") COLLATE "C")";
         QTest::newRow("text column") << "SELECT * FROM Anagrafica order by cognome"
                                      << "SELECT * FROM Anagrafica order by " + key.arg("cognome");
         QTest::newRow("direction and limit")
@@ -324,8 +324,8 @@ private slots:
         QTest::newRow("expression") << "SELECT * FROM Fatture ORDER BY rowid"
                                     << "SELECT * FROM Fatture ORDER BY rowid";
         QTest::newRow("quoted name folded, value kept")
-            << "SELECT \"Importo_Chirurgia\" FROM Fatture WHERE stato_fattura = 'A\"B'"
-            << "SELECT \"importo_chirurgia\" FROM Fatture WHERE stato_fattura = 'A\"B'";
+            << R"(SELECT "Importo_Chirurgia" FROM Fatture WHERE stato_fattura = 'A"B')"
+            << R"(SELECT "importo_chirurgia" FROM Fatture WHERE stato_fattura = 'A"B')";
     }
 
     void orderOfTextAsOnTheFile()
