@@ -138,6 +138,9 @@ private slots:
     }
     void newDatabaseHasEveryTable()
     {
+        if (TestDb::onServer())
+            QSKIP("the columns as the SQLite file declares them (PRAGMA table_info); ServerTest "
+                  "checks the server's tables");
         QFETCH(QString, table);
         QFETCH(QStringList, columns);
         WorkFolder folder;
@@ -150,6 +153,8 @@ private slots:
 
     void databaseIsDurable()
     {
+        if (TestDb::onServer())
+            QSKIP("the SQLite file's journal and version");
         WorkFolder folder;
         QCOMPARE(TestDb::scalar("PRAGMA journal_mode").toString(), QString("wal"));
         QCOMPARE(TestDb::scalar("PRAGMA user_version").toInt(), Schema::Version);
@@ -207,6 +212,8 @@ private slots:
 
     void searchUsesTheIndex()
     {
+        if (TestDb::onServer())
+            QSKIP("SQLite's query plan");
         WorkFolder folder;
         const Connection db;
         Query plan(db, "EXPLAIN QUERY PLAN SELECT * FROM Anagrafica WHERE " +
@@ -241,6 +248,8 @@ private slots:
     }
     void searchStaysOnTheIndexWhateverTheFirstLetter()
     {
+        if (TestDb::onServer())
+            QSKIP("the index range SQLite reads for a search");
         QFETCH(QStringList, stored);
         QFETCH(QString, searched);
         QFETCH(int, found);
@@ -304,6 +313,8 @@ private slots:
 
     void unopenableDatabaseIsReported()
     {
+        if (TestDb::onServer())
+            QSKIP("a folder in place of the SQLite file");
         WorkFolder folder;
         QDir(folder.path()).mkdir("prova97_2.sqlite"); // a folder where the file should be
         MessageLog log;
