@@ -78,15 +78,9 @@ int exportCsv(const QStringList &arguments)
         CommandLine::printError(QStringLiteral("Uso: zampalog --export CARTELLA"));
         return 2;
     }
-    if (Engine::isServer()) {
-        CommandLine::printError(
-            QStringLiteral("Con il database su un server l'esportazione CSV non è disponibile: "
-                           "fare una copia con zampalog --backup (pg_dump) o copiare il database "
-                           "in un file con zampalog --copy-database e esportare quello."));
-        return 1;
-    }
     const QString folder = QFileInfo(arguments.first()).absoluteFilePath();
-    const Export::Result result = Export::toCsv(folder, DatabaseFile::path());
+    const Export::Result result = Engine::isServer() ? Export::serverToCsv(folder)
+                                                     : Export::toCsv(folder, DatabaseFile::path());
     for (const QString &file : result.files)
         CommandLine::print(file);
     if (!result.ok) {

@@ -1,13 +1,23 @@
 #include "core/Export.h"
 
+#include "core/Database.h"
+#include "core/DatabaseFile.h"
+#include "core/Engine.h"
 #include "core/Files.h"
+#include "core/Schema.h"
+#include "core/ServerSchema.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
+#include <array>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -66,6 +76,79 @@ qint64 writeTable(sqlite3 *engine, const QString &table, const QString &path, QS
     }
     if (step != SQLITE_DONE) {
         error = engineError(engine);
+        file.cancelWriting();
+        return -1;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return -1;
+    }
+    Files::tighten(path);
+    return rows;
+}
+
+// A number with a fraction as SQLite writes it as text ("%!.15g"): 15 significant digits and
+// always a decimal point, so that 122 reads "122.0" and 0.1 + 0.2 reads "0.3".
+QByteArray sqliteReal(double value)
+{
+    std::array<char, 40> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.15g", value);
+    QByteArray text(buffer.data());
+    if (text.contains('.') || text.contains("inf") || text.contains("nan"))
+        return text;
+    const qsizetype exponent = text.indexOf('e');
+    if (exponent < 0)
+        return text + ".0";
+    return text.insert(exponent, ".0");
+}
+
+// Writes one table of the server, its columns named and ordered as in the file's layout, its
+// rows in storing order; the number of rows, or -1 with error set.
+qint64 writeServerTable(QSqlDatabase &db, const Schema::Table &table, const QString &path,
+                        QString &error)
+{
+    QStringList names;
+    for (const Schema::Column &column : table.columns)
+        names << QLatin1Char('"') + ServerSchema::folded(column.name) + QLatin1Char('"');
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                        .arg(names.join(QLatin1Char(',')), ServerSchema::folded(table.name),
+                             ServerSchema::keyColumn(table)))) {
+        error = Engine::explained(query.lastError()).databaseText();
+        return -1;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return -1;
+    }
+    QByteArray line;
+    for (const Schema::Column &column : table.columns) {
+        if (!line.isEmpty())
+            line += ',';
+        line += Export::csvField(column.name.toUtf8());
+    }
+    file.write(line + "\r\n");
+    qint64 rows = 0;
+    const auto columns = static_cast<int>(table.columns.size());
+    while (query.next()) {
+        line.clear();
+        for (int i = 0; i < columns; ++i) {
+            if (i > 0)
+                line += ',';
+            const QVariant value = query.value(i);
+            if (value.isNull())
+                continue;
+            line += value.typeId() == QMetaType::Double
+                        ? sqliteReal(value.toDouble())
+                        : Export::csvField(value.toString().toUtf8());
+        }
+        file.write(line + "\r\n");
+        ++rows;
+    }
+    if (query.lastError().isValid()) {
+        error = Engine::explained(query.lastError()).databaseText();
         file.cancelWriting();
         return -1;
     }
@@ -151,6 +234,49 @@ Result toCsv(const QString &folder, const QString &database)
     if (!failed.isEmpty()) {
         result.error = QStringLiteral("Non è stato possibile esportare: %1. Se il database è "
                                       "danneggiato, esportare l'ultima copia di sicurezza.")
+                           .arg(failed.join(QStringLiteral("; ")));
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+Result serverToCsv(const QString &folder)
+{
+    Result result;
+    if (!Files::makePrivateFolder(folder)) {
+        result.error = QStringLiteral("La cartella %1 non si può creare: controllare il percorso e "
+                                      "i permessi.")
+                           .arg(QDir::toNativeSeparators(folder));
+        return result;
+    }
+    const Connection connection;
+    if (!connection.isOpen()) {
+        result.error = DatabaseFile::failure(connection).databaseText();
+        return result;
+    }
+    QSqlDatabase db = connection.database();
+    QSqlQuery transaction(db);
+    // One snapshot: every file shows the same moment of the database.
+    if (!transaction.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
+        result.error = Engine::explained(transaction.lastError()).databaseText();
+        return result;
+    }
+    QStringList failed;
+    for (const Schema::Table &table : Schema::declaredTables()) {
+        const QString path = QDir(folder).filePath(table.name + QStringLiteral(".csv"));
+        QString error;
+        const qint64 rows = writeServerTable(db, table, path, error);
+        if (rows < 0) {
+            failed << QStringLiteral("%1 (%2)").arg(table.name, error);
+            continue;
+        }
+        result.files
+            << QStringLiteral("%1: %2 righe").arg(QDir::toNativeSeparators(path)).arg(rows);
+    }
+    transaction.exec(QStringLiteral("COMMIT"));
+    if (!failed.isEmpty()) {
+        result.error = QStringLiteral("Non è stato possibile esportare: %1.")
                            .arg(failed.join(QStringLiteral("; ")));
         return result;
     }

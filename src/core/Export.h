@@ -16,6 +16,9 @@ struct Result
 };
 
 Result toCsv(const QString &folder, const QString &database);
+// The same files from the server in use (see Engine.h): the tables and columns of the layout,
+// named as the file names them, rows in storing order, numbers written as SQLite writes them.
+Result serverToCsv(const QString &folder);
 
 // One field as RFC 4180 writes it: quoted when it holds a comma, a quote or a line break.
 QByteArray csvField(const QByteArray &utf8);

@@ -411,7 +411,54 @@ private slots:
         broken.close();
         QCOMPARE(run({"--restore", broken.fileName()}), 1);
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
-        QCOMPARE(run({"--export", folder.filePath("csv")}), 1);
+    }
+
+    // --export on a server writes the very files it writes from the SQLite file with the same
+    // rows: tables, column names and order, storing order, text, empty values and numbers.
+    void exportAsFromTheFile()
+    {
+        const auto fill = [] {
+            TestDb::exec("INSERT INTO Anagrafica (cognome, nome, indirizzo, citta) VALUES "
+                         "('D_Angelo', 'Niccolò', 'Via \"Roma\", 3', ?)",
+                         {QString("Forlì\nCesena")});
+            Fixtures::client("Bianchi", "Anna");
+            Fixtures::patient("Fido", 2);
+            Fixtures::invoice({2026, 2, 122, "07/04/26", "Attiva", "1"});
+            Fixtures::invoice({2026, 1, 0.1 + 0.2, "06/04/26", "Annullata", "2"});
+            TestDb::exec("UPDATE Fatture SET Importo_chirurgia = 1e20, importo_terapia = 12.5 "
+                         "WHERE numerofattura = 1");
+            TestDb::exec("INSERT INTO Numerazione (anno_riferimento, numero_fattura) VALUES "
+                         "(2026, 2)");
+        };
+        const auto exported = [](const QString &folder) {
+            QCOMPARE(CommandLine::run({"zampalog", "--export", folder}).value_or(-1), 0);
+        };
+        const auto filesOf = [](const QString &folder) {
+            QMap<QString, QByteArray> files;
+            for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+                QFile file(QDir(folder).filePath(name));
+                if (file.open(QIODevice::ReadOnly))
+                    files.insert(name, file.readAll());
+            }
+            return files;
+        };
+        WorkFolder folder;
+        QMap<QString, QByteArray> fromTheFile;
+        {
+            const ScopedEnvironment file(Engine::AddressVariable, "");
+            fill();
+            exported(folder.filePath("file"));
+            fromTheFile = filesOf(folder.filePath("file"));
+        }
+        ServerDatabase database(m_server, "esporta");
+        QVERIFY(database.isValid());
+        fill();
+        exported(folder.filePath("server"));
+        const QMap<QString, QByteArray> fromTheServer = filesOf(folder.filePath("server"));
+        QCOMPARE(fromTheServer.keys(), fromTheFile.keys());
+        QVERIFY(fromTheFile.value("Fatture.csv").contains(",0.3,"));
+        for (auto it = fromTheFile.cbegin(); it != fromTheFile.cend(); ++it)
+            QCOMPARE(fromTheServer.value(it.key()), it.value());
     }
 
 private:
