@@ -240,7 +240,14 @@ bool ListRows::readWhole()
 {
     Block all;
     const Connection &connection = *m_connection;
-    if (Engine::isServer(connection.database())) {
+    if (Engine::isServer(connection.database()) && m_query.values.isEmpty() &&
+        m_query.texts.empty()) {
+        // A whole table shown as stored: its text comes straight from the server's answer, in
+        // the order shown (the query's order reversed), with no value to convert.
+        if (!Sql::textRows(connection, statement(QString(), true, -1, 0), m_query.columns,
+                           all.rows))
+            return false;
+    } else if (Engine::isServer(connection.database())) {
         // The server's rows come through the driver, whole: it holds no picture for the list.
         QStringList selected;
         for (const QString &column : m_query.columns)
