@@ -408,6 +408,8 @@ void closeConnection(const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
+PGconn *serverOf(const QSqlDatabase &db);
+
 // Opening the file costs more than a save: a new handle reads the schema again, and its first
 // write to the log also syncs the folder (about 4 ms of a 10 ms save). So a connection that is
 // let go is kept open for the next Connection of the same thread, as long as another
@@ -417,6 +419,8 @@ void closeConnection(const QString &name)
 // once every screen is closed). A kept handle is taken again only when a fresh open would do no
 // more: the same file (path, device and inode: a file put in its place by a restore or an
 // import is opened afresh), checked at its present stamp, not found damaged, still writable.
+// On a server a session is kept the same way (opening one costs a session and the check of the
+// tables): taken again while the address in use is still its own and the server still answers.
 class KeptConnections
 {
 public:
@@ -466,6 +470,11 @@ private:
     {
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         const ConnectionState state = connectionState(db.driver());
+        if (Engine::isServer(db)) {
+            PGconn *server = serverOf(db);
+            return state.open && server && PQstatus(server) == CONNECTION_OK &&
+                   PQtransactionStatus(server) == PQTRANS_IDLE;
+        }
         sqlite3 *sqlite = engineOf(db);
         if (!state.open || state.readOnly || !sqlite || !sqlite3_get_autocommit(sqlite))
             return false;
@@ -479,11 +488,26 @@ private:
 
     static bool reusable(const QString &name)
     {
-        // A kept handle on the file is not the database once a server is chosen.
-        if (Engine::isServer())
-            return false;
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         const ConnectionState state = connectionState(db.driver());
+        // A kept session on a server is taken again while it is the server, database, user and
+        // password in use now and stands idle; opening one costs a new session on the server
+        // and the check of its tables. A kept handle on the file is not the database once a
+        // server is chosen, nor a kept session once the file is.
+        if (Engine::isServer() || Engine::isServer(db)) {
+            if (!Engine::isServer() || !Engine::isServer(db) || !idle(name))
+                return false;
+            const std::optional<Engine::Server> now = Engine::server(nullptr);
+            if (!now || db.hostName() != now->host || db.port() != now->port ||
+                db.userName() != now->user || db.databaseName() != now->database ||
+                db.password() != now->password)
+                return false;
+            // A session the server ended (a restart, a cable pulled) is not known lost until
+            // it is used: an empty statement asks, so the save goes through a fresh one.
+            const std::unique_ptr<PGresult, void (*)(PGresult *)> answer(PQexec(serverOf(db), ""),
+                                                                         PQclear);
+            return answer && PQresultStatus(answer.get()) == PGRES_EMPTY_QUERY;
+        }
         const QString path = DatabaseFile::path();
         if (!state.open || state.readOnly || db.databaseName() != path ||
             state.fileKey != fileKey(path))

@@ -102,6 +102,53 @@ private slots:
         QVERIFY(again.isOpen());
     }
 
+    // A session let go while a screen's connection lives is taken by the next Connection, as
+    // the file's handle is, unless the address changed or the server ended the session.
+    void releasedSessionIsKeptWhileItIsTheSame_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("another database") << "database" << false;
+        QTest::newRow("session ended by the server") << "ended" << false;
+    }
+    void releasedSessionIsKeptWhileItIsTheSame()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, kept);
+        ServerDatabase database(m_server, "kept");
+        QVERIFY(database.isValid());
+        MessageLog log;
+        const Connection screen;
+        QVERIFY(screen.isOpen());
+        QString released;
+        qint64 session = 0;
+        {
+            const Connection save;
+            QVERIFY(save.isOpen());
+            released = save.name();
+            Query pid(save, "SELECT pg_backend_pid() AS pid");
+            QVERIFY(pid.exec() && pid.next());
+            session = pid.text("pid").toLongLong();
+        }
+        std::optional<ServerDatabase> other;
+        if (change == "database") {
+            other.emplace(m_server, "kept_other");
+            QVERIFY(other->isValid());
+        } else if (change == "ended") {
+            ask(database.address(), QString("SELECT pg_terminate_backend(%1)").arg(session));
+        }
+        {
+            const Connection next;
+            QVERIFY(next.isOpen());
+            QCOMPARE(next.name() == released, kept);
+            Query query(next, "SELECT COUNT(*) AS n FROM Anagrafica");
+            QVERIFY(query.exec() && query.next());
+            QCOMPARE(query.text("n"), QString("0"));
+        }
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
     void upgradeAddsWhatIsMissing()
     {
         ServerDatabase database(m_server, "upgrade");
