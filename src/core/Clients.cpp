@@ -185,8 +185,9 @@ std::vector<QStringList> wholeList(const Connection &db, bool *failed)
 TextRows wholeListRows(const Connection &db, bool *failed)
 {
     TextRows rows;
-    const bool ok = Sql::textRows(db, QStringLiteral("SELECT * FROM Anagrafica order by cognome"),
-                                  wholeListColumns(), rows);
+    const bool ok = Sql::textRows(
+        db, QStringLiteral("SELECT * FROM Anagrafica order by cognome, Codice_cliente"),
+        wholeListColumns(), rows);
     if (failed)
         *failed = !ok;
     if (!ok)

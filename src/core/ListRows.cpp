@@ -4,11 +4,14 @@
 #include "core/DatabaseFile.h"
 #include "core/Engine.h"
 #include "core/Failures.h"
+#include "core/ServerSchema.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -91,6 +94,17 @@ bool bindNamed(sqlite3_stmt *statement, const QList<std::pair<QString, QVariant>
     return true;
 }
 
+// The same for a statement of the server.
+void bindNamed(QSqlQuery &query, const QList<std::pair<QString, QVariant>> &values)
+{
+    for (const auto &[name, value] : values) {
+        const QRegularExpression placeholder(QRegularExpression::escape(name) +
+                                             QStringLiteral("(?![A-Za-z0-9_])"));
+        if (query.lastQuery().contains(placeholder))
+            query.bindValue(name, value);
+    }
+}
+
 // A key can be continued from when every value can be bound and none is missing (missing
 // values stand apart in the order).
 bool usableKey(const QVariantList &key)
@@ -122,6 +136,10 @@ ListRows::~ListRows()
 {
     if (!m_connection || !m_onDemand)
         return;
+    if (m_server) {
+        QSqlQuery(m_connection->database()).exec(QStringLiteral("ROLLBACK"));
+        return;
+    }
     if (sqlite3 *sqlite = engineOf(*m_connection); sqlite && !sqlite3_get_autocommit(sqlite))
         sqlite3_exec(sqlite, "ROLLBACK", nullptr, nullptr, nullptr);
 }
@@ -150,16 +168,38 @@ std::unique_ptr<ListRows> ListRows::open(const ListQuery &query, const Sizes &si
         Failures::report(DatabaseFile::failure(connection));
         return nullptr;
     }
-    if (Engine::isServer(connection.database()))
+    list->m_server = Engine::isServer(connection.database());
+    if (list->m_server)
+        list->m_query.where = ServerSchema::namesFolded(query.where);
+    const bool held = list->m_server ? list->beginServerRead() : list->beginFileRead();
+    if (!held) {
+        if (list->m_failed) // already reported
+            return nullptr;
         return list->readWhole() ? std::move(list) : nullptr;
-    sqlite3 *sqlite = engineOf(connection);
-    if (!sqlite) {
-        Failures::report(QSqlError(QString(), QStringLiteral("Database non disponibile"),
-                                   QSqlError::ConnectionError));
+    }
+    list->m_onDemand = true; // from here on the destructor ends the read
+    if (!list->countRows()) {
+        Failures::report(list->failure());
         return nullptr;
     }
+    if (list->m_size <= sizes.wholeUpTo) {
+        // A short list costs less read whole than held open.
+        list->endRead();
+        return list->readWhole() ? std::move(list) : nullptr;
+    }
+    return list;
+}
 
-    // Without a write-ahead log a held read would stop every save: the list is read whole.
+// The file's picture of the table is a read transaction, which holds up no save only with a
+// write-ahead log; without one the list is read whole (false, nothing reported).
+bool ListRows::beginFileRead()
+{
+    sqlite3 *sqlite = engineOf(*m_connection);
+    if (!sqlite) {
+        m_failed = true;
+        Failures::report(failure());
+        return false;
+    }
     bool logged = false;
     {
         sqlite3_stmt *raw = nullptr;
@@ -169,45 +209,102 @@ std::unique_ptr<ListRows> ListRows::open(const ListQuery &query, const Sizes &si
                  qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(raw, 0)), "wal") == 0;
     }
     if (!logged)
-        return list->readWhole() ? std::move(list) : nullptr;
-
+        return false;
     if (sqlite3_exec(sqlite, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        Failures::report(engineError(sqlite, connection));
-        return nullptr;
+        m_failed = true;
+        Failures::report(failure());
+        return false;
     }
-    list->m_onDemand = true; // from here on the destructor ends the read
-    QString countText = QStringLiteral("SELECT count(*) FROM %1").arg(quotedName(query.table));
-    if (!query.where.isEmpty())
-        countText += QStringLiteral(" WHERE ") + query.where;
+    return true;
+}
+
+// The server's picture of the table is a REPEATABLE READ transaction of the list's own session:
+// every block sees the rows as they were at the count, whatever other desks save meanwhile, and
+// holds up none of their saves.
+bool ListRows::beginServerRead()
+{
+    QSqlQuery begin(m_connection->database());
+    if (begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+        return true;
+    m_error = begin.lastError();
+    m_failed = true;
+    Failures::report(failure());
+    return false;
+}
+
+void ListRows::endRead()
+{
+    if (m_server)
+        QSqlQuery(m_connection->database()).exec(QStringLiteral("ROLLBACK"));
+    else if (sqlite3 *sqlite = engineOf(*m_connection))
+        sqlite3_exec(sqlite, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_onDemand = false;
+}
+
+bool ListRows::countRows()
+{
+    QString countText = QStringLiteral("SELECT count(*) FROM %1").arg(name(m_query.table));
+    if (!m_query.where.isEmpty())
+        countText += QStringLiteral(" WHERE ") + m_query.where;
+    if (m_server) {
+        QSqlQuery counting(m_connection->database());
+        counting.setForwardOnly(true);
+        const bool prepared = counting.prepare(countText);
+        if (prepared)
+            bindNamed(counting, m_query.values);
+        if (!prepared || !counting.exec() || !counting.next()) {
+            m_error = counting.lastError();
+            return false;
+        }
+        m_size = static_cast<qsizetype>(counting.value(0).toLongLong());
+        return true;
+    }
+    sqlite3 *sqlite = engineOf(*m_connection);
     const QByteArray count = countText.toUtf8();
     sqlite3_stmt *raw = nullptr;
     sqlite3_prepare_v2(sqlite, count.constData(), -1, &raw, nullptr);
     const Statement counting(raw);
-    if (!counting || !bindNamed(raw, query.values) || sqlite3_step(raw) != SQLITE_ROW) {
-        Failures::report(engineError(sqlite, connection));
-        return nullptr;
-    }
-    list->m_size = static_cast<qsizetype>(sqlite3_column_int64(raw, 0));
-    if (list->m_size <= sizes.wholeUpTo) {
-        // A short list costs less read whole than held open.
-        sqlite3_exec(sqlite, "ROLLBACK", nullptr, nullptr, nullptr);
-        list->m_onDemand = false;
-        return list->readWhole() ? std::move(list) : nullptr;
-    }
-    return list;
+    if (!counting || !bindNamed(raw, m_query.values) || sqlite3_step(raw) != SQLITE_ROW)
+        return false;
+    m_size = static_cast<qsizetype>(sqlite3_column_int64(raw, 0));
+    return true;
+}
+
+QSqlError ListRows::failure() const
+{
+    if (m_server)
+        return DatabaseFile::explained(m_error);
+    if (sqlite3 *sqlite = engineOf(*m_connection))
+        return engineError(sqlite, *m_connection);
+    return {QString(), QStringLiteral("Database non disponibile"), QSqlError::ConnectionError};
+}
+
+// A name as the list's engine keeps it.
+QString ListRows::name(const QString &column) const
+{
+    return m_server ? Engine::quoted(*m_connection, column) : quotedName(column);
+}
+
+// The value a column of the order is compared and sorted by: on the server a text column's
+// NOCASE key, as the server's lists order it.
+QString ListRows::orderTerm(const QString &column) const
+{
+    return m_server ? ServerSchema::orderTerm(name(column)) : name(column);
 }
 
 QString ListRows::statement(const QString &where, bool backwards, qsizetype limit,
                             qsizetype offset) const
 {
     QStringList selected;
-    for (const QString &column : m_query.columns + m_query.order)
-        selected << quotedName(column);
+    for (const QString &column : m_query.columns)
+        selected << name(column);
     QStringList order;
-    for (const QString &column : m_query.order)
-        order << quotedName(column) + (backwards ? QStringLiteral(" DESC") : QString());
+    for (const QString &column : m_query.order) {
+        selected << orderTerm(column);
+        order << name(column) + (backwards ? QStringLiteral(" DESC") : QString());
+    }
     QString sql = QStringLiteral("SELECT %1 FROM %2")
-                      .arg(selected.join(QStringLiteral(", ")), quotedName(m_query.table));
+                      .arg(selected.join(QStringLiteral(", ")), name(m_query.table));
     QStringList conditions;
     if (!m_query.where.isEmpty())
         conditions << QLatin1Char('(') + m_query.where + QLatin1Char(')');
@@ -228,10 +325,10 @@ QString ListRows::statement(const QString &where, bool backwards, qsizetype limi
 QString ListRows::afterKey(bool backwards) const
 {
     const QString less = backwards ? QStringLiteral("<") : QStringLiteral(">");
-    const QString first = quotedName(m_query.order.at(0));
+    const QString first = orderTerm(m_query.order.at(0));
     if (m_query.order.size() == 1)
         return QStringLiteral("%1 %2 :list_key0").arg(first, less);
-    const QString code = quotedName(m_query.order.at(1));
+    const QString code = orderTerm(m_query.order.at(1));
     return QStringLiteral("%1 %2= :list_key0 AND (%1 %2 :list_key0 OR %3 %2 :list_key1)")
         .arg(first, less, code);
 }
@@ -239,49 +336,9 @@ QString ListRows::afterKey(bool backwards) const
 bool ListRows::readWhole()
 {
     Block all;
-    const Connection &connection = *m_connection;
-    if (Engine::isServer(connection.database()) && m_query.values.isEmpty() &&
-        m_query.texts.empty()) {
-        // A whole table shown as stored: its text comes straight from the server's answer, in
-        // the order shown (the query's order reversed), with no value to convert.
-        if (!Sql::textRows(connection, statement(QString(), true, -1, 0), m_query.columns,
-                           all.rows))
-            return false;
-    } else if (Engine::isServer(connection.database())) {
-        // The server's rows come through the driver, whole: it holds no picture for the list.
-        QStringList selected;
-        for (const QString &column : m_query.columns)
-            selected << Engine::quoted(connection, column);
-        QStringList order;
-        for (const QString &column : m_query.order)
-            order << Engine::quoted(connection, column);
-        Query query(connection,
-                    QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                        .arg(selected.join(QStringLiteral(", ")), m_query.table,
-                             m_query.where.isEmpty() ? QString()
-                                                     : QStringLiteral(" WHERE ") + m_query.where,
-                             order.join(QStringLiteral(", "))));
-        for (const auto &[name, value] : m_query.values)
-            query.bind(name, value);
-        if (!query.exec())
-            return false;
-        std::vector<QStringList> rows;
-        while (query.next()) {
-            QStringList row;
-            for (int i = 0; i < m_query.columns.size(); ++i)
-                row << textOf(i, query.raw().value(i));
-            rows.push_back(std::move(row));
-        }
-        std::reverse(rows.begin(), rows.end());
-        for (const QStringList &row : rows)
-            all.rows.append(row);
-    } else {
-        std::vector<Block> read(1);
-        if (!readRows(statement(QString(), true, -1, 0), {}, read.front())) {
-            Failures::report(engineError(engineOf(connection), connection));
-            return false;
-        }
-        all = std::move(read.front());
+    if (!readRows(statement(QString(), true, -1, 0), {}, all)) {
+        Failures::report(failure());
+        return false;
     }
     all.rows.squeeze();
     m_size = all.rows.size();
@@ -299,12 +356,10 @@ bool ListRows::eachRow(const QStringList &columns,
     const Connection &connection = *m_connection;
     QStringList order;
     for (const QString &column : m_query.order)
-        order << (Engine::isServer(connection.database()) ? Engine::quoted(connection, column)
-                                                          : quotedName(column));
+        order << name(column);
     QStringList selected;
     for (const QString &column : columns)
-        selected << (Engine::isServer(connection.database()) ? Engine::quoted(connection, column)
-                                                             : quotedName(column));
+        selected << name(column);
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
             .arg(selected.join(QStringLiteral(", ")), m_query.table,
@@ -361,6 +416,40 @@ QString ListRows::textOf(int column, const QVariant &value) const
 
 bool ListRows::readRows(const QString &sql, const QVariantList &key, Block &block) const
 {
+    QList<std::pair<QString, QVariant>> values = m_query.values;
+    for (int i = 0; i < key.size(); ++i)
+        values.append({QStringLiteral(":list_key%1").arg(i), key.at(i)});
+    const auto columns = static_cast<int>(m_query.columns.size());
+    const auto orderColumns = static_cast<int>(m_query.order.size());
+    if (m_server) {
+        QSqlQuery query(m_connection->database());
+        query.setForwardOnly(true);
+        // The order as the server's other lists give it (ServerSchema::orderFolded), over the
+        // names already written as the server keeps them.
+        const bool prepared = query.prepare(ServerSchema::orderFolded(sql));
+        if (prepared)
+            bindNamed(query, values);
+        if (!prepared || !query.exec()) {
+            m_error = query.lastError();
+            return false;
+        }
+        bool first = true;
+        while (query.next()) {
+            for (int i = 0; i < columns; ++i) {
+                const QByteArray cell = textOf(i, query.value(i)).toUtf8();
+                block.rows.addCell(query.isNull(i) ? nullptr : cell.constData(), cell.size());
+            }
+            block.rows.endRow();
+            QVariantList rowKey;
+            for (int i = 0; i < orderColumns; ++i)
+                rowKey << query.value(columns + i);
+            if (first)
+                block.firstKey = rowKey;
+            block.lastKey = std::move(rowKey);
+            first = false;
+        }
+        return true;
+    }
     sqlite3 *sqlite = engineOf(*m_connection);
     if (!sqlite)
         return false;
@@ -370,13 +459,8 @@ bool ListRows::readRows(const QString &sql, const QVariantList &key, Block &bloc
                            nullptr) != SQLITE_OK)
         return false;
     const Statement statement(raw);
-    QList<std::pair<QString, QVariant>> values = m_query.values;
-    for (int i = 0; i < key.size(); ++i)
-        values.append({QStringLiteral(":list_key%1").arg(i), key.at(i)});
     if (!bindNamed(raw, values))
         return false;
-    const auto columns = static_cast<int>(m_query.columns.size());
-    const auto orderColumns = static_cast<int>(m_query.order.size());
     int step = SQLITE_ROW;
     bool first = true;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -475,7 +559,7 @@ const ListRows::Block *ListRows::block(qsizetype index) const
     Block read;
     if (!m_failed && !this->read(index, read)) {
         m_failed = true;
-        reportLater(engineError(engineOf(*m_connection), *m_connection));
+        reportLater(failure());
     }
     // What could not be read shows as empty lines, never a shorter list.
     const qsizetype wanted = std::min(m_sizes.blockRows, m_size - index * m_sizes.blockRows);

@@ -2,6 +2,7 @@
 
 #include "core/TextRows.h"
 
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -43,11 +44,13 @@ struct ListQuery
 // block in memory, such as the end of the list, is read with OFFSET from the nearer end.
 //
 // The count and every block are read in one read transaction on a connection of the list's
-// own, held while the list lives: the file's write-ahead log keeps that picture of the table
-// for the list while other connections save, so the list never shows a row twice, loses one or
-// changes its length under the user. Writers are not held up by it. Without a write-ahead log
-// (a read would block every save) and on a PostgreSQL server, the rows are read whole at once,
-// as before.
+// own, held while the list lives: the file's write-ahead log (on a PostgreSQL server, a
+// REPEATABLE READ transaction of the list's own session) keeps that picture of the table for the
+// list while other connections save, so the list never shows a row twice, loses one or changes
+// its length under the user. Writers are not held up by it. Without a write-ahead log (a read
+// would block every save) the rows are read whole at once, as before. On the server a block is
+// read through the same statements, the text columns of the order compared and sorted by their
+// NOCASE key (ServerSchema::orderTerm), as the server's other lists are.
 class ListRows
 {
 public:
@@ -96,6 +99,13 @@ private:
     };
 
     static Block reversed(const Block &block);
+    bool beginFileRead();
+    bool beginServerRead();
+    void endRead();
+    bool countRows();
+    QSqlError failure() const;
+    QString name(const QString &column) const;
+    QString orderTerm(const QString &column) const;
     QString statement(const QString &where, bool backwards, qsizetype limit,
                       qsizetype offset) const;
     QString afterKey(bool backwards) const;
@@ -111,7 +121,10 @@ private:
     std::unique_ptr<Connection> m_connection;
     qsizetype m_size = 0;
     bool m_onDemand = false;
+    bool m_server = false;
     mutable bool m_failed = false;
+    // The server's last failure (the file's is read from its handle).
+    mutable QSqlError m_error;
     mutable std::map<qsizetype, Block> m_blocks;
     // The block asked for last (never dropped: dropping spares the block just asked for).
     mutable qsizetype m_lastIndex = -1;

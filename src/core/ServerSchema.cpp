@@ -195,7 +195,7 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
         const QRegularExpressionMatch single = singleColumn.match(statement);
         if (single.hasMatch() && caseBlindColumns().contains(folded(single.captured(2))) &&
             !indexes.contains(index + QStringLiteral("_ordine")))
-            plan.statements << QStringLiteral("CREATE INDEX %1_ordine ON %2 ((%3))")
+            plan.statements << QStringLiteral("CREATE INDEX %1_ordine ON %2 ((%3) NULLS FIRST)")
                                    .arg(index, folded(single.captured(1)),
                                         orderKey(folded(single.captured(2))));
     }
@@ -276,10 +276,17 @@ QString orderFolded(const QString &sql)
         QStringList terms = clause.captured(1).split(QLatin1Char(','));
         for (QString &text : terms) {
             const QRegularExpressionMatch name = term.match(text);
-            if (name.hasMatch() && caseBlindColumns().contains(folded(name.captured(3))))
-                text = name.captured(1) +
-                       orderKey(name.captured(2) + name.captured(3) + name.captured(2)) +
-                       name.captured(4) + name.captured(5);
+            if (name.hasMatch() && caseBlindColumns().contains(folded(name.captured(3)))) {
+                // SQLite puts missing values before every other, the server after them.
+                const bool descending = name.captured(4).trimmed().compare(
+                                            QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+                text =
+                    name.captured(1) +
+                    orderKey(name.captured(2) + name.captured(3) + name.captured(2)) +
+                    name.captured(4) +
+                    (descending ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST")) +
+                    name.captured(5);
+            }
         }
         result += sql.mid(last, clause.capturedStart(1) - last);
         result += terms.join(QLatin1Char(','));
@@ -287,6 +294,14 @@ QString orderFolded(const QString &sql)
     }
     result += sql.mid(last);
     return result;
+}
+
+QString orderTerm(const QString &column)
+{
+    QString name = column;
+    if (name.size() > 1 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    return caseBlindColumns().contains(folded(name)) ? orderKey(column) : column;
 }
 
 QString statement(const QString &sqliteStatement)

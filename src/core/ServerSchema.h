@@ -35,8 +35,12 @@ QString keyColumn(const Schema::Table &table);
 QString namesFolded(const QString &sql);
 // The statement with every ORDER BY on a text column ordering as SQLite's NOCASE does: plain
 // letters without regard to case, every other character after them by its code ("ÈRCOLI" after
-// "Zeta"), rather than by the server's collation, which puts È next to E.
+// "Zeta"), rather than by the server's collation, which puts È next to E; and missing values
+// first, as SQLite puts them.
 QString orderFolded(const QString &sql);
+// The value the server orders a column by, as orderFolded() writes it: the NOCASE key of a text
+// column, the column itself otherwise. The column is written as the statement writes it.
+QString orderTerm(const QString &column);
 // A statement written for SQLite as the server runs it: namesFolded(), then orderFolded().
 QString statement(const QString &sqliteStatement);
 // A name as the server keeps it: the program writes plain names unquoted, which the server folds

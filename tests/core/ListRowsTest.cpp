@@ -229,9 +229,9 @@ private slots:
                 if (!states.at(i % states.size()).isEmpty())
                     values.append(std::pair<QString, QVariant>("stato_fattura",
                                                                states.at(i % states.size())));
-                if (i % 6 == 5)
-                    values.append(
-                        std::pair<QString, QVariant>("iva_20", "12,5")); // an amount stored as text
+                // An amount stored as text, as only the file can hold one.
+                if (i % 6 == 5 && !TestDb::onServer())
+                    values.append(std::pair<QString, QVariant>("iva_20", "12,5"));
                 QVERIFY(Sql::insert(db, "Fatture", values) > 0);
             }
             QVERIFY(transaction.commit());

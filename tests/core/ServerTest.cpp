@@ -325,7 +325,7 @@ private slots:
 
     // Statements written as for SQLite read the same rows on the server: names in any letter
     // case, quoted or not; a row inserted with an empty code; lists of text in SQLite's order,
-    // accented capitals after every plain letter.
+    // accented capitals after every plain letter, a missing value before them all.
     void statementsWrittenForTheFile()
     {
         ServerDatabase database(m_server, "file_habits");
@@ -338,6 +338,7 @@ private slots:
         QCOMPARE(TestDb::scalar("SELECT MAX(\"CODICE_CLIENTE\") FROM \"anagrafica\"").toInt(), 6);
         // A code given is kept, and the next empty one follows the counter.
         TestDb::exec("INSERT INTO Anagrafica (Codice_cliente, cognome) VALUES (40, 'Verdi')");
+        TestDb::exec("INSERT INTO Anagrafica (nome) VALUES ('Senza cognome')");
         QCOMPARE(
             TestDb::scalar("SELECT cognome FROM Anagrafica WHERE Codice_cliente = 40").toString(),
             QString("Verdi"));
@@ -350,8 +351,8 @@ private slots:
         QStringList surnames;
         for (const QStringList &row : Clients::wholeList(connection))
             surnames << row.at(1);
-        QCOMPARE(surnames,
-                 QStringList({"bianchi", "d_amico", "Rossi", "Verdi", "Zeta", "ÈRCOLI", "Éva"}));
+        QCOMPARE(surnames, QStringList({"", "bianchi", "d_amico", "Rossi", "Verdi", "Zeta",
+                                        "ÈRCOLI", "Éva"}));
         QCOMPARE(log.takeSummary(), QStringList());
     }
 
@@ -360,12 +361,13 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("onTheServer");
         const QString key = R"(lower(%1 COLLATE "C") COLLATE "C")";
-        QTest::newRow("text column") << "SELECT * FROM Anagrafica order by cognome"
-                                     << "SELECT * FROM Anagrafica order by " + key.arg("cognome");
+        QTest::newRow("text column")
+            << "SELECT * FROM Anagrafica order by cognome"
+            << "SELECT * FROM Anagrafica order by " + key.arg("cognome") + " NULLS FIRST";
         QTest::newRow("direction and limit")
             << "SELECT Nome FROM Animali ORDER BY Nome DESC, \"Età\" LIMIT 3"
-            << "SELECT Nome FROM Animali ORDER BY " + key.arg("Nome") + " DESC, " +
-                   key.arg("\"Età\"") + " LIMIT 3";
+            << "SELECT Nome FROM Animali ORDER BY " + key.arg("Nome") + " DESC NULLS LAST, " +
+                   key.arg("\"Età\"") + " NULLS FIRST LIMIT 3";
         QTest::newRow("code") << "SELECT * FROM Anagrafica ORDER BY Codice_cliente"
                               << "SELECT * FROM Anagrafica ORDER BY Codice_cliente";
         QTest::newRow("expression") << "SELECT * FROM Fatture ORDER BY rowid"
