@@ -420,7 +420,13 @@ Result copy(const QString &fromText, const QString &toText)
     }
     if (!to.commit(&error))
         return failed(QStringLiteral("impossibile completare la scrittura"), error);
-    if (!to.server) {
+    if (to.server) {
+        // The server learns the new rows' figures now rather than at its next round: its first
+        // lists and searches are planned on them and count through the indexes alone. The copy
+        // is complete without it, so a failure here changes nothing.
+        QString ignored;
+        to.exec(QStringLiteral("VACUUM ANALYZE"), &ignored);
+    } else {
         to.db().close();
         if (!Files::sync(to.temporary()) || !QFile::rename(to.temporary(), to.file) ||
             !Files::sync(QFileInfo(to.file).absolutePath()))

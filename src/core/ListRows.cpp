@@ -8,11 +8,10 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -94,17 +93,6 @@ bool bindNamed(sqlite3_stmt *statement, const QList<std::pair<QString, QVariant>
     return true;
 }
 
-// The same for a statement of the server.
-void bindNamed(QSqlQuery &query, const QList<std::pair<QString, QVariant>> &values)
-{
-    for (const auto &[name, value] : values) {
-        const QRegularExpression placeholder(QRegularExpression::escape(name) +
-                                             QStringLiteral("(?![A-Za-z0-9_])"));
-        if (query.lastQuery().contains(placeholder))
-            query.bindValue(name, value);
-    }
-}
-
 // A key can be continued from when every value can be bound and none is missing (missing
 // values stand apart in the order).
 bool usableKey(const QVariantList &key)
@@ -122,6 +110,105 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+PGconn *serverOf(const Connection &connection)
+{
+    const QVariant handle = connection.database().driver()->handle();
+    // PGconn is libpq's name for struct pg_conn.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.data());
+}
+
+using ServerAnswer = std::unique_ptr<PGresult, void (*)(PGresult *)>;
+
+// A statement on the server in one round trip (the driver's prepared statements take three):
+// its named placeholders become $1, $2... in the order they first appear, each value sent as
+// text for the server to read as the column's type. Text between single quotes is a value.
+ServerAnswer runOnServer(PGconn *server, const QString &sql,
+                         const QList<std::pair<QString, QVariant>> &values, QSqlError *error)
+{
+    QString text;
+    QList<QByteArray> parameters;
+    QList<bool> missing;
+    QStringList names;
+    bool inValue = false;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'')) {
+            inValue = !inValue;
+        } else if (!inValue && c == QLatin1Char(':') && i + 1 < sql.size() &&
+                   (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_')) &&
+                   (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
+            qsizetype end = i + 1;
+            while (end < sql.size() &&
+                   (sql.at(end).isLetterOrNumber() || sql.at(end) == QLatin1Char('_')))
+                ++end;
+            const QString name = sql.mid(i, end - i);
+            qsizetype position = names.indexOf(name);
+            if (position < 0) {
+                const auto bound =
+                    std::find_if(values.cbegin(), values.cend(),
+                                 [&name](const auto &value) { return value.first == name; });
+                names << name;
+                position = names.size() - 1;
+                const QVariant value = bound == values.cend() ? QVariant() : bound->second;
+                missing << value.isNull();
+                parameters << (value.typeId() == QMetaType::Double
+                                   ? QByteArray::number(value.toDouble(), 'g', 17)
+                                   : value.toString().toUtf8());
+            }
+            text += QLatin1Char('$') + QString::number(position + 1);
+            i = end - 1;
+            continue;
+        }
+        text += c;
+    }
+    std::vector<const char *> pointers;
+    for (qsizetype i = 0; i < parameters.size(); ++i)
+        pointers.push_back(missing.at(i) ? nullptr : parameters.at(i).constData());
+    ServerAnswer answer(PQexecParams(server, text.toUtf8().constData(),
+                                     static_cast<int>(pointers.size()), nullptr, pointers.data(),
+                                     nullptr, nullptr, 0),
+                        PQclear);
+    const ExecStatusType status = answer ? PQresultStatus(answer.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        return answer;
+    const char *code = answer ? PQresultErrorField(answer.get(), PG_DIAG_SQLSTATE) : nullptr;
+    *error = QSqlError(
+        QStringLiteral("QPSQL: Unable to create query"),
+        QString::fromUtf8(answer ? PQresultErrorMessage(answer.get()) : PQerrorMessage(server)),
+        PQstatus(server) == CONNECTION_OK ? QSqlError::StatementError : QSqlError::ConnectionError,
+        QString::fromLatin1(code ? code : ""));
+    return {nullptr, PQclear};
+}
+
+// A cell of the server's answer as the driver gives it: whole numbers, real numbers, text.
+QVariant serverValue(const PGresult *answer, int row, int column)
+{
+    if (PQgetisnull(answer, row, column))
+        return {};
+    const QByteArray text(PQgetvalue(answer, row, column), PQgetlength(answer, row, column));
+    constexpr Oid Int8 = 20;
+    constexpr Oid Int2 = 21;
+    constexpr Oid Int4 = 23;
+    constexpr Oid Float4 = 700;
+    constexpr Oid Float8 = 701;
+    constexpr Oid Numeric = 1700;
+    switch (PQftype(answer, column)) {
+    case Int8:
+    case Int2:
+    case Int4:
+        return {text.toLongLong()};
+    case Float4:
+    case Float8:
+    case Numeric:
+        return {text.toDouble()};
+    default:
+        return {QString::fromUtf8(text)};
+    }
+}
+
 struct StatementDeleter
 {
     void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
@@ -137,7 +224,8 @@ ListRows::~ListRows()
     if (!m_connection || !m_onDemand)
         return;
     if (m_server) {
-        QSqlQuery(m_connection->database()).exec(QStringLiteral("ROLLBACK"));
+        if (PGconn *server = serverOf(*m_connection))
+            PQclear(PQexec(server, "ROLLBACK"));
         return;
     }
     if (sqlite3 *sqlite = engineOf(*m_connection); sqlite && !sqlite3_get_autocommit(sqlite))
@@ -223,10 +311,11 @@ bool ListRows::beginFileRead()
 // holds up none of their saves.
 bool ListRows::beginServerRead()
 {
-    QSqlQuery begin(m_connection->database());
-    if (begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")))
+    if (PGconn *server = serverOf(*m_connection);
+        server &&
+        runOnServer(server, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), {},
+                    &m_error))
         return true;
-    m_error = begin.lastError();
     m_failed = true;
     Failures::report(failure());
     return false;
@@ -234,10 +323,12 @@ bool ListRows::beginServerRead()
 
 void ListRows::endRead()
 {
-    if (m_server)
-        QSqlQuery(m_connection->database()).exec(QStringLiteral("ROLLBACK"));
-    else if (sqlite3 *sqlite = engineOf(*m_connection))
+    if (m_server) {
+        if (PGconn *server = serverOf(*m_connection))
+            PQclear(PQexec(server, "ROLLBACK"));
+    } else if (sqlite3 *sqlite = engineOf(*m_connection)) {
         sqlite3_exec(sqlite, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     m_onDemand = false;
 }
 
@@ -247,16 +338,13 @@ bool ListRows::countRows()
     if (!m_query.where.isEmpty())
         countText += QStringLiteral(" WHERE ") + m_query.where;
     if (m_server) {
-        QSqlQuery counting(m_connection->database());
-        counting.setForwardOnly(true);
-        const bool prepared = counting.prepare(countText);
-        if (prepared)
-            bindNamed(counting, m_query.values);
-        if (!prepared || !counting.exec() || !counting.next()) {
-            m_error = counting.lastError();
+        PGconn *server = serverOf(*m_connection);
+        const ServerAnswer counted = server
+                                         ? runOnServer(server, countText, m_query.values, &m_error)
+                                         : ServerAnswer(nullptr, PQclear);
+        if (!counted || PQntuples(counted.get()) != 1)
             return false;
-        }
-        m_size = static_cast<qsizetype>(counting.value(0).toLongLong());
+        m_size = static_cast<qsizetype>(serverValue(counted.get(), 0, 0).toLongLong());
         return true;
     }
     sqlite3 *sqlite = engineOf(*m_connection);
@@ -422,31 +510,37 @@ bool ListRows::readRows(const QString &sql, const QVariantList &key, Block &bloc
     const auto columns = static_cast<int>(m_query.columns.size());
     const auto orderColumns = static_cast<int>(m_query.order.size());
     if (m_server) {
-        QSqlQuery query(m_connection->database());
-        query.setForwardOnly(true);
+        PGconn *server = serverOf(*m_connection);
         // The order as the server's other lists give it (ServerSchema::orderFolded), over the
         // names already written as the server keeps them.
-        const bool prepared = query.prepare(ServerSchema::orderFolded(sql));
-        if (prepared)
-            bindNamed(query, values);
-        if (!prepared || !query.exec()) {
-            m_error = query.lastError();
+        const ServerAnswer answer =
+            server ? runOnServer(server, ServerSchema::orderFolded(sql), values, &m_error)
+                   : ServerAnswer(nullptr, PQclear);
+        if (!answer)
             return false;
-        }
-        bool first = true;
-        while (query.next()) {
+        const int count = PQntuples(answer.get());
+        for (int row = 0; row < count; ++row) {
             for (int i = 0; i < columns; ++i) {
-                const QByteArray cell = textOf(i, query.value(i)).toUtf8();
-                block.rows.addCell(query.isNull(i) ? nullptr : cell.constData(), cell.size());
+                const auto at = static_cast<std::size_t>(i);
+                if (at < m_query.texts.size() && m_query.texts[at]) {
+                    const QByteArray cell =
+                        m_query.texts[at](serverValue(answer.get(), row, i)).toUtf8();
+                    block.rows.addCell(cell.constData(), cell.size());
+                } else if (PQgetisnull(answer.get(), row, i)) {
+                    block.rows.addCell(nullptr, 0);
+                } else {
+                    block.rows.addCell(PQgetvalue(answer.get(), row, i),
+                                       PQgetlength(answer.get(), row, i));
+                }
             }
             block.rows.endRow();
             QVariantList rowKey;
             for (int i = 0; i < orderColumns; ++i)
-                rowKey << query.value(columns + i);
-            if (first)
+                rowKey << serverValue(answer.get(), row, columns + i);
+            if (row == 0)
                 block.firstKey = rowKey;
-            block.lastKey = std::move(rowKey);
-            first = false;
+            if (row == count - 1)
+                block.lastKey = std::move(rowKey);
         }
         return true;
     }
