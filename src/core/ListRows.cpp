@@ -391,21 +391,31 @@ QString ListRows::statement(const QString &where, bool backwards, qsizetype limi
         selected << orderTerm(column);
         order << name(column) + (backwards ? QStringLiteral(" DESC") : QString());
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2")
-                      .arg(selected.join(QStringLiteral(", ")), name(m_query.table));
     QStringList conditions;
     if (!m_query.where.isEmpty())
         conditions << QLatin1Char('(') + m_query.where + QLatin1Char(')');
     if (!where.isEmpty())
         conditions << where;
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    const QString filter =
+        conditions.isEmpty() ? QString()
+                             : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    const QString orderBy = QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+    QString page;
     if (limit >= 0)
-        sql += QStringLiteral(" LIMIT %1").arg(limit);
+        page += QStringLiteral(" LIMIT %1").arg(limit);
     if (offset > 0)
-        sql += QStringLiteral(" OFFSET %1").arg(offset);
-    return sql;
+        page += QStringLiteral(" OFFSET %1").arg(offset);
+    const QString table = name(m_query.table);
+    if (!m_query.where.isEmpty() && m_query.order.size() == 1 && limit >= 0) {
+        // A search in the order of the code: the block's codes are chosen from the index that
+        // serves the search alone, and only the block's rows are read from the table. Read
+        // whole, "LUNA" among 150,000 patients read and sorted 3,000 rows for 256 of them.
+        const QString code = name(m_query.order.first());
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (SELECT %3 FROM %2%4%5%6)%5")
+            .arg(selected.join(QStringLiteral(", ")), table, code, filter, orderBy, page);
+    }
+    return QStringLiteral("SELECT %1 FROM %2%3%4%5")
+        .arg(selected.join(QStringLiteral(", ")), table, filter, orderBy, page);
 }
 
 // The rows after (or, backwards, before) the key in the query's order: a range on the first
