@@ -14,6 +14,8 @@
 
 #include "core/Database.h"
 #include "core/Invoices.h"
+#include "core/ListRows.h"
+#include "core/Patients.h"
 #include "shell/Screens.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
@@ -307,6 +309,23 @@ void listLine(const QString &label, const char *screenName, const QString &state
                 qPrintable(label), screenName, rows, filled, scrolled, residentMb());
 }
 
+// The search as the store hands it to the screen: counted, and the first block read.
+double searchStoreMs(const QString &name, int runs)
+{
+    double best = -1;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::unique_ptr<ListRows> rows = Patients::byNameRows(name);
+        if (!rows || rows->size() == 0 || rows->row(0).isEmpty())
+            return -1;
+        const double wall = milliseconds(timer);
+        best = best < 0 ? wall : std::min(best, wall);
+    }
+    return best;
+}
+
+// statement: the search's whole read, in the store's order (ORDER BY the code).
 void searchLine(const QString &label, const QString &name, const QString &statement, int runs)
 {
     QWidget *screen = open(QStringLiteral("RicercaP"));
@@ -314,6 +333,9 @@ void searchLine(const QString &label, const QString &name, const QString &statem
     const double ms = pressMs(screen, "Command2", runs * 4);
     line(QStringLiteral("%1, %2 lines").arg(label).arg(shownLines(screen)), ms,
          QStringLiteral("shell"), shellMs(statement, runs));
+    line(QStringLiteral("%1, first rows read by the store").arg(label),
+         searchStoreMs(name, runs * 4), QStringLiteral("shell, same first block"),
+         shellMs(statement + QStringLiteral(" DESC LIMIT 256"), runs));
     close(screen);
 }
 
