@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Engine.h"
 #include "core/Invoices.h"
+#include "core/ListRows.h"
 #include "core/Patients.h"
 #include "core/ServerSchema.h"
 #include "support/Environment.h"
@@ -413,6 +414,47 @@ private slots:
         QVERIFY(!failed);
         QVERIFY(again);
         QCOMPARE(again->surname, QString("Verdi"));
+    }
+
+    // A long list open when the server restarts: the rows not read yet show empty and the list
+    // keeps its length, one message (once the paint is over) says the connection was lost, and
+    // the next list reads everything again.
+    void listOpenWhileTheServerRestarts()
+    {
+        ServerDatabase database(m_server, "restart_list");
+        QVERIFY(database.isValid());
+        const Connection connection;
+        Client client;
+        for (int i = 0; i < 12; ++i) {
+            client.surname = QString("Rossi %1").arg(i, 2, 10, QChar('0'));
+            QVERIFY(Clients::insert(connection, client) > 0);
+        }
+        constexpr ListRows::Sizes smallBlocks{4, 3, 0};
+        std::unique_ptr<ListRows> list = Clients::listRows(smallBlocks);
+        QVERIFY(list && list->onDemand());
+        QCOMPARE(list->cell(0, 1), QString("Rossi 11"));
+
+        QVERIFY(m_server.stop());
+        QVERIFY2(m_server.restart(), qPrintable(m_server.problem()));
+        {
+            MessageLog log;
+            QCOMPARE(list->cell(11, 1), QString());
+            QCOMPARE(list->size(), 12);
+            QVERIFY(log.take().isEmpty());
+            QCoreApplication::processEvents();
+            const QList<Message> messages = log.take();
+            QCOMPARE(messages.size(), 1);
+            QCOMPARE(messages[0].title, QString("ERRORE"));
+            QVERIFY2(messages[0].text.startsWith("Connessione al server del database persa"),
+                     qPrintable(messages[0].text));
+            QCOMPARE(list->cell(7, 1), QString());
+            QCoreApplication::processEvents();
+            QCOMPARE(log.takeSummary(), QStringList());
+        }
+        list = Clients::listRows(smallBlocks);
+        QVERIFY(list);
+        QCOMPARE(list->cell(11, 1), QString("Rossi 00"));
+        QCOMPARE(list->cell(0, 1), QString("Rossi 11"));
     }
 
     // A server that cannot be reached: an Italian message, not an empty screen.
