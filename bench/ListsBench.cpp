@@ -12,6 +12,7 @@
 //   bench_lists -million   also 1,000,000 clients
 //   bench_lists -keep DIR  build (or reuse) the databases under DIR and leave them there
 
+#include "core/Clients.h"
 #include "core/Database.h"
 #include "core/Invoices.h"
 #include "core/ListRows.h"
@@ -277,8 +278,26 @@ double readToTheEndMs(ResultList *list)
 // The whole list (fill and first paint), its first rows painted next to the shell reading
 // only those rows, the jump to its last line, every row read to the end, and the resident
 // memory after the list is filled and after its screen is closed.
+// The list as its store hands it to the screen (counted, first block read), before the view
+// lays out its lines.
+double listStoreMs(const std::function<std::unique_ptr<ListRows>()> &listRows, int runs)
+{
+    double best = -1;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::unique_ptr<ListRows> rows = listRows();
+        if (!rows || rows->size() == 0 || rows->row(0).isEmpty())
+            return -1;
+        const double wall = milliseconds(timer);
+        best = best < 0 ? wall : std::min(best, wall);
+    }
+    return best;
+}
+
 void listLine(const QString &label, const char *screenName, const QString &statement,
-              const QString &firstRows, int rows, int runs)
+              const QString &firstRows, int rows, int runs,
+              const std::function<std::unique_ptr<ListRows>()> &listRows)
 {
     QWidget *screen = open(QString::fromLatin1(screenName));
     const double ms = pressMs(screen, "Command1", runs);
@@ -290,6 +309,8 @@ void listLine(const QString &label, const char *screenName, const QString &state
         QStringLiteral("%1 (%2), %3 rows, ").arg(label, QLatin1String(screenName)).arg(rows);
     line(name + QStringLiteral("fill + paint"), ms, QStringLiteral("shell"), shell);
     line(name + QStringLiteral("first rows painted"), ms,
+         QStringLiteral("shell, same LIMIT statement"), shellMs(firstRows, runs));
+    line(name + QStringLiteral("first rows read by the store"), listStoreMs(listRows, runs),
          QStringLiteral("shell, same LIMIT statement"), shellMs(firstRows, runs));
 
     auto *list = screen->findChild<ResultList *>(QStringLiteral("ListView1"));
@@ -445,10 +466,10 @@ void measure(int clients, const QString &folder)
              QStringLiteral("SELECT * FROM Anagrafica order by cognome"),
              QStringLiteral("SELECT * FROM Anagrafica ORDER BY cognome DESC, Codice_cliente "
                             "DESC LIMIT 256"),
-             clients, runs);
+             clients, runs, [] { return Clients::listRows(); });
     listLine(QStringLiteral("patient list"), "ListaP", QStringLiteral("SELECT * FROM Animali "),
              QStringLiteral("SELECT * FROM Animali ORDER BY Codice_paziente DESC LIMIT 256"),
-             patients, runs);
+             patients, runs, [] { return Patients::listRows(); });
     // ListaS reads its columns by rowid; the shell reads the same columns.
     listLine(QStringLiteral("invoice list"), "ListaS",
              QStringLiteral("SELECT numerofattura, data_fattura, totale_complessivo, "
@@ -460,7 +481,10 @@ void measure(int clients, const QString &folder)
                             "Importo_chirurgia, Importo_prest_mediche, esami_di_laboratorio, "
                             "importo_terapia, iva_20, enpav_2 FROM Fatture ORDER BY rowid DESC "
                             "LIMIT 256"),
-             invoices, runs);
+             invoices, runs, []() -> std::unique_ptr<ListRows> {
+                 std::optional<Invoices::RegisterList> list = Invoices::registerList();
+                 return list ? std::move(list->rows) : nullptr;
+             });
     searchLine(QStringLiteral("patient search \"Èva\" (accented first letter)"),
                QStringLiteral("Èva"),
                QStringLiteral("SELECT * FROM Animali WHERE Nome = 'Èva' OR Nome = 'èva' ORDER "
