@@ -53,14 +53,10 @@ void Legginota::list()
     if (!Validation::require(m_date, QStringLiteral("Inserire Data Riferimento"), Beep::No))
         return;
     // The notes are read in the order they were written; the list shows the last one first.
-    bool failed = false;
-    const QList<Note> notes = m_all->isChecked() ? Notes::all(m_db, &failed)
-                                                 : Notes::ofDay(m_db, m_date->text(), &failed);
-    if (failed)
+    std::unique_ptr<ListRows> notes =
+        m_all->isChecked() ? Notes::allRows() : Notes::ofDayRows(m_date->text());
+    if (!notes)
         return;
-    std::vector<QStringList> lines;
-    for (const Note &note : notes)
-        lines.push_back({QString::number(note.code), note.type, note.day, note.text});
-    if (m_notes->showRows(std::move(lines)) == 0)
+    if (m_notes->showRows(std::move(notes)) == 0)
         Messages::notice(QStringLiteral("Nessuna Nota trovata"));
 }

@@ -1,7 +1,6 @@
 #include "clients/ClientPanel.h"
 
 #include "clients/ClientLookup.h"
-#include "core/Surname.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
 #include "ui/Validation.h"
@@ -97,22 +96,18 @@ void ClientPanel::search()
                              Beep::Yes))
         return;
 
-    bool failed = false;
-    const QList<Client> clients =
-        Clients::allByName(m_db, m_surname->text(), m_firstName->text(), &failed);
-    if (failed)
+    std::unique_ptr<ListRows> clients = Clients::byNameRows(m_surname->text(), m_firstName->text());
+    if (!clients)
         return;
-    std::vector<QStringList> lines;
-    for (const Client &client : clients)
-        lines.push_back(
-            {QString::number(client.code), Surname::fromStorage(client.surname), client.firstName});
-    if (m_clients->showRows(lines) == 0) {
+    const int found = m_clients->showRows(std::move(clients));
+    if (found == 0) {
         Messages::notice(QStringLiteral("Nessun Soggetto trovato"));
         m_surname->setFocus(Qt::OtherFocusReason);
         return;
     }
-    m_surname->setText(lines.front().at(1));
-    m_firstName->setText(lines.front().at(2));
+    // The boxes take the first client found, shown on the bottom line.
+    m_surname->setText(m_clients->text(found - 1, 1));
+    m_firstName->setText(m_clients->text(found - 1, 2));
 }
 
 std::optional<qint64> ClientPanel::selectedClient()

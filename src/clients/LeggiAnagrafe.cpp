@@ -111,13 +111,9 @@ void LeggiAnagrafe::search()
     const QString code = QString::number(client->code);
     control<QLineEdit>(QStringLiteral("Text17"))->setText(code);
 
-    const QList<Patient> patients = Patients::ofOwner(m_db, code, &failed);
-    if (failed)
+    std::unique_ptr<ListRows> patients = Patients::ofOwnerRows(code);
+    if (!patients)
         return;
-    std::vector<QStringList> lines;
-    for (const Patient &patient : patients)
-        lines.push_back({patient.name, patient.species, patient.breed, patient.sex, patient.age,
-                         patient.weight});
-    if (m_patients->showRows(std::move(lines)) == 0)
+    if (m_patients->showRows(std::move(patients)) == 0)
         Messages::notice(QStringLiteral("Nessun Paziente trovato"));
 }

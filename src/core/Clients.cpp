@@ -1,5 +1,6 @@
 #include "core/Clients.h"
 
+#include "core/Engine.h"
 #include "core/Surname.h"
 
 namespace Clients {
@@ -112,6 +113,29 @@ QList<Client> allByName(const Connection &db, const QString &surname, const QStr
 {
     Query query = nameQuery(db, surname, firstName, QString());
     return run(query, failed);
+}
+
+std::unique_ptr<ListRows> byNameRows(const QString &surname, const QString &firstName,
+                                     const ListRows::Sizes &sizes)
+{
+    ListQuery query{
+        QStringLiteral("Anagrafica"),
+        {QStringLiteral("Codice_cliente"), QStringLiteral("cognome"), QStringLiteral("nome")},
+        {QStringLiteral("Codice_cliente")}};
+    query.texts = {
+        [](const QVariant &code) { return QString::number(code.toLongLong()); },
+        [](const QVariant &stored) {
+            return Surname::fromStorage(stored.isNull() ? QString() : stored.toString());
+        },
+    };
+    query.where = Sql::matches(QStringLiteral("cognome"), QStringLiteral(":cognome")) +
+                  QStringLiteral(" AND ") +
+                  Sql::matches(QStringLiteral("nome"), QStringLiteral(":nome"));
+    const bool server = Engine::isServer();
+    query.values =
+        Sql::matchValues(QStringLiteral(":cognome"), Surname::toStorage(surname), server) +
+        Sql::matchValues(QStringLiteral(":nome"), firstName, server);
+    return ListRows::open(query, sizes);
 }
 
 std::optional<Client> byCode(const Connection &db, qint64 code, bool *failed)

@@ -50,6 +50,10 @@ std::optional<Client> bySurname(const Connection &db, const QString &surname,
 // Every client with that surname and first name.
 QList<Client> allByName(const Connection &db, const QString &surname, const QString &firstName,
                         bool *failed = nullptr);
+// The clients of allByName() as the search lists them (code, surname as typed, first name), read
+// as the list shows them (see ListRows); nullptr after reporting a failure.
+std::unique_ptr<ListRows> byNameRows(const QString &surname, const QString &firstName,
+                                     const ListRows::Sizes &sizes = ListRows::Sizes());
 
 std::optional<Client> byCode(const Connection &db, qint64 code, bool *failed = nullptr);
 // The client whose code is the number in that text (a list line, a box, a code kept as text by

@@ -18,9 +18,8 @@ const QString SelectColumns = QStringLiteral(
     "totale_imponibile, iva_20, enpav_2, ritenuta_acconto, Totale_fattura, totale_complessivo, "
     "Codice_cliente, Tipo_Pagamento, stato_fattura, aliquota_iva");
 
-std::optional<double> amount(const Query &query, const QString &column)
+std::optional<double> amountOf(const QVariant &value)
 {
-    const QVariant value = query.value(column);
     if (value.isNull())
         return std::nullopt;
     bool ok = false;
@@ -28,6 +27,11 @@ std::optional<double> amount(const Query &query, const QString &column)
     if (!ok)
         return std::nullopt;
     return number;
+}
+
+std::optional<double> amount(const Query &query, const QString &column)
+{
+    return amountOf(query.value(column));
 }
 
 QVariant bound(const std::optional<double> &value)
@@ -49,6 +53,30 @@ QList<Invoice> list(const Connection &db, const QString &column, const QString &
     while (query.next())
         found.append(fromRow(query));
     return found;
+}
+
+// The rows of list() for a list screen; the client's code is shown by the list by date only.
+std::unique_ptr<ListRows> listRows(const QString &column, const QString &value, bool withClient,
+                                   const ListRows::Sizes &sizes)
+{
+    ListQuery query{QStringLiteral("Fatture"),
+                    {QStringLiteral("numerofattura"), QStringLiteral("data_fattura"),
+                     QStringLiteral("totale_complessivo")},
+                    {QStringLiteral("rowid")}};
+    query.texts = {
+        [](const QVariant &number) { return QString::number(number.toLongLong()); },
+        {},
+        [](const QVariant &total) { return Money::text(amountOf(total)); },
+    };
+    if (withClient) {
+        query.columns << QStringLiteral("Codice_cliente");
+        query.texts.emplace_back();
+    }
+    query.columns << QStringLiteral("anno_riferimento");
+    query.texts.emplace_back([](const QVariant &year) { return QString::number(year.toInt()); });
+    query.where = QStringLiteral("%1 = :value").arg(column);
+    query.values = {{QStringLiteral(":value"), value}};
+    return ListRows::open(query, sizes);
 }
 
 // The highest number that the counter or the stored rows of the year already hold.
@@ -166,6 +194,16 @@ QList<Invoice> ofClient(const Connection &db, const QString &clientCode, bool *f
 QList<Invoice> ofDate(const Connection &db, const QString &date, bool *failed)
 {
     return list(db, QStringLiteral("data_fattura"), date, failed);
+}
+
+std::unique_ptr<ListRows> ofClientRows(const QString &clientCode, const ListRows::Sizes &sizes)
+{
+    return listRows(QStringLiteral("Codice_cliente"), clientCode, false, sizes);
+}
+
+std::unique_ptr<ListRows> ofDateRows(const QString &date, const ListRows::Sizes &sizes)
+{
+    return listRows(QStringLiteral("data_fattura"), date, true, sizes);
 }
 
 bool cancel(const Connection &db, qint64 number, int year, bool *failed)

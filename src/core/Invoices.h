@@ -78,6 +78,15 @@ QList<Invoice> ofClient(const Connection &db, const QString &clientCode, bool *f
 // The invoices whose data_fattura is exactly that text, in storing order.
 QList<Invoice> ofDate(const Connection &db, const QString &date, bool *failed = nullptr);
 
+// The invoices of ofClient() and of ofDate() as the print and search screens list them: number,
+// date, total (in the clinic's form, empty when absent), then the year (of ofClient()) or the
+// client's code and the year (of ofDate()). Read as the list shows them (see ListRows); nullptr
+// after reporting a failure.
+std::unique_ptr<ListRows> ofClientRows(const QString &clientCode,
+                                       const ListRows::Sizes &sizes = ListRows::Sizes());
+std::unique_ptr<ListRows> ofDateRows(const QString &date,
+                                     const ListRows::Sizes &sizes = ListRows::Sizes());
+
 // Marks the invoice with that number in that year "Annullata", whatever its state; false when
 // there is none (or the write failed: `failed` tells which).
 bool cancel(const Connection &db, qint64 number, int year, bool *failed = nullptr);

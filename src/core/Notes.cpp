@@ -21,6 +21,16 @@ QList<Note> run(Query &query, bool *failed)
     return found;
 }
 
+ListQuery listQuery()
+{
+    ListQuery query{QStringLiteral("Agendanote"),
+                    {QStringLiteral("Codice_nota"), QStringLiteral("Tipo_nota"),
+                     QStringLiteral("data_nota"), QStringLiteral("Testo_nota")},
+                    {QStringLiteral("Codice_nota")}};
+    query.texts = {[](const QVariant &code) { return QString::number(code.toLongLong()); }};
+    return query;
+}
+
 } // namespace
 
 qint64 insert(const Connection &db, const Note &note)
@@ -45,6 +55,19 @@ QList<Note> ofDay(const Connection &db, const QString &day, bool *failed)
                                    "ORDER BY Codice_nota"));
     query.bind(QStringLiteral(":day"), day);
     return run(query, failed);
+}
+
+std::unique_ptr<ListRows> allRows(const ListRows::Sizes &sizes)
+{
+    return ListRows::open(listQuery(), sizes);
+}
+
+std::unique_ptr<ListRows> ofDayRows(const QString &day, const ListRows::Sizes &sizes)
+{
+    ListQuery query = listQuery();
+    query.where = QStringLiteral("data_nota = :day");
+    query.values = {{QStringLiteral(":day"), day}};
+    return ListRows::open(query, sizes);
 }
 
 } // namespace Notes

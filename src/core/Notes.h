@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/ListRows.h"
 
 #include <QList>
 #include <QString>
@@ -22,4 +23,9 @@ qint64 insert(const Connection &db, const Note &note);
 QList<Note> all(const Connection &db, bool *failed = nullptr);
 // The notes whose day is exactly that text.
 QList<Note> ofDay(const Connection &db, const QString &day, bool *failed = nullptr);
+// The notes of all() and of ofDay() as the agenda lists them (code, type, day, text), read as
+// the list shows them (see ListRows); nullptr after reporting a failure.
+std::unique_ptr<ListRows> allRows(const ListRows::Sizes &sizes = ListRows::Sizes());
+std::unique_ptr<ListRows> ofDayRows(const QString &day,
+                                    const ListRows::Sizes &sizes = ListRows::Sizes());
 } // namespace Notes

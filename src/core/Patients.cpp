@@ -188,4 +188,15 @@ std::unique_ptr<ListRows> byNameRows(const QString &name, const ListRows::Sizes 
     return ListRows::open(query, sizes);
 }
 
+std::unique_ptr<ListRows> ofOwnerRows(const QString &ownerCode, const ListRows::Sizes &sizes)
+{
+    ListQuery query{QStringLiteral("Animali"),
+                    {QStringLiteral("Nome"), QStringLiteral("Specie"), QStringLiteral("Razza"),
+                     QStringLiteral("Sesso"), QStringLiteral("Età"), QStringLiteral("Peso")},
+                    {QStringLiteral("Codice_paziente")}};
+    query.where = QStringLiteral("Codice_cliente = :owner");
+    query.values = {{QStringLiteral(":owner"), ownerCode}};
+    return ListRows::open(query, sizes);
+}
+
 } // namespace Patients

@@ -62,5 +62,9 @@ const QStringList &wholeListColumns();
 // weight), read as the list shows them (see ListRows); nullptr after reporting a failure.
 std::unique_ptr<ListRows> byNameRows(const QString &name,
                                      const ListRows::Sizes &sizes = ListRows::Sizes());
+// The patients of ofOwner() as the client's card lists them (name, species, breed, sex, age,
+// weight), read as the list shows them (see ListRows); nullptr after reporting a failure.
+std::unique_ptr<ListRows> ofOwnerRows(const QString &ownerCode,
+                                      const ListRows::Sizes &sizes = ListRows::Sizes());
 
 } // namespace Patients

@@ -1,5 +1,7 @@
 #include "core/RecordCards.h"
 
+#include "core/Engine.h"
+
 namespace RecordCards {
 
 namespace {
@@ -84,6 +86,24 @@ std::optional<RecordCard> byNumber(const Connection &db, qint64 number, bool *fa
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
+}
+
+std::unique_ptr<ListRows> ofPatientNamedRows(const QString &patientName,
+                                             const ListRows::Sizes &sizes)
+{
+    ListQuery query{
+        QStringLiteral("SchedaPaziente"),
+        {QStringLiteral("Numeroscheda"), QStringLiteral("nome_medico"), QStringLiteral("data"),
+         QStringLiteral("mucose"), QStringLiteral("temperatura"), QStringLiteral("linfonodi"),
+         QStringLiteral("Stato_di_idratazione"), QStringLiteral("polso"), QStringLiteral("respiro"),
+         QStringLiteral("Auscultazione"), QStringLiteral("App_urogenitale"),
+         QStringLiteral("Muscolo_scheletrico"), QStringLiteral("codice_paziente"),
+         QStringLiteral("NomePaziente"), QStringLiteral("Codice_cliente")},
+        {QStringLiteral("Numeroscheda")}};
+    query.texts = {[](const QVariant &number) { return QString::number(number.toLongLong()); }};
+    query.where = Sql::matches(QStringLiteral("NomePaziente"), QStringLiteral(":name"));
+    query.values = Sql::matchValues(QStringLiteral(":name"), patientName, Engine::isServer());
+    return ListRows::open(query, sizes);
 }
 
 } // namespace RecordCards

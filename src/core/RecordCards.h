@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/ListRows.h"
 
 #include <QList>
 #include <QString>
@@ -45,5 +46,13 @@ qint64 insert(const Connection &db, const RecordCard &card);
 QList<RecordCard> ofPatientNamed(const Connection &db, const QString &patientName,
                                  bool *failed = nullptr);
 std::optional<RecordCard> byNumber(const Connection &db, qint64 number, bool *failed = nullptr);
+
+// The cards of ofPatientNamed() as the history lists them: number, doctor, date, mucous
+// membranes, temperature, lymph nodes, hydration, pulse, breathing, auscultation, urogenital,
+// musculoskeletal, then the columns the list keeps unseen: the patient's code and name and the
+// client's code. Read as the list shows them (see ListRows); nullptr after reporting a failure.
+enum HistoryColumn { PatientCodeColumn = 12, PatientNameColumn, ClientCodeColumn };
+std::unique_ptr<ListRows> ofPatientNamedRows(const QString &patientName,
+                                             const ListRows::Sizes &sizes = ListRows::Sizes());
 
 } // namespace RecordCards

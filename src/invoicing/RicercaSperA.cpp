@@ -96,19 +96,15 @@ void RicercaSperA::search()
     m_surname->setText(Surname::fromStorage(client->surname));
     m_firstName->setText(client->firstName);
 
-    const QList<Invoice> invoices = Invoices::ofClient(m_db, code, &failed);
-    if (failed)
+    // Number, date, total, and the year the list keeps unseen (YearColumn).
+    std::unique_ptr<ListRows> invoices = Invoices::ofClientRows(code);
+    if (!invoices)
         return;
-    if (invoices.isEmpty()) {
+    if (invoices->size() == 0) {
         Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
         return;
     }
-    std::vector<QStringList> rows;
-    rows.reserve(static_cast<size_t>(invoices.size()));
-    for (const Invoice &invoice : invoices)
-        rows.push_back({QString::number(invoice.number), invoice.date, Money::text(invoice.total),
-                        QString::number(invoice.year)});
-    m_list->showRows(std::move(rows));
+    m_list->showRows(std::move(invoices));
 }
 
 void RicercaSperA::detail()

@@ -1,7 +1,6 @@
 #include "invoicing/Stampas.h"
 
 #include "core/Clients.h"
-#include "core/Money.h"
 #include "invoicing/InvoicePrint.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
@@ -46,35 +45,25 @@ void InvoicePrintList::addList(const QList<ListColumn> &columns)
 void InvoicePrintList::clearList()
 {
     m_list->clear();
-    m_keys.clear();
 }
 
-void InvoicePrintList::showInvoices(const QList<Invoice> &invoices, bool withClient)
+void InvoicePrintList::showInvoices(std::unique_ptr<ListRows> invoices, bool withClient)
 {
-    std::vector<QStringList> rows;
-    rows.reserve(static_cast<size_t>(invoices.size()));
-    m_keys.clear();
-    for (const Invoice &invoice : invoices) {
-        QStringList line{QString::number(invoice.number), invoice.date, Money::text(invoice.total)};
-        if (withClient)
-            line << invoice.clientCode;
-        rows.push_back(std::move(line));
-        m_keys.push_back({invoice.number, invoice.year});
-    }
-    m_list->showRows(std::move(rows));
+    m_yearColumn = withClient ? 4 : 3;
+    m_list->showRows(std::move(invoices));
 }
 
 void InvoicePrintList::printSelected()
 {
-    const int index = m_list->selectedArrivalIndex();
-    if (index < 0 || static_cast<size_t>(index) >= m_keys.size()) {
+    if (m_list->selectedRow() < 0) {
         Messages::notice(QStringLiteral("Lista Fatture non valorizzata"));
         return;
     }
-    const Key key = m_keys[static_cast<size_t>(index)];
+    const qint64 number = m_list->selectedText(0).toLongLong();
+    const int year = m_list->selectedText(m_yearColumn).toInt();
     const Connection printing;
     bool failed = false;
-    const std::optional<Invoice> invoice = Invoices::fetch(printing, key.number, key.year, &failed);
+    const std::optional<Invoice> invoice = Invoices::fetch(printing, number, year, &failed);
     if (failed)
         return;
     if (!invoice) {
@@ -168,11 +157,10 @@ void Stampas::search()
         m_code->setText(code);
         m_surname->setText(client->surname);
         m_firstName->setText(client->firstName);
-        bool failed = false;
-        const QList<Invoice> invoices = Invoices::ofClient(m_db, code, &failed);
-        if (!failed && invoices.isEmpty())
+        std::unique_ptr<ListRows> invoices = Invoices::ofClientRows(code);
+        if (invoices && invoices->size() == 0)
             Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
-        showInvoices(invoices, false);
+        showInvoices(std::move(invoices), false);
     }
 }
 
@@ -205,14 +193,13 @@ void Stampas2::search()
     clearList();
     if (!Validation::require(m_date, QStringLiteral("Inserire Data emissione Fattura"), Beep::Yes))
         return;
-    bool failed = false;
-    const QList<Invoice> invoices = Invoices::ofDate(m_db, m_date->text(), &failed);
-    if (failed)
+    std::unique_ptr<ListRows> invoices = Invoices::ofDateRows(m_date->text());
+    if (!invoices)
         return;
-    if (invoices.isEmpty()) {
+    if (invoices->size() == 0) {
         Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
         m_date->setFocus(Qt::OtherFocusReason);
         return;
     }
-    showInvoices(invoices, true);
+    showInvoices(std::move(invoices), true);
 }

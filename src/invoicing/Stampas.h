@@ -6,7 +6,7 @@
 
 #include <QList>
 
-#include <vector>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -27,19 +27,16 @@ protected:
     // The list under its heading, placed below what the screen already holds.
     void addList(const QList<ListColumn> &columns);
     void clearList();
-    void showInvoices(const QList<Invoice> &invoices, bool withClient);
+    // Shows the rows of Invoices::ofClientRows() (withClient false) or ofDateRows() (true).
+    void showInvoices(std::unique_ptr<ListRows> invoices, bool withClient);
     void printSelected();
 
     Connection m_db;
     ResultList *m_list = nullptr;
 
 private:
-    struct Key
-    {
-        qint64 number;
-        int year;
-    };
-    std::vector<Key> m_keys; // in the order added; the list shows them last first
+    // The list keeps each invoice's year unseen, after the columns shown.
+    int m_yearColumn = 0;
     QString m_cancelledLabel;
 };
 

@@ -28,23 +28,6 @@ QPushButton *makeButton(const QString &name, const QString &caption)
     return button;
 }
 
-// The line of a card in the list; the first column is the card's number.
-QStringList listLine(const RecordCard &card)
-{
-    return {QString::number(card.number),
-            card.doctor,
-            card.date,
-            card.mucousMembranes,
-            card.temperature,
-            card.lymphNodes,
-            card.hydration,
-            card.pulse,
-            card.breathing,
-            card.auscultation,
-            card.urogenital,
-            card.musculoskeletal};
-}
-
 } // namespace
 
 StoricoSP::StoricoSP()
@@ -116,20 +99,17 @@ void StoricoSP::search()
 {
     m_cards->clear();
     // Cards are read oldest first, so the newest stands at the top of the list.
-    bool failed = false;
-    const QList<RecordCard> cards =
-        RecordCards::ofPatientNamed(m_db, m_patientName->text(), &failed);
-    if (failed)
+    std::unique_ptr<ListRows> cards = RecordCards::ofPatientNamedRows(m_patientName->text());
+    if (!cards)
         return;
-    if (!cards.isEmpty()) {
-        m_patientCode->setText(cards.first().patientCode);
-        m_patientName->setText(cards.first().patientName);
-        m_clientCode->setText(cards.first().clientCode);
+    if (cards->size() > 0) {
+        // The oldest card, on the bottom line, names the patient and the owner.
+        const qsizetype oldest = cards->size() - 1;
+        m_patientCode->setText(cards->cell(oldest, RecordCards::PatientCodeColumn));
+        m_patientName->setText(cards->cell(oldest, RecordCards::PatientNameColumn));
+        m_clientCode->setText(cards->cell(oldest, RecordCards::ClientCodeColumn));
     }
-    std::vector<QStringList> lines;
-    for (const RecordCard &card : cards)
-        lines.push_back(listLine(card));
-    const int found = m_cards->showRows(std::move(lines));
+    const int found = m_cards->showRows(std::move(cards));
     if (found == 0) {
         Messages::notice(QStringLiteral("Nessuna Scheda Paziente trovata"));
         m_patientName->setFocus(Qt::OtherFocusReason);

@@ -2,7 +2,11 @@
 #include "core/Clients.h"
 #include "core/Database.h"
 #include "core/Invoices.h"
+#include "core/Money.h"
+#include "core/Notes.h"
 #include "core/Patients.h"
+#include "core/RecordCards.h"
+#include "core/Surname.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
@@ -34,6 +38,113 @@ void addClients(const Connection &db, int count)
 
 // Small blocks, so that a list of a few rows already needs many of them.
 constexpr ListRows::Sizes smallBlocks{4, 3, 0};
+
+// Rows for every list a screen fills from a search: names alike but for letter case, accents
+// and apostrophes, invoices numbered alike in two years, amounts absent or stored as text.
+void addSearchedRows(const Connection &db)
+{
+    Transaction transaction(db);
+    const QStringList surnames = {"D'Amico", "d'amico", "Èrcole", "èrcole", "Rossi", "D'AMICO"};
+    const QStringList firstNames = {"Mario", "MARIO", "mario", "Luca"};
+    for (int i = 0; i < 29; ++i) {
+        Sql::Values client = {{"nome", firstNames.at(i % firstNames.size())}};
+        if (i % 9 != 4)
+            client.append({"cognome", Surname::toStorage(surnames.at(i % surnames.size()))});
+        QVERIFY(Sql::insert(db, "Anagrafica", client) > 0);
+
+        Sql::Values note = {{"Tipo_nota", i % 2 ? "Promemoria" : "Visita"},
+                            {"data_nota", i % 3 ? "14/12/26" : "15/12/26"}};
+        if (i % 5 != 2)
+            note.append({"Testo_nota", QString("Nota %1").arg(i)});
+        QVERIFY(Sql::insert(db, "Agendanote", note) > 0);
+
+        Sql::Values invoice = {{"anno_riferimento", 2025 + i % 2},
+                               {"numerofattura", i / 2 + 1},
+                               {"data_fattura", i % 4 ? "14/12/26" : "01/02/25"},
+                               {"Codice_cliente", QString::number(i % 3)}};
+        if (i % 7 == 1)
+            invoice.append({"totale_complessivo", "12,5"}); // an amount stored as text
+        else if (i % 7 != 3)
+            invoice.append({"totale_complessivo", 0.1 * (i + 1)});
+        QVERIFY(Sql::insert(db, "Fatture", invoice) > 0);
+
+        QVERIFY(Sql::insert(db, "SchedaPaziente",
+                            {{"NomePaziente", QStringList{"Èva", "èva", "Fido"}.at(i % 3)},
+                             {"codice_paziente", QString::number(100 + i % 4)},
+                             {"Codice_cliente", QString::number(i % 5)},
+                             {"data", "14/12/26"},
+                             {"mucose", QString("rosee %1").arg(i)},
+                             {"polso", i % 2 ? QVariant("80") : QVariant()}}) > 0);
+
+        Sql::Values patient = {{"Nome", QString("Fido %1").arg(i)},
+                               {"Specie", "Cane"},
+                               {"Codice_cliente", QString::number(i % 3)}};
+        if (i % 4 != 1)
+            patient.append({"Peso", "12,5"});
+        QVERIFY(Sql::insert(db, "Animali", patient) > 0);
+    }
+    QVERIFY(transaction.commit());
+}
+
+// What a screen listed from the whole read before, in the store's order: the lines and, after
+// them, the columns the list keeps unseen.
+std::vector<QStringList> wholeSearch(const Connection &db, const QString &list,
+                                     const QString &typed, const QString &other)
+{
+    std::vector<QStringList> lines;
+    bool failed = true;
+    if (list == "clients") {
+        for (const Client &client : Clients::allByName(db, typed, other, &failed))
+            lines.push_back({QString::number(client.code), Surname::fromStorage(client.surname),
+                             client.firstName});
+    } else if (list == "notes") {
+        for (const Note &note :
+             typed.isEmpty() ? Notes::all(db, &failed) : Notes::ofDay(db, typed, &failed))
+            lines.push_back({QString::number(note.code), note.type, note.day, note.text});
+    } else if (list == "invoices of a client" || list == "invoices of a day") {
+        const bool ofClient = list == "invoices of a client";
+        for (const Invoice &invoice : ofClient ? Invoices::ofClient(db, typed, &failed)
+                                               : Invoices::ofDate(db, typed, &failed)) {
+            QStringList line{QString::number(invoice.number), invoice.date,
+                             Money::text(invoice.total)};
+            if (!ofClient)
+                line << invoice.clientCode;
+            lines.push_back(line << QString::number(invoice.year));
+        }
+    } else if (list == "cards") {
+        for (const RecordCard &card : RecordCards::ofPatientNamed(db, typed, &failed))
+            lines.push_back({QString::number(card.number), card.doctor, card.date,
+                             card.mucousMembranes, card.temperature, card.lymphNodes,
+                             card.hydration, card.pulse, card.breathing, card.auscultation,
+                             card.urogenital, card.musculoskeletal, card.patientCode,
+                             card.patientName, card.clientCode});
+    } else if (list == "patients of an owner") {
+        for (const Patient &patient : Patients::ofOwner(db, typed, &failed))
+            lines.push_back({patient.name, patient.species, patient.breed, patient.sex, patient.age,
+                             patient.weight});
+    }
+    if (failed)
+        QTest::qFail("the whole read failed", __FILE__, __LINE__);
+    return lines;
+}
+
+std::unique_ptr<ListRows> searchRows(const QString &list, const QString &typed,
+                                     const QString &other)
+{
+    if (list == "clients")
+        return Clients::byNameRows(typed, other, smallBlocks);
+    if (list == "notes")
+        return typed.isEmpty() ? Notes::allRows(smallBlocks) : Notes::ofDayRows(typed, smallBlocks);
+    if (list == "invoices of a client")
+        return Invoices::ofClientRows(typed, smallBlocks);
+    if (list == "invoices of a day")
+        return Invoices::ofDateRows(typed, smallBlocks);
+    if (list == "cards")
+        return RecordCards::ofPatientNamedRows(typed, smallBlocks);
+    if (list == "patients of an owner")
+        return Patients::ofOwnerRows(typed, smallBlocks);
+    return nullptr;
+}
 
 } // namespace
 
@@ -248,6 +359,83 @@ private slots:
         const qsizetype last = whole->rows.size() - 1;
         for (const qsizetype row : {qsizetype(0), last, qsizetype(17), qsizetype(18), qsizetype(3)})
             QCOMPARE(list->rows->row(row), whole->rows.row(last - row));
+    }
+
+    // Every list a screen fills from a search, read by blocks, shows what the store's whole read
+    // showed, row for row and cell for cell (the unseen columns included), last row first.
+    void searchedListsByBlocks_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("clients, apostrophe, any case") << "clients"
+                                                       << "d'amico"
+                                                       << "mario" << 5;
+        QTest::newRow("clients, accented first letter") << "clients"
+                                                        << "ÈRCOLE"
+                                                        << "Mario" << 3;
+        QTest::newRow("clients, none found") << "clients"
+                                             << "Bianchi"
+                                             << "Mario" << 0;
+        QTest::newRow("every note") << "notes"
+                                    << ""
+                                    << "" << 29;
+        QTest::newRow("notes of a day") << "notes"
+                                        << "14/12/26"
+                                        << "" << 19;
+        QTest::newRow("no note that day") << "notes"
+                                          << "16/12/26"
+                                          << "" << 0;
+        QTest::newRow("invoices of a client") << "invoices of a client"
+                                              << "1"
+                                              << "" << 10;
+        QTest::newRow("invoices of a day") << "invoices of a day"
+                                           << "14/12/26"
+                                           << "" << 21;
+        QTest::newRow("no invoice that day") << "invoices of a day"
+                                             << "14/12/27"
+                                             << "" << 0;
+        QTest::newRow("cards, accented first letter") << "cards"
+                                                      << "ÈVA"
+                                                      << "" << 20;
+        QTest::newRow("cards, none found") << "cards"
+                                           << "Nessuno"
+                                           << "" << 0;
+        QTest::newRow("patients of an owner") << "patients of an owner"
+                                              << "2"
+                                              << "" << 9;
+        QTest::newRow("owner without patients") << "patients of an owner"
+                                                << "9"
+                                                << "" << 0;
+    }
+    void searchedListsByBlocks()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, typed);
+        QFETCH(QString, other);
+        QFETCH(int, expected);
+        const Connection db;
+        addSearchedRows(db);
+        std::vector<QStringList> whole = wholeSearch(db, list, typed, other);
+        QCOMPARE(static_cast<int>(whole.size()), expected);
+        std::reverse(whole.begin(), whole.end());
+
+        std::unique_ptr<ListRows> rows = searchRows(list, typed, other);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), expected);
+        QCOMPARE(rows->onDemand(), expected > 0);
+        // Up from the bottom line, where a screen reads the first row found, then down.
+        QList<int> looks;
+        for (int row = expected - 1; row >= 0; --row)
+            looks << row;
+        for (int row = 0; row < expected; ++row)
+            looks << row;
+        for (const int row : std::as_const(looks)) {
+            QCOMPARE(rows->row(row), whole[static_cast<std::size_t>(row)]);
+            QVERIFY(rows->keptBlocks() <= smallBlocks.keptBlocks);
+        }
+        QCOMPARE(rows->row(expected), QStringList());
     }
 
 private:
