@@ -330,6 +330,25 @@ void listLine(const QString &label, const char *screenName, const QString &state
                 qPrintable(label), screenName, rows, filled, scrolled, residentMb());
 }
 
+// A search screen whose answer is a long list: the search pressed until its first rows are
+// painted, next to the shell reading those rows, and the resident memory once it is filled.
+void searchListLine(const QString &label, const char *screenName, const char *box,
+                    const QString &typed, const QString &firstRows, int runs)
+{
+    QWidget *screen = open(QString::fromLatin1(screenName));
+    screen->findChild<QLineEdit *>(QString::fromLatin1(box))->setText(typed);
+    const double ms = pressMs(screen, "Command3", runs);
+    const double filled = residentMb();
+    const QString name = QStringLiteral("%1 (%2), %3 rows, ")
+                             .arg(label, QLatin1String(screenName))
+                             .arg(shownLines(screen));
+    line(name + QStringLiteral("first rows painted"), ms,
+         QStringLiteral("shell, same LIMIT statement"), shellMs(firstRows, runs));
+    close(screen);
+    std::printf("%s (%s): VmRSS %.0f MB filled, %.0f MB closed\n", qPrintable(label), screenName,
+                filled, residentMb());
+}
+
 // The search as the store hands it to the screen: counted, and the first block read.
 double searchStoreMs(const QString &name, int runs)
 {
@@ -495,6 +514,13 @@ void measure(int clients, const QString &folder)
                QStringLiteral("SELECT * FROM Animali WHERE Nome = 'LUNA' ORDER BY "
                               "Codice_paziente"),
                3);
+    // Every invoice of the register was written on the same day.
+    searchListLine(QStringLiteral("invoices of a day"), "Stampas2", "Text7",
+                   QStringLiteral("12/03/26"),
+                   QStringLiteral("SELECT numerofattura, data_fattura, totale_complessivo, "
+                                  "Codice_cliente, anno_riferimento FROM Fatture WHERE "
+                                  "data_fattura = '12/03/26' ORDER BY rowid DESC LIMIT 256"),
+                   runs);
     saveLines();
 }
 

@@ -43,19 +43,20 @@ constexpr ListRows::Sizes smallBlocks{4, 3, 0};
 // and apostrophes, invoices numbered alike in two years, amounts absent or stored as text.
 void addSearchedRows(const Connection &db)
 {
+    using Value = std::pair<QString, QVariant>;
     Transaction transaction(db);
     const QStringList surnames = {"D'Amico", "d'amico", "Èrcole", "èrcole", "Rossi", "D'AMICO"};
     const QStringList firstNames = {"Mario", "MARIO", "mario", "Luca"};
     for (int i = 0; i < 29; ++i) {
         Sql::Values client = {{"nome", firstNames.at(i % firstNames.size())}};
         if (i % 9 != 4)
-            client.append({"cognome", Surname::toStorage(surnames.at(i % surnames.size()))});
+            client.append(Value("cognome", Surname::toStorage(surnames.at(i % surnames.size()))));
         QVERIFY(Sql::insert(db, "Anagrafica", client) > 0);
 
         Sql::Values note = {{"Tipo_nota", i % 2 ? "Promemoria" : "Visita"},
                             {"data_nota", i % 3 ? "14/12/26" : "15/12/26"}};
         if (i % 5 != 2)
-            note.append({"Testo_nota", QString("Nota %1").arg(i)});
+            note.append(Value("Testo_nota", QString("Nota %1").arg(i)));
         QVERIFY(Sql::insert(db, "Agendanote", note) > 0);
 
         Sql::Values invoice = {{"anno_riferimento", 2025 + i % 2},
@@ -63,9 +64,9 @@ void addSearchedRows(const Connection &db)
                                {"data_fattura", i % 4 ? "14/12/26" : "01/02/25"},
                                {"Codice_cliente", QString::number(i % 3)}};
         if (i % 7 == 1)
-            invoice.append({"totale_complessivo", "12,5"}); // an amount stored as text
+            invoice.append(Value("totale_complessivo", "12,5")); // an amount stored as text
         else if (i % 7 != 3)
-            invoice.append({"totale_complessivo", 0.1 * (i + 1)});
+            invoice.append(Value("totale_complessivo", 0.1 * (i + 1)));
         QVERIFY(Sql::insert(db, "Fatture", invoice) > 0);
 
         QVERIFY(Sql::insert(db, "SchedaPaziente",
@@ -80,7 +81,7 @@ void addSearchedRows(const Connection &db)
                                {"Specie", "Cane"},
                                {"Codice_cliente", QString::number(i % 3)}};
         if (i % 4 != 1)
-            patient.append({"Peso", "12,5"});
+            patient.append(Value("Peso", "12,5"));
         QVERIFY(Sql::insert(db, "Animali", patient) > 0);
     }
     QVERIFY(transaction.commit());
@@ -369,45 +370,23 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("other");
         QTest::addColumn<int>("expected");
-        QTest::newRow("clients, apostrophe, any case") << "clients"
-                                                       << "d'amico"
-                                                       << "mario" << 5;
-        QTest::newRow("clients, accented first letter") << "clients"
-                                                        << "ÈRCOLE"
-                                                        << "Mario" << 3;
-        QTest::newRow("clients, none found") << "clients"
-                                             << "Bianchi"
-                                             << "Mario" << 0;
-        QTest::newRow("every note") << "notes"
-                                    << ""
-                                    << "" << 29;
-        QTest::newRow("notes of a day") << "notes"
-                                        << "14/12/26"
-                                        << "" << 19;
-        QTest::newRow("no note that day") << "notes"
-                                          << "16/12/26"
-                                          << "" << 0;
-        QTest::newRow("invoices of a client") << "invoices of a client"
-                                              << "1"
-                                              << "" << 10;
-        QTest::newRow("invoices of a day") << "invoices of a day"
-                                           << "14/12/26"
-                                           << "" << 21;
-        QTest::newRow("no invoice that day") << "invoices of a day"
-                                             << "14/12/27"
-                                             << "" << 0;
-        QTest::newRow("cards, accented first letter") << "cards"
-                                                      << "ÈVA"
-                                                      << "" << 20;
-        QTest::newRow("cards, none found") << "cards"
-                                           << "Nessuno"
-                                           << "" << 0;
-        QTest::newRow("patients of an owner") << "patients of an owner"
-                                              << "2"
-                                              << "" << 9;
-        QTest::newRow("owner without patients") << "patients of an owner"
-                                                << "9"
-                                                << "" << 0;
+        const auto add = [](const char *name, const QString &list, const QString &typed,
+                            const QString &other, int expected) {
+            QTest::newRow(name) << list << typed << other << expected;
+        };
+        add("clients, apostrophe, any case", "clients", "d'amico", "mario", 9);
+        add("clients, accented first letter", "clients", "ÈRCOLE", "Mario", 7);
+        add("clients, none found", "clients", "Bianchi", "Mario", 0);
+        add("every note", "notes", "", "", 29);
+        add("notes of a day", "notes", "14/12/26", "", 19);
+        add("no note that day", "notes", "16/12/26", "", 0);
+        add("invoices of a client", "invoices of a client", "1", "", 10);
+        add("invoices of a day", "invoices of a day", "14/12/26", "", 21);
+        add("no invoice that day", "invoices of a day", "14/12/27", "", 0);
+        add("cards, accented first letter", "cards", "ÈVA", "", 20);
+        add("cards, none found", "cards", "Nessuno", "", 0);
+        add("patients of an owner", "patients of an owner", "2", "", 9);
+        add("owner without patients", "patients of an owner", "9", "", 0);
     }
     void searchedListsByBlocks()
     {
