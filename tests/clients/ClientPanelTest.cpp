@@ -165,6 +165,47 @@ private slots:
         QCOMPARE(Ui::text(screen, "Text8"), QString("Maria"));
     }
 
+    // More namesakes than a list reads at once (it reads them by blocks as they are shown): the
+    // boxes still take the first client found, and a line's detail is that line's client.
+    void manyNamesakes_data() { bothScreens(); }
+    void manyNamesakes()
+    {
+        QFETCH(QString, screenName);
+        WorkFolder folder;
+        constexpr int Namesakes = 2100; // more than a list reads whole
+        std::vector<qint64> codes;
+        {
+            const Connection db;
+            Transaction transaction(db);
+            for (int i = 0; i < Namesakes; ++i) {
+                codes.push_back(Sql::insert(db, "Anagrafica",
+                                            {{"cognome", i % 2 ? "d_angelo" : "D_Angelo"},
+                                             {"nome", i == 0 ? "maria" : "Maria"},
+                                             {"citta", QString("Città %1").arg(i)}}));
+                QVERIFY(codes.back() > 0);
+                if (i % 3 == 0) // someone else between the namesakes
+                    QVERIFY(Sql::insert(db, "Anagrafica", {{"cognome", "D_Angelo"}}) > 0);
+            }
+            QVERIFY(transaction.commit());
+        }
+        MessageLog log;
+        QWidget *screen = search(screenName, "D'ANGELO", "MARIA");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(list(screen)->count(), Namesakes);
+        QCOMPARE(Ui::text(screen, "Text7"), QString("D'Angelo"));
+        QCOMPARE(Ui::text(screen, "Text8"), QString("maria"));
+        for (const int row : {0, 1, 1049, Namesakes - 1}) {
+            const int i = Namesakes - 1 - row;
+            QCOMPARE(line(screen, row),
+                     (QStringList{QString::number(codes[static_cast<std::size_t>(i)]),
+                                  i % 2 ? "d'angelo" : "D'Angelo", i == 0 ? "maria" : "Maria"}));
+        }
+        pick(screen, 1049);
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(Ui::text(screen, "Text3"), QString("Città %1").arg(Namesakes - 1 - 1049));
+    }
+
     void detailShowsTheLinesClient_data() { bothScreens(); }
     void detailShowsTheLinesClient()
     {

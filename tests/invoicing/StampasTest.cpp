@@ -232,6 +232,53 @@ private slots:
         QCOMPARE(shownLines(screen).size(), 3);
     }
 
+    // More invoices in a day than a list reads at once (it reads them by blocks as they are
+    // shown), two years numbered alike: each line still prints its own invoice.
+    void longDayListPrintsEachLinesInvoice()
+    {
+        WorkFolder folder;
+        InvoiceLetterhead letterhead;
+        MessageLog log;
+        constexpr int Invoices = 2100; // more than a list reads whole
+        {
+            const Connection db;
+            Transaction transaction(db);
+            for (int i = 0; i < Invoices; ++i)
+                QVERIFY(Sql::insert(db, "Fatture",
+                                    {{"anno_riferimento", 2025 + i % 2},
+                                     {"numerofattura", i / 2 + 1},
+                                     {"Importo_visita", i + 1},
+                                     {"Importo_vaccini", 0},
+                                     {"data_fattura", "05/03/26"},
+                                     {"totale_complessivo", i + 1},
+                                     {"Codice_cliente", "7"},
+                                     {"Tipo_Pagamento", "Contanti"},
+                                     {"stato_fattura", "Attiva"}}) > 0);
+            QVERIFY(transaction.commit());
+        }
+        QWidget *screen = openActive("Stampas2");
+        Ui::setText(screen, "Text7", "05/03/26");
+        Ui::click(screen, "Command3");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(listOf(screen)->count(), Invoices);
+        const QStringList lines = shownLines(screen);
+        QCOMPARE(lines.first(), QString("1050 | 05/03/26 | 2100 | 7"));
+        QCOMPARE(lines.at(1000), QString("550 | 05/03/26 | 1100 | 7"));
+        QCOMPARE(lines.last(), QString("1 | 05/03/26 | 1 | 7"));
+
+        Printing::Recorder recorder;
+        const QList<int> rows = {Invoices - 1, 1000, 1001, 0};
+        for (const int row : rows) {
+            selectLine(screen, row);
+            Ui::click(screen, "Command1");
+        }
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(recorder.count(), rows.size());
+        for (int page = 0; page < rows.size(); ++page)
+            QCOMPARE(printedRow(recorder.page(page), "Totale    "),
+                     QString("Totale").leftJustified(26) + QString::number(Invoices - rows[page]));
+    }
+
     void printNeedsASelectedLine()
     {
         for (const QString name : {"Stampas", "Stampas2"}) {
