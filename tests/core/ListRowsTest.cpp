@@ -63,8 +63,9 @@ void addSearchedRows(const Connection &db)
                                {"numerofattura", i / 2 + 1},
                                {"data_fattura", i % 4 ? "14/12/26" : "01/02/25"},
                                {"Codice_cliente", QString::number(i % 3)}};
-        if (i % 7 == 1)
-            invoice.append(Value("totale_complessivo", "12,5")); // an amount stored as text
+        // An amount stored as text, as only the file can hold one.
+        if (i % 7 == 1 && !TestDb::onServer())
+            invoice.append(Value("totale_complessivo", "12,5"));
         else if (i % 7 != 3)
             invoice.append(Value("totale_complessivo", 0.1 * (i + 1)));
         QVERIFY(Sql::insert(db, "Fatture", invoice) > 0);
