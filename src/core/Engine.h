@@ -25,6 +25,10 @@ class QSqlDriver;
 namespace Engine {
 
 inline constexpr auto AddressVariable = "ZAMPALOG_DATABASE";
+// How long a change to the tables themselves (an upgrade, a restore) waits for the desks that
+// read them (a long list holds its tables while it is open) before it gives up and says so:
+// meanwhile every other desk's reads of those tables would queue behind it.
+inline constexpr int LockWaitMilliseconds = 5000;
 
 struct Server
 {

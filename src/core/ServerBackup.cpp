@@ -1,6 +1,7 @@
 #include "core/ServerBackup.h"
 
 #include "core/Clock.h"
+#include "core/Database.h"
 #include "core/Engine.h"
 #include "core/Files.h"
 
@@ -62,6 +63,28 @@ bool run(const QString &name, const QStringList &arguments, QString *error)
     return true;
 }
 
+// True when another session holds a table of the database: a desk with a long list open keeps
+// its tables until the list is closed. pg_restore would wait for it without a limit (it sets its
+// own lock_timeout to none), and every other desk's reads would queue behind the restore.
+bool tablesInUse(QString *error)
+{
+    const Connection connection;
+    Query query(connection,
+                QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'relation' AND "
+                               "pid <> pg_backend_pid() AND database = (SELECT oid FROM "
+                               "pg_database WHERE datname = current_database())"));
+    if (!query.exec() || !query.next()) {
+        *error = QStringLiteral("impossibile leggere chi usa il database");
+        return true;
+    }
+    if (query.raw().value(0).toLongLong() == 0)
+        return false;
+    *error = QStringLiteral("il database è in uso da un'altra postazione (una lista aperta o un "
+                            "salvataggio in corso): chiudere Zampalog sulle altre postazioni e "
+                            "riprovare");
+    return true;
+}
+
 } // namespace
 
 Result make(const QString &folder)
@@ -117,6 +140,7 @@ Result restore(const QString &file)
         return result;
     }
     if (!run(QStringLiteral("pg_restore"), {QStringLiteral("--list"), path}, &error) ||
+        tablesInUse(&error) ||
         !run(QStringLiteral("pg_restore"),
              {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
               QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),

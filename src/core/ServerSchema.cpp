@@ -1,5 +1,7 @@
 #include "core/ServerSchema.h"
 
+#include "core/Engine.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -337,7 +339,12 @@ Schema::Outcome upgrade(QSqlDatabase &db)
     // The advisory lock keeps two desks starting together from both adding a column.
     return Schema::upgradeWith(
         db, {makePlan, QStringLiteral("BEGIN"),
-             QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(UpgradeLock), [](int version) {
+             // The wait for the lock and for the tables has a limit (Engine::LockWaitMilliseconds).
+             QStringLiteral("SELECT set_config('lock_timeout', '%1ms', true), "
+                            "pg_advisory_xact_lock(%2)")
+                 .arg(Engine::LockWaitMilliseconds)
+                 .arg(UpgradeLock),
+             [](int version) {
                  return QStringList{QStringLiteral("DELETE FROM %1").arg(VersionTable),
                                     QStringLiteral("INSERT INTO %1 (versione) VALUES (%2)")
                                         .arg(VersionTable)

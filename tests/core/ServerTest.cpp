@@ -5,6 +5,8 @@
 #include "core/Invoices.h"
 #include "core/ListRows.h"
 #include "core/Patients.h"
+#include "core/Schema.h"
+#include "core/ServerBackup.h"
 #include "core/ServerSchema.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
@@ -45,6 +47,21 @@ QVariant ask(const QString &address, const QString &sql)
     }
     QSqlDatabase::removeDatabase("direct");
     return value;
+}
+
+// A session of its own on the server, outside the program's connections (close it with
+// QSqlDatabase::removeDatabase(name) once every copy is gone).
+QSqlDatabase session(const QString &address, const QString &name)
+{
+    const std::optional<Engine::Server> server = Engine::parse(address);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
+    db.setHostName(server->host);
+    db.setPort(server->port);
+    db.setUserName(server->user);
+    db.setDatabaseName(server->database);
+    if (!db.open())
+        TestSupport::fail("cannot reach the server: " + db.lastError().text());
+    return db;
 }
 
 Invoice invoiceOf(int year, double visit, const QString &client)
@@ -180,6 +197,45 @@ private slots:
             ask(database.address(), "SELECT COUNT(*) FROM destinatarifatturaelettronica").toInt(),
             0);
         QCOMPARE(ask(database.address(), "SELECT versione FROM zampalog_versione").toInt(), 2);
+    }
+
+    // A desk that reads a table (a long list open holds it until it is closed) keeps another
+    // desk's upgrade of that table waiting for a while only: the upgrade then gives up with
+    // "in use", changing nothing, instead of holding every other desk's reads behind it.
+    void upgradeWaitsForReadersWithALimit()
+    {
+        ServerDatabase database(m_server, "upgrade_waits");
+        QVERIFY(database.isValid());
+        Fixtures::client("Verdi", "Anna");
+        ask(database.address(), "ALTER TABLE anagrafica DROP COLUMN e_mail");
+        const auto columns = [&database] {
+            return ask(database.address(),
+                       "SELECT COUNT(*) FROM information_schema.columns WHERE table_name = "
+                       "'anagrafica' AND column_name = 'e_mail'")
+                .toInt();
+        };
+        {
+            QSqlDatabase reader = session(database.address(), "reader");
+            QSqlQuery reading(reader);
+            QVERIFY(reading.exec("BEGIN"));
+            QVERIFY(reading.exec("SELECT COUNT(*) FROM anagrafica"));
+            {
+                QSqlDatabase upgrader = session(database.address(), "upgrader");
+                const Schema::Outcome waited = Schema::upgrade(upgrader);
+                QVERIFY(!waited.ok);
+                QCOMPARE(waited.error.nativeErrorCode(), QString("55P03"));
+                QVERIFY2(Engine::explained(waited.error)
+                             .databaseText()
+                             .startsWith("Il database è in uso da un'altra postazione"),
+                         qPrintable(Engine::explained(waited.error).databaseText()));
+                QCOMPARE(columns(), 0);
+                QVERIFY(reading.exec("ROLLBACK"));
+                QVERIFY(Schema::upgrade(upgrader).ok);
+            }
+            QSqlDatabase::removeDatabase("upgrader");
+        }
+        QSqlDatabase::removeDatabase("reader");
+        QCOMPARE(columns(), 1);
     }
 
     // Searches ignore letter case, accented capitals included, as on the file.
@@ -501,6 +557,24 @@ private slots:
         broken.write("niente");
         broken.close();
         QCOMPARE(run({"--restore", broken.fileName()}), 1);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
+
+        // A list open at a desk holds its table: the restore gives up after a while, says why
+        // and changes nothing; once the list is closed it goes through.
+        Fixtures::client("Rossi", "Ugo");
+        std::unique_ptr<ListRows> list = Clients::listRows(ListRows::Sizes{4, 3, 0});
+        QVERIFY(list && list->onDemand());
+        const ServerBackup::Result refused =
+            ServerBackup::restore(folder.filePath("copie/" + copies.first()));
+        QVERIFY(!refused.ok);
+        QVERIFY2(refused.error.contains("il database è in uso da un'altra postazione"),
+                 qPrintable(refused.error));
+        QVERIFY2(refused.error.contains("Il database non è stato modificato"),
+                 qPrintable(refused.error));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 2);
+        list.reset();
+        QVERIFY2(ServerBackup::restore(folder.filePath("copie/" + copies.first())).ok,
+                 "the restore after the list was closed");
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
     }
 
