@@ -408,8 +408,6 @@ void closeConnection(const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
-PGconn *serverOf(const QSqlDatabase &db);
-
 // Opening the file costs more than a save: a new handle reads the schema again, and its first
 // write to the log also syncs the folder (about 4 ms of a 10 ms save). So a connection that is
 // let go is kept open for the next Connection of the same thread, as long as another
@@ -471,7 +469,7 @@ private:
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         const ConnectionState state = connectionState(db.driver());
         if (Engine::isServer(db)) {
-            PGconn *server = serverOf(db);
+            PGconn *server = Engine::session(db);
             return state.open && server && PQstatus(server) == CONNECTION_OK &&
                    PQtransactionStatus(server) == PQTRANS_IDLE;
         }
@@ -504,8 +502,8 @@ private:
                 return false;
             // A session the server ended (a restart, a cable pulled) is not known lost until
             // it is used: an empty statement asks, so the save goes through a fresh one.
-            const std::unique_ptr<PGresult, void (*)(PGresult *)> answer(PQexec(serverOf(db), ""),
-                                                                         PQclear);
+            const std::unique_ptr<PGresult, void (*)(PGresult *)> answer(
+                PQexec(Engine::session(db), ""), PQclear);
             return answer && PQresultStatus(answer.get()) == PGRES_EMPTY_QUERY;
         }
         const QString path = DatabaseFile::path();
@@ -799,16 +797,6 @@ bool eachRow(const Connection &connection, const QString &sql, const QStringList
     return true;
 }
 
-PGconn *serverOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    // PGconn is libpq's name for struct pg_conn.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.data());
-}
-
 // eachRow on a server: the rows read as text straight from the server's answer, without a
 // QVariant per cell. The statement goes as it is written for SQLite (ServerSchema::statement).
 // The driver reads a statement's rows one by one as they are asked for; one still under way
@@ -822,7 +810,7 @@ bool eachServerRow(const Connection &connection, const QString &sql, const QStri
         return false;
     }
     const QSqlDatabase db = connection.database();
-    PGconn *server = serverOf(db);
+    PGconn *server = Engine::session(db);
     if (!server) {
         Failures::report(QSqlError(QString(), QStringLiteral("Database non disponibile"),
                                    QSqlError::ConnectionError));
@@ -833,13 +821,7 @@ bool eachServerRow(const Connection &connection, const QString &sql, const QStri
     const std::unique_ptr<PGresult, void (*)(PGresult *)> result(
         PQexec(server, ServerSchema::statement(sql).toUtf8().constData()), PQclear);
     if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        const char *code = result ? PQresultErrorField(result.get(), PG_DIAG_SQLSTATE) : nullptr;
-        const QSqlError error(
-            QStringLiteral("QPSQL: Unable to create query"),
-            QString::fromUtf8(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(server)),
-            PQstatus(server) == CONNECTION_OK ? QSqlError::StatementError
-                                              : QSqlError::ConnectionError,
-            QString::fromLatin1(code ? code : ""));
+        const QSqlError error = Engine::failure(server, result.get());
         forgetIfLost(error, db.driver());
         Failures::report(Engine::explained(error));
         return false;

@@ -110,24 +110,20 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-PGconn *serverOf(const Connection &connection)
-{
-    const QVariant handle = connection.database().driver()->handle();
-    // PGconn is libpq's name for struct pg_conn.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.data());
-}
-
 using ServerAnswer = std::unique_ptr<PGresult, void (*)(PGresult *)>;
 
 // A statement on the server in one round trip (the driver's prepared statements take three):
 // its named placeholders become $1, $2... in the order they first appear, each value sent as
 // text for the server to read as the column's type. Text between single quotes is a value.
-ServerAnswer runOnServer(PGconn *server, const QString &sql,
+ServerAnswer runOnServer(const Connection &connection, const QString &sql,
                          const QList<std::pair<QString, QVariant>> &values, QSqlError *error)
 {
+    PGconn *server = Engine::session(connection.database());
+    if (!server) {
+        *error = QSqlError(QString(), QStringLiteral("Database non disponibile"),
+                           QSqlError::ConnectionError);
+        return {nullptr, PQclear};
+    }
     QString text;
     QList<QByteArray> parameters;
     QList<bool> missing;
@@ -174,12 +170,7 @@ ServerAnswer runOnServer(PGconn *server, const QString &sql,
     const ExecStatusType status = answer ? PQresultStatus(answer.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return answer;
-    const char *code = answer ? PQresultErrorField(answer.get(), PG_DIAG_SQLSTATE) : nullptr;
-    *error = QSqlError(
-        QStringLiteral("QPSQL: Unable to create query"),
-        QString::fromUtf8(answer ? PQresultErrorMessage(answer.get()) : PQerrorMessage(server)),
-        PQstatus(server) == CONNECTION_OK ? QSqlError::StatementError : QSqlError::ConnectionError,
-        QString::fromLatin1(code ? code : ""));
+    *error = Engine::failure(server, answer.get());
     return {nullptr, PQclear};
 }
 
@@ -221,15 +212,8 @@ ListRows::ListRows() = default;
 
 ListRows::~ListRows()
 {
-    if (!m_connection || !m_onDemand)
-        return;
-    if (m_server) {
-        if (PGconn *server = serverOf(*m_connection))
-            PQclear(PQexec(server, "ROLLBACK"));
-        return;
-    }
-    if (sqlite3 *sqlite = engineOf(*m_connection); sqlite && !sqlite3_get_autocommit(sqlite))
-        sqlite3_exec(sqlite, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_connection && m_onDemand)
+        endRead();
 }
 
 std::unique_ptr<ListRows> ListRows::whole(TextRows rows)
@@ -311,9 +295,8 @@ bool ListRows::beginFileRead()
 // holds up none of their saves.
 bool ListRows::beginServerRead()
 {
-    if (PGconn *server = serverOf(*m_connection);
-        server &&
-        runOnServer(server, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), {},
+    if (runOnServer(*m_connection,
+                    QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), {},
                     &m_error))
         return true;
     m_failed = true;
@@ -324,8 +307,8 @@ bool ListRows::beginServerRead()
 void ListRows::endRead()
 {
     if (m_server) {
-        if (PGconn *server = serverOf(*m_connection))
-            PQclear(PQexec(server, "ROLLBACK"));
+        QSqlError ignored;
+        runOnServer(*m_connection, QStringLiteral("ROLLBACK"), {}, &ignored);
     } else if (sqlite3 *sqlite = engineOf(*m_connection)) {
         sqlite3_exec(sqlite, "ROLLBACK", nullptr, nullptr, nullptr);
     }
@@ -338,10 +321,8 @@ bool ListRows::countRows()
     if (!m_query.where.isEmpty())
         countText += QStringLiteral(" WHERE ") + m_query.where;
     if (m_server) {
-        PGconn *server = serverOf(*m_connection);
-        const ServerAnswer counted = server
-                                         ? runOnServer(server, countText, m_query.values, &m_error)
-                                         : ServerAnswer(nullptr, PQclear);
+        const ServerAnswer counted =
+            runOnServer(*m_connection, countText, m_query.values, &m_error);
         if (!counted || PQntuples(counted.get()) != 1)
             return false;
         m_size = static_cast<qsizetype>(serverValue(counted.get(), 0, 0).toLongLong());
@@ -520,12 +501,10 @@ bool ListRows::readRows(const QString &sql, const QVariantList &key, Block &bloc
     const auto columns = static_cast<int>(m_query.columns.size());
     const auto orderColumns = static_cast<int>(m_query.order.size());
     if (m_server) {
-        PGconn *server = serverOf(*m_connection);
         // The order as the server's other lists give it (ServerSchema::orderFolded), over the
         // names already written as the server keeps them.
         const ServerAnswer answer =
-            server ? runOnServer(server, ServerSchema::orderFolded(sql), values, &m_error)
-                   : ServerAnswer(nullptr, PQclear);
+            runOnServer(*m_connection, ServerSchema::orderFolded(sql), values, &m_error);
         if (!answer)
             return false;
         const int count = PQntuples(answer.get());

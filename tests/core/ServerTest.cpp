@@ -23,32 +23,6 @@
 
 namespace {
 
-// A question asked straight of the server, outside the program's connections.
-QVariant ask(const QString &address, const QString &sql)
-{
-    const std::optional<Engine::Server> server = Engine::parse(address);
-    QVariant value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", "direct");
-        db.setHostName(server->host);
-        db.setPort(server->port);
-        db.setUserName(server->user);
-        db.setDatabaseName(server->database);
-        if (!db.open()) {
-            TestSupport::fail("cannot reach the server: " + db.lastError().text());
-        } else {
-            QSqlQuery query(db);
-            if (!query.exec(sql))
-                TestSupport::fail(sql + ": " + query.lastError().text());
-            else if (query.next())
-                value = query.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("direct");
-    return value;
-}
-
 // A session of its own on the server, outside the program's connections (close it with
 // QSqlDatabase::removeDatabase(name) once every copy is gone).
 QSqlDatabase session(const QString &address, const QString &name)
@@ -62,6 +36,25 @@ QSqlDatabase session(const QString &address, const QString &name)
     if (!db.open())
         TestSupport::fail("cannot reach the server: " + db.lastError().text());
     return db;
+}
+
+// A question asked straight of the server, outside the program's connections.
+QVariant ask(const QString &address, const QString &sql)
+{
+    QVariant value;
+    {
+        QSqlDatabase db = session(address, "direct");
+        if (db.isOpen()) {
+            QSqlQuery query(db);
+            if (!query.exec(sql))
+                TestSupport::fail(sql + ": " + query.lastError().text());
+            else if (query.next())
+                value = query.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("direct");
+    return value;
 }
 
 Invoice invoiceOf(int year, double visit, const QString &client)
