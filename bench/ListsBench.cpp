@@ -12,11 +12,11 @@
 //   bench_lists -million   also 1,000,000 clients
 //   bench_lists -keep DIR  build (or reuse) the databases under DIR and leave them there
 
-#include "core/Clients.h"
-#include "core/Database.h"
-#include "core/Invoices.h"
-#include "core/ListRows.h"
-#include "core/Patients.h"
+#include "core/stores/Clients.h"
+#include "core/db/Database.h"
+#include "core/stores/Invoices.h"
+#include "core/db/ListRows.h"
+#include "core/stores/Patients.h"
 #include "shell/Screens.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"

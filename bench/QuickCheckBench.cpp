@@ -7,8 +7,8 @@
 // Each figure is the best of a few runs, next to the sqlite3 shell running the same pragma on
 // the same file.
 
-#include "core/Database.h"
-#include "core/DatabaseFile.h"
+#include "core/db/Database.h"
+#include "core/db/DatabaseFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

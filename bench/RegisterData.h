@@ -3,7 +3,7 @@
 // The client and patient registers of a busy clinic, shared by the benchmarks: 100,000 clients
 // and 150,000 patients written into the database of the working directory.
 
-#include "core/Database.h"
+#include "core/db/Database.h"
 
 #include <QRandomGenerator>
 #include <QSqlError>

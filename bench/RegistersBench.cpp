@@ -9,7 +9,7 @@
 // the shell is installed, and print the ratio.
 
 #include "RegisterData.h"
-#include "core/Database.h"
+#include "core/db/Database.h"
 #include "shell/Screens.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"

@@ -10,10 +10,10 @@
 //   bench_server --desk COUNT         (internal) one desk: saves COUNT invoices
 
 #include "RegisterData.h"
-#include "core/Database.h"
-#include "core/DatabaseCopy.h"
-#include "core/Engine.h"
-#include "core/Invoices.h"
+#include "core/db/Database.h"
+#include "core/safety/DatabaseCopy.h"
+#include "core/db/Engine.h"
+#include "core/stores/Invoices.h"
 #include "shell/Screens.h"
 #include "support/PrivateServer.h"
 #include "ui/Messages.h"

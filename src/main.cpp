@@ -1,4 +1,6 @@
 #include "cli/CommandLine.h"
+#include "core/db/DatabaseFile.h"
+#include "core/safety/Backup.h"
 #include "shell/BackupSchedule.h"
 #include "shell/Screens.h"
 #include "shell/frmLogin.h"
@@ -11,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     Q_INIT_RESOURCE(resources);
+    DatabaseFile::setCopyAdvice(Backup::restoreAdvice);
 
     // A command from the command line needs no display.
     {

@@ -1,6 +1,6 @@
 #include "agenda/InserisciNota.h"
 
-#include "core/Notes.h"
+#include "core/stores/Notes.h"
 #include "shell/Screens.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"

@@ -1,6 +1,6 @@
 #include "agenda/Legginota.h"
 
-#include "core/Notes.h"
+#include "core/stores/Notes.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"

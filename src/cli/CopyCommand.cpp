@@ -1,7 +1,7 @@
 #include "cli/CopyCommand.h"
 
 #include "cli/CommandLine.h"
-#include "core/DatabaseCopy.h"
+#include "core/safety/DatabaseCopy.h"
 
 int copyDatabase(const QStringList &arguments)
 {

@@ -1,12 +1,12 @@
 #include "cli/DataCommands.h"
 
 #include "cli/CommandLine.h"
-#include "core/Backup.h"
-#include "core/Database.h"
-#include "core/DatabaseFile.h"
-#include "core/Engine.h"
-#include "core/Export.h"
-#include "core/ServerBackup.h"
+#include "core/safety/Backup.h"
+#include "core/db/Database.h"
+#include "core/db/DatabaseFile.h"
+#include "core/db/Engine.h"
+#include "core/safety/Export.h"
+#include "core/safety/ServerBackup.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "cli/EInvoiceCommand.h"
 
 #include "cli/CommandLine.h"
-#include "core/ElectronicInvoice.h"
+#include "core/tax/ElectronicInvoice.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Clients.h"
+#include "core/stores/Clients.h"
 
 // What the screens that name an owner do with the client look-up of the store.
 namespace ClientLookup {

@@ -1,6 +1,6 @@
 #include "clients/InserimentoA.h"
 
-#include "core/Clients.h"
+#include "core/stores/Clients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/Picture.h"

@@ -1,8 +1,8 @@
 #include "clients/LeggiAnagrafe.h"
 
 #include "clients/Sections.h"
-#include "core/Clients.h"
-#include "core/Patients.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Patients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"

@@ -1,7 +1,7 @@
 #include "clients/ListaA.h"
 
 #include "clients/Sections.h"
-#include "core/Clients.h"
+#include "core/stores/Clients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"

@@ -1,7 +1,7 @@
 #include "invoicing/CancellaSperS.h"
 
-#include "core/Database.h"
-#include "core/Invoices.h"
+#include "core/db/Database.h"
+#include "core/stores/Invoices.h"
 #include "ui/Messages.h"
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "invoicing/DatiFiscaliStudio.h"
 
-#include "core/StudioData.h"
+#include "core/tax/StudioData.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 

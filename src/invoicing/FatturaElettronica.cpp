@@ -1,7 +1,7 @@
 #include "invoicing/FatturaElettronica.h"
 
 #include "core/Clock.h"
-#include "core/ElectronicInvoice.h"
+#include "core/tax/ElectronicInvoice.h"
 #include "core/Money.h"
 #include "core/Surname.h"
 #include "invoicing/InvoiceByNumber.h"

@@ -1,9 +1,9 @@
 #include "invoicing/InvoiceByNumber.h"
 
-#include "core/Clients.h"
+#include "core/stores/Clients.h"
 #include "core/Clock.h"
-#include "core/Database.h"
-#include "core/Invoices.h"
+#include "core/db/Database.h"
+#include "core/stores/Invoices.h"
 #include "core/Money.h"
 #include "invoicing/VatRateLabel.h"
 #include "ui/Messages.h"

@@ -1,9 +1,9 @@
 #include "invoicing/InvoiceEntry.h"
 
-#include "core/Clients.h"
+#include "core/stores/Clients.h"
 #include "core/Clock.h"
 #include "core/Money.h"
-#include "core/StudioData.h"
+#include "core/tax/StudioData.h"
 #include "invoicing/VatRateLabel.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"

@@ -1,6 +1,6 @@
 #include "invoicing/InvoicePrint.h"
 
-#include "core/Clients.h"
+#include "core/stores/Clients.h"
 #include "core/Money.h"
 #include "core/Surname.h"
 #include "printing/Layout.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Database.h"
-#include "core/Invoices.h"
+#include "core/db/Database.h"
+#include "core/stores/Invoices.h"
 
 #include <QString>
 

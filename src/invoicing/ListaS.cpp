@@ -1,6 +1,6 @@
 #include "invoicing/ListaS.h"
 
-#include "core/Invoices.h"
+#include "core/stores/Invoices.h"
 #include "core/Money.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"

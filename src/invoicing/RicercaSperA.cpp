@@ -1,7 +1,7 @@
 #include "invoicing/RicercaSperA.h"
 
-#include "core/Clients.h"
-#include "core/Invoices.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Invoices.h"
 #include "core/Money.h"
 #include "core/Surname.h"
 #include "invoicing/VatRateLabel.h"

@@ -1,6 +1,6 @@
 #include "invoicing/Stampas.h"
 
-#include "core/Clients.h"
+#include "core/stores/Clients.h"
 #include "invoicing/InvoicePrint.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"

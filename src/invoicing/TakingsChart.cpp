@@ -1,8 +1,8 @@
 #include "invoicing/TakingsChart.h"
 
-#include "core/Invoices.h"
+#include "core/stores/Invoices.h"
 #include "core/Money.h"
-#include "core/StoredAmount.h"
+#include "core/stores/StoredAmount.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/Twips.h"

@@ -1,6 +1,6 @@
 #include "patients/CancellaP.h"
 
-#include "core/Patients.h"
+#include "core/stores/Patients.h"
 #include "patients/PatientOwner.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"

@@ -2,7 +2,7 @@
 
 #include "clients/ClientLookup.h"
 #include "clients/Sections.h"
-#include "core/Patients.h"
+#include "core/stores/Patients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/Picture.h"

@@ -1,7 +1,7 @@
 #include "patients/ListaP.h"
 
 #include "clients/Sections.h"
-#include "core/Patients.h"
+#include "core/stores/Patients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"

@@ -1,7 +1,7 @@
 #include "patients/PatientDetail.h"
 
 #include "clients/ClientLookup.h"
-#include "core/Clients.h"
+#include "core/stores/Clients.h"
 #include "core/Surname.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"

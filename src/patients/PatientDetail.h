@@ -1,8 +1,8 @@
 #pragma once
 
 #include "clients/Sections.h"
-#include "core/Database.h"
-#include "core/Patients.h"
+#include "core/db/Database.h"
+#include "core/stores/Patients.h"
 #include "ui/Form.h"
 #include "ui/Screen.h"
 

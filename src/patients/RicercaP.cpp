@@ -1,6 +1,6 @@
 #include "patients/RicercaP.h"
 
-#include "core/Patients.h"
+#include "core/stores/Patients.h"
 #include "ui/Messages.h"
 #include "ui/Validation.h"
 

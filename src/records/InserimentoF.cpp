@@ -1,7 +1,7 @@
 #include "records/InserimentoF.h"
 
-#include "core/Clients.h"
-#include "core/DrugSales.h"
+#include "core/stores/Clients.h"
+#include "core/stores/DrugSales.h"
 #include "records/BoldHeading.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"

@@ -1,9 +1,9 @@
 #include "records/InserimetoSP.h"
 
 #include "clients/Sections.h"
-#include "core/Clients.h"
-#include "core/Patients.h"
-#include "core/RecordCards.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Patients.h"
+#include "core/stores/RecordCards.h"
 #include "records/BoldHeading.h"
 #include "ui/BoxText.h"
 #include "ui/Form.h"

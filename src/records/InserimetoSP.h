@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Database.h"
+#include "core/db/Database.h"
 #include "ui/Screen.h"
 
 class QLineEdit;

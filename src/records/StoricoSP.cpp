@@ -1,7 +1,7 @@
 #include "records/StoricoSP.h"
 
-#include "core/Clients.h"
-#include "core/RecordCards.h"
+#include "core/stores/Clients.h"
+#include "core/stores/RecordCards.h"
 #include "records/BoldHeading.h"
 #include "ui/BoxText.h"
 #include "ui/Form.h"

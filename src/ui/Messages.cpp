@@ -1,6 +1,6 @@
 #include "ui/Messages.h"
 
-#include "core/Failures.h"
+#include "core/db/Failures.h"
 #include "ui/MessageOffer.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Database.h"
-#include "core/ListRows.h"
-#include "core/TextRows.h"
+#include "core/db/Database.h"
+#include "core/db/ListRows.h"
+#include "core/db/TextRows.h"
 #include "ui/Twips.h"
 
 #include <QAbstractTableModel>

@@ -1,5 +1,5 @@
-#include "core/AccessImport.h"
-#include "core/AccessReader.h"
+#include "core/import/AccessImport.h"
+#include "core/import/AccessReader.h"
 #include "support/TestMain.h"
 
 #include <QTest>

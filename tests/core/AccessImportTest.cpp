@@ -1,8 +1,8 @@
 #include "ClinicArchive.h"
 
-#include "core/AccessImport.h"
-#include "core/Database.h"
-#include "core/Invoices.h"
+#include "core/import/AccessImport.h"
+#include "core/db/Database.h"
+#include "core/stores/Invoices.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 #include "ui/ResultList.h"

@@ -1,6 +1,6 @@
-#include "core/AccessReader.h"
+#include "core/import/AccessReader.h"
 #include "cli/ImportCommand.h"
-#include "core/AccessImport.h"
+#include "core/import/AccessImport.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

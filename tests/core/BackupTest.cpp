@@ -1,8 +1,8 @@
 #include "SafetyFixtures.h"
 
 #include "cli/CommandLine.h"
-#include "core/Backup.h"
-#include "core/Export.h"
+#include "core/safety/Backup.h"
+#include "core/safety/Export.h"
 #include "shell/BackupSchedule.h"
 #include "support/TestMain.h"
 

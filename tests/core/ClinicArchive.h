@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AccessSource.h"
+#include "core/import/AccessSource.h"
 
 // A small archive of the previous program in the form AccessReader yields it: the seven tables
 // with names in other capitals, Access types as the old file had them, one table and one column

@@ -1,6 +1,6 @@
 #include "core/Clock.h"
-#include "core/Database.h"
-#include "core/Schema.h"
+#include "core/db/Database.h"
+#include "core/db/Schema.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
 #include "support/Fixtures.h"

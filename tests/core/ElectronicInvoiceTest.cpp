@@ -1,9 +1,9 @@
-#include "core/ElectronicInvoice.h"
+#include "core/tax/ElectronicInvoice.h"
 #include "cli/CommandLine.h"
-#include "core/Database.h"
-#include "core/Invoices.h"
+#include "core/db/Database.h"
+#include "core/stores/Invoices.h"
 #include "core/Settings.h"
-#include "core/StudioData.h"
+#include "core/tax/StudioData.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

@@ -1,5 +1,5 @@
-#include "core/Engine.h"
-#include "core/Database.h"
+#include "core/db/Engine.h"
+#include "core/db/Database.h"
 #include "core/Settings.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"

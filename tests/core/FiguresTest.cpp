@@ -1,4 +1,4 @@
-#include "core/Invoices.h"
+#include "core/stores/Invoices.h"
 #include "support/TestMain.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "core/FiscalCodes.h"
+#include "core/tax/FiscalCodes.h"
 #include "core/Settings.h"
-#include "core/StudioData.h"
+#include "core/tax/StudioData.h"
 #include "support/TestMain.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "core/Money.h"
-#include "core/Invoices.h"
+#include "core/stores/Invoices.h"
 #include "support/TestMain.h"
 
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "core/Database.h"
-#include "core/Invoices.h"
+#include "core/db/Database.h"
+#include "core/stores/Invoices.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

@@ -3,8 +3,8 @@
 // Databases in awkward states, set up for real: a second connection holding the lock, modes
 // taken away, pages overwritten, an older table layout.
 
-#include "core/Database.h"
-#include "core/DatabaseFile.h"
+#include "core/db/Database.h"
+#include "core/db/DatabaseFile.h"
 #include "support/Fixtures.h"
 
 #include <QCryptographicHash>

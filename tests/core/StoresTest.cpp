@@ -1,8 +1,8 @@
-#include "core/Clients.h"
-#include "core/DrugSales.h"
-#include "core/Notes.h"
-#include "core/Patients.h"
-#include "core/RecordCards.h"
+#include "core/stores/Clients.h"
+#include "core/stores/DrugSales.h"
+#include "core/stores/Notes.h"
+#include "core/stores/Patients.h"
+#include "core/stores/RecordCards.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

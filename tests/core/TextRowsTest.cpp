@@ -1,5 +1,5 @@
-#include "core/TextRows.h"
-#include "core/Database.h"
+#include "core/db/TextRows.h"
+#include "core/db/Database.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

@@ -1,6 +1,6 @@
-#include "core/Invoices.h"
+#include "core/stores/Invoices.h"
 #include "core/Settings.h"
-#include "core/StudioData.h"
+#include "core/tax/StudioData.h"
 #include "invoicing/InvoicePrint.h"
 #include "printing/Printing.h"
 #include "printing/RecordingPage.h"

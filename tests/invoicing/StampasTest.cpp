@@ -1,5 +1,5 @@
-#include "core/Database.h"
-#include "core/Invoices.h"
+#include "core/db/Database.h"
+#include "core/stores/Invoices.h"
 #include "printing/Letterhead.h"
 #include "printing/Printing.h"
 #include "support/Fixtures.h"

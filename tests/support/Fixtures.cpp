@@ -1,10 +1,10 @@
 #include "support/Fixtures.h"
 
 #include "core/Clock.h"
-#include "core/Database.h"
-#include "core/Engine.h"
-#include "core/Schema.h"
-#include "core/ServerSchema.h"
+#include "core/db/Database.h"
+#include "core/db/Engine.h"
+#include "core/db/Schema.h"
+#include "core/db/ServerSchema.h"
 #include "shell/Screens.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "core/Database.h"
+#include "core/db/Database.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 #include "ui/Messages.h"

@@ -1,0 +1,338 @@
+#include "core/db/Engine.h"
+
+#include "core/db/Database.h"
+#include "core/db/Failures.h"
+#include "core/db/Schema.h"
+#include "core/db/ServerSchema.h"
+#include "core/Settings.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <libpq-fe.h>
+
+#include <array>
+
+namespace Engine {
+
+namespace {
+
+const QString AddressKey = QStringLiteral("database/indirizzo");
+const QString PasswordKey = QStringLiteral("database/password");
+
+QSqlError italian(const QString &text, const QString &serverText = QString())
+{
+    return {QString(),
+            serverText.isEmpty()
+                ? text
+                : text + QStringLiteral("\n\nMessaggio del database: ") + serverText,
+            QSqlError::ConnectionError};
+}
+
+} // namespace
+
+QString Server::shown() const
+{
+    return QStringLiteral("%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+}
+
+QString address()
+{
+    const QString fromEnvironment = qEnvironmentVariable(AddressVariable).trimmed();
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return Settings::open()->value(AddressKey).toString().trimmed();
+}
+
+bool isServer()
+{
+    return !address().isEmpty();
+}
+
+std::optional<Server> parse(const QString &address, QString *problem)
+{
+    const auto refuse = [problem](const QString &why) -> std::optional<Server> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    const QString unreadable =
+        QStringLiteral("l'indirizzo del database non si legge: deve avere la forma "
+                       "postgresql://utente@server:porta/database");
+    // Read by hand: a Unix socket folder written in the host ("%2Ftmp%2Fx") is no host to QUrl.
+    QString rest = address;
+    if (rest.startsWith(QLatin1String("postgresql://")))
+        rest.remove(0, 13);
+    else if (rest.startsWith(QLatin1String("postgres://")))
+        rest.remove(0, 11);
+    else
+        return refuse(unreadable);
+    QString query;
+    const qsizetype question = rest.indexOf(QLatin1Char('?'));
+    if (question >= 0) {
+        query = rest.mid(question + 1);
+        rest.truncate(question);
+    }
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    const QString authority = slash < 0 ? rest : rest.left(slash);
+    const QString path = slash < 0 ? QString() : rest.mid(slash + 1);
+    const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+    const QString userInfo = at < 0 ? QString() : authority.left(at);
+    QString hostPort = authority.mid(at + 1);
+    const auto decoded = [](const QString &text) {
+        return QUrl::fromPercentEncoding(text.toUtf8());
+    };
+
+    Server server;
+    if (userInfo.contains(QLatin1Char(':')))
+        return refuse(QStringLiteral("l'indirizzo del database contiene una password: toglierla "
+                                     "e scriverla nel file delle impostazioni o in ~/.pgpass"));
+    server.user = decoded(userInfo);
+    QString portText;
+    const qsizetype colon = hostPort.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && !hostPort.endsWith(QLatin1Char(']'))) {
+        portText = hostPort.mid(colon + 1);
+        hostPort.truncate(colon);
+    }
+    server.host = decoded(hostPort);
+    if (server.host.startsWith(QLatin1Char('[')) && server.host.endsWith(QLatin1Char(']')))
+        server.host = server.host.mid(1, server.host.size() - 2);
+    if (server.host.contains(QLatin1Char('@')))
+        return refuse(unreadable);
+    const QUrlQuery options(query);
+    if (options.hasQueryItem(QStringLiteral("host")))
+        server.host = options.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
+    if (options.hasQueryItem(QStringLiteral("user")))
+        server.user = options.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
+    if (options.hasQueryItem(QStringLiteral("port")))
+        portText = options.queryItemValue(QStringLiteral("port"));
+    if (options.hasQueryItem(QStringLiteral("password")))
+        return refuse(QStringLiteral("l'indirizzo del database contiene una password: toglierla "
+                                     "e scriverla nel file delle impostazioni o in ~/.pgpass"));
+    if (!portText.isEmpty()) {
+        bool ok = false;
+        server.port = portText.toInt(&ok);
+        if (!ok || server.port <= 0 || server.port > 65535)
+            return refuse(QStringLiteral("la porta dell'indirizzo del database non è valida"));
+    }
+    server.database = decoded(path);
+    if (server.host.isEmpty())
+        server.host = QStringLiteral("/var/run/postgresql");
+    if (server.database.isEmpty() || server.database.contains(QLatin1Char('/')))
+        return refuse(QStringLiteral("l'indirizzo del database non nomina il database: deve avere "
+                                     "la forma postgresql://utente@server:porta/database"));
+    return server;
+}
+
+std::optional<Server> server(QString *problem)
+{
+    const QString text = address();
+    if (text.isEmpty())
+        return std::nullopt;
+    return serverAt(text, problem);
+}
+
+std::optional<Server> serverAt(const QString &text, QString *problem)
+{
+    std::optional<Server> found = parse(text, problem);
+    if (!found)
+        return std::nullopt;
+    const auto settings = Settings::open();
+    const QString password = settings->value(PasswordKey).toString();
+    if (!password.isEmpty()) {
+        const QFileInfo file(settings->fileName());
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+        if (file.permissions() & others) {
+            if (problem)
+                *problem = QStringLiteral("il file delle impostazioni %1 contiene la password del "
+                                          "database ma è leggibile da altri utenti: renderlo "
+                                          "privato (chmod 600) e riaprire il programma")
+                               .arg(settings->fileName());
+            return std::nullopt;
+        }
+        found->password = password;
+    }
+    return found;
+}
+
+bool openServer(QSqlDatabase &db, const Server &server, QSqlError *failure)
+{
+    db.close();
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setUserName(server.user);
+    db.setPassword(server.password);
+    db.setDatabaseName(server.database);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=zampalog"));
+    const QString where = server.shown();
+    if (!db.open()) {
+        *failure = explained(db.lastError(), where);
+        return false;
+    }
+    const Schema::Outcome schema = Schema::upgrade(db);
+    if (!schema.ok) {
+        *failure = schema.problem.isEmpty()
+                       ? explained(schema.error, where)
+                       : italian(QStringLiteral("Il database %1 ha tabelle che questa versione del "
+                                                "programma non sa aggiornare (%2). Il database non "
+                                                "è stato modificato. Rivolgersi all'assistenza.")
+                                     .arg(where, schema.problem));
+        db.close();
+        return false;
+    }
+    return true;
+}
+
+bool isServer(const QSqlDriver *driver)
+{
+    return driver && driver->dbmsType() == QSqlDriver::PostgreSQL;
+}
+
+bool isServer(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
+bool open(QSqlDatabase &db, QSqlError *failure)
+{
+    QString problem;
+    const std::optional<Server> named = server(&problem);
+    if (!named) {
+        *failure =
+            italian(QStringLiteral("Impossibile usare il database: %1.")
+                        .arg(problem.isEmpty() ? QStringLiteral("manca l'indirizzo") : problem));
+        return false;
+    }
+    return openServer(db, *named, failure);
+}
+
+QString quoted(const Connection &connection, const QString &name)
+{
+    const QString kept = isServer(connection.database()) ? ServerSchema::folded(name) : name;
+    return QLatin1Char('"') + QString(kept).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+bool execute(const Connection &connection, const QString &sql)
+{
+    QSqlQuery query(connection.database());
+    if (query.exec(sql))
+        return true;
+    Failures::report(explained(query.lastError()));
+    return false;
+}
+
+QString returningKey(const QString &table)
+{
+    for (const Schema::Table &declared : Schema::declaredTables())
+        if (declared.name.compare(table, Qt::CaseInsensitive) == 0)
+            return QStringLiteral(" RETURNING ") + ServerSchema::keyColumn(declared);
+    return {};
+}
+
+bool connectionLost(const QSqlError &error)
+{
+    if (!error.isValid())
+        return false;
+    const QString code = error.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
+        return true;
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    static const std::array<const char *, 8> signs = {
+        "server closed the connection",
+        "no connection to the server",
+        "terminating connection",
+        "could not receive data",
+        "could not send data",
+        "connection to server",
+        "Unable to connect",
+        "SSL SYSCALL",
+    };
+    for (const char *sign : signs)
+        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QSqlError explained(const QSqlError &error, const QString &where)
+{
+    QString serverText = error.databaseText();
+    if (serverText.isEmpty())
+        serverText = error.driverText();
+    const QString code = error.nativeErrorCode();
+    QString server = where;
+    if (server.isEmpty()) {
+        const std::optional<Server> named = parse(address());
+        server = named ? named->shown() : address();
+    }
+    QString text;
+    if (code == QLatin1String("28P01") || code == QLatin1String("28000") ||
+        serverText.contains(QLatin1String("password authentication failed")) ||
+        serverText.contains(QLatin1String("no password supplied"))) {
+        text = QStringLiteral("Il server del database %1 non accetta l'utente o la password: "
+                              "controllare la password nel file delle impostazioni o in "
+                              "~/.pgpass, poi riprovare.")
+                   .arg(server);
+    } else if (code == QLatin1String("3D000") ||
+               (error.type() == QSqlError::ConnectionError &&
+                serverText.contains(QLatin1String("does not exist")))) {
+        text = QStringLiteral("Il database %1 non esiste sul server: crearlo (createdb) o "
+                              "correggere l'indirizzo, poi riprovare.")
+                   .arg(server);
+    } else if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")) ||
+               error.type() == QSqlError::ConnectionError || connectionLost(error)) {
+        text = QStringLiteral("Connessione al server del database persa o impossibile (%1): la "
+                              "modifica non è stata salvata e i dati scritti sullo schermo sono "
+                              "rimasti. Controllare la rete e il server, poi riprovare: il "
+                              "programma si ricollega da solo.")
+                   .arg(server);
+    } else if (code == QLatin1String("40001") || code == QLatin1String("40P01") ||
+               code == QLatin1String("55P03")) {
+        text = QStringLiteral("Il database è in uso da un'altra postazione che non lo ha ancora "
+                              "rilasciato: la modifica non è stata salvata. Attendere qualche "
+                              "istante e riprovare.");
+    } else if (code == QLatin1String("53100")) {
+        text = QStringLiteral("Il disco del server del database è pieno: la modifica non è stata "
+                              "salvata. Liberare spazio sul server e riprovare.");
+    } else {
+        // The server's own words as SQLite gives them: the message alone, without the
+        // severity before it, the context lines and the code after it.
+        QString message = error.databaseText().section(QLatin1Char('\n'), 0, 0);
+        static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+        static const QRegularExpression code(QStringLiteral("\\s*\\(\\w{5}\\)$"));
+        message.remove(severity).remove(code);
+        if (message.isEmpty())
+            return error;
+        return {error.driverText(), message, error.type(), error.nativeErrorCode()};
+    }
+    return {error.driverText(), text + QStringLiteral("\n\nMessaggio del database: ") + serverText,
+            error.type(), error.nativeErrorCode()};
+}
+
+pg_conn *session(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    // PGconn is libpq's name for struct pg_conn.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.data());
+}
+
+QSqlError failure(pg_conn *server, const pg_result *answer)
+{
+    const char *code = answer ? PQresultErrorField(answer, PG_DIAG_SQLSTATE) : nullptr;
+    return {QStringLiteral("QPSQL: Unable to create query"),
+            QString::fromUtf8(answer ? PQresultErrorMessage(answer) : PQerrorMessage(server)),
+            PQstatus(server) == CONNECTION_OK ? QSqlError::StatementError
+                                              : QSqlError::ConnectionError,
+            QString::fromLatin1(code ? code : "")};
+}
+
+} // namespace Engine

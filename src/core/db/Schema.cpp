@@ -1,0 +1,344 @@
+#include "core/db/Schema.h"
+
+#include "core/db/ServerSchema.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// Text columns compare without regard to case, also for the plain sqlite3 shell.
+const QStringList statements = {
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Anagrafica (
+        Codice_cliente INTEGER PRIMARY KEY AUTOINCREMENT,
+        tipo_persona TEXT COLLATE NOCASE,
+        cognome TEXT COLLATE NOCASE,
+        nome TEXT COLLATE NOCASE,
+        citta TEXT COLLATE NOCASE,
+        provincia TEXT COLLATE NOCASE,
+        cap TEXT COLLATE NOCASE,
+        indirizzo TEXT COLLATE NOCASE,
+        nato_a TEXT COLLATE NOCASE,
+        sesso TEXT COLLATE NOCASE,
+        partita_iva TEXT COLLATE NOCASE,
+        codice_fiscale TEXT COLLATE NOCASE,
+        tel_abitazione TEXT COLLATE NOCASE,
+        tel_secondario TEXT COLLATE NOCASE,
+        tel_cellulare TEXT COLLATE NOCASE,
+        e_mail TEXT COLLATE NOCASE,
+        registrato_da TEXT COLLATE NOCASE,
+        registrato_il TEXT COLLATE NOCASE))"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS Anagrafica_cognome ON Anagrafica(cognome)"),
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Animali (
+        Codice_paziente INTEGER PRIMARY KEY AUTOINCREMENT,
+        Nome TEXT COLLATE NOCASE,
+        Specie TEXT COLLATE NOCASE,
+        Razza TEXT COLLATE NOCASE,
+        Sesso TEXT COLLATE NOCASE,
+        "Età" TEXT COLLATE NOCASE,
+        Peso TEXT COLLATE NOCASE,
+        Codice_cliente TEXT COLLATE NOCASE,
+        Numero_tatuaggio TEXT COLLATE NOCASE,
+        Numero_microchip TEXT COLLATE NOCASE,
+        Data_inserimento TEXT COLLATE NOCASE))"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS Animali_Nome ON Animali(Nome)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS Animali_Codice_cliente ON Animali(Codice_cliente)"),
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Fatture (
+        anno_riferimento INTEGER NOT NULL,
+        numerofattura INTEGER NOT NULL,
+        Importo_visita REAL,
+        Importo_vaccini REAL,
+        Importo_chirurgia REAL,
+        Importo_prest_mediche REAL,
+        esami_di_laboratorio REAL,
+        importo_terapia REAL,
+        data_fattura TEXT COLLATE NOCASE,
+        totale_imponibile REAL,
+        iva_20 REAL,
+        enpav_2 REAL,
+        ritenuta_acconto REAL,
+        Totale_fattura REAL,
+        totale_complessivo REAL,
+        Codice_cliente TEXT COLLATE NOCASE,
+        Tipo_Pagamento TEXT COLLATE NOCASE,
+        stato_fattura TEXT COLLATE NOCASE,
+        aliquota_iva INTEGER,
+        UNIQUE (anno_riferimento, numerofattura)))"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS Fatture_data_fattura ON Fatture(data_fattura)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS Fatture_Codice_cliente ON Fatture(Codice_cliente)"),
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Numerazione (
+        anno_riferimento INTEGER,
+        numero_fattura INTEGER))"),
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS SchedaPaziente (
+        Numeroscheda INTEGER PRIMARY KEY AUTOINCREMENT,
+        Codice_cliente TEXT COLLATE NOCASE,
+        NomePaziente TEXT COLLATE NOCASE,
+        codice_paziente TEXT COLLATE NOCASE,
+        nome_medico TEXT COLLATE NOCASE,
+        data TEXT COLLATE NOCASE,
+        Anamnesi_recente TEXT COLLATE NOCASE,
+        Anamnesi_remota TEXT COLLATE NOCASE,
+        temperatura TEXT COLLATE NOCASE,
+        mucose TEXT COLLATE NOCASE,
+        linfonodi TEXT COLLATE NOCASE,
+        respiro TEXT COLLATE NOCASE,
+        polso TEXT COLLATE NOCASE,
+        Auscultazione TEXT COLLATE NOCASE,
+        cute TEXT COLLATE NOCASE,
+        Stato_di_idratazione TEXT COLLATE NOCASE,
+        Muscolo_scheletrico TEXT COLLATE NOCASE,
+        App_urogenitale TEXT COLLATE NOCASE,
+        Palpazione_addome TEXT COLLATE NOCASE,
+        Stato_del_sensorio TEXT COLLATE NOCASE,
+        Piano_diagnostico TEXT COLLATE NOCASE,
+        Terapia TEXT COLLATE NOCASE))"),
+    QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS SchedaPaziente_NomePaziente ON SchedaPaziente(NomePaziente)"),
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Farmaci (
+        Nome_farmaco TEXT COLLATE NOCASE,
+        "quantità_venduta" TEXT COLLATE NOCASE,
+        data_vendita TEXT COLLATE NOCASE,
+        prezzo_di_vendita TEXT COLLATE NOCASE,
+        Codice_cliente INTEGER))"),
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Agendanote (
+        Codice_nota INTEGER PRIMARY KEY AUTOINCREMENT,
+        Tipo_nota TEXT COLLATE NOCASE,
+        data_nota TEXT COLLATE NOCASE,
+        Testo_nota TEXT COLLATE NOCASE))"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS Agendanote_data_nota ON Agendanote(data_nota)"),
+    // Where a client's electronic invoices go: its recipient code or its PEC address.
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS DestinatariFatturaElettronica (
+        Codice_cliente INTEGER PRIMARY KEY,
+        codice_destinatario TEXT COLLATE NOCASE,
+        pec_destinatario TEXT COLLATE NOCASE))"),
+};
+
+using Schema::Column;
+using Schema::Table;
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The declared tables with their columns, read back from an empty database in memory made from
+// the declared statements, so that the layout is written down once, as SQL.
+const QList<Table> &readDeclaredTables()
+{
+    static const QList<Table> tables = [] {
+        QList<Table> result;
+        sqlite3 *raw = nullptr;
+        if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
+            sqlite3_close(raw);
+            return result;
+        }
+        const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> memory(raw, sqlite3_close);
+        static const QRegularExpression tableName(
+            QStringLiteral(R"(^\s*CREATE\s+TABLE\s+IF\s+NOT\s+EXISTS\s+"?([^\s"(]+))"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const QString &statement : statements) {
+            if (sqlite3_exec(raw, statement.toUtf8().constData(), nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
+                qFatal("Invalid table layout: %s", sqlite3_errmsg(raw));
+            const QRegularExpressionMatch match = tableName.match(statement);
+            if (match.hasMatch())
+                result.append({match.captured(1), statement, {}});
+        }
+        for (Table &table : result) {
+            const QByteArray pragma = "PRAGMA table_info(" + quoted(table.name).toUtf8() + ")";
+            sqlite3_stmt *info = nullptr;
+            sqlite3_prepare_v2(raw, pragma.constData(), -1, &info, nullptr);
+            while (info && sqlite3_step(info) == SQLITE_ROW) {
+                const auto text = [info](int i) {
+                    return QString::fromUtf8(
+                        reinterpret_cast<const char *>(sqlite3_column_text(info, i)));
+                };
+                Column column;
+                column.name = text(1);
+                const QString type = text(2);
+                const bool notNull = sqlite3_column_int(info, 3) != 0;
+                const bool hasDefault = sqlite3_column_type(info, 4) != SQLITE_NULL;
+                const bool primaryKey = sqlite3_column_int(info, 5) != 0;
+                const char *collation = nullptr;
+                sqlite3_table_column_metadata(raw, "main", table.name.toUtf8().constData(),
+                                              column.name.toUtf8().constData(), nullptr, &collation,
+                                              nullptr, nullptr, nullptr);
+                column.definition = type;
+                if (notNull)
+                    column.definition += QStringLiteral(" NOT NULL");
+                if (hasDefault)
+                    column.definition += QStringLiteral(" DEFAULT ") + text(4);
+                if (collation && qstrcmp(collation, "BINARY") != 0)
+                    column.definition += QStringLiteral(" COLLATE ") + QString::fromUtf8(collation);
+                column.addable = !primaryKey && (!notNull || hasDefault);
+                table.columns.append(column);
+            }
+            sqlite3_finalize(info);
+        }
+        return result;
+    }();
+    return tables;
+}
+
+// Compares the file's tables with the declared ones. Only reads.
+bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        error = query.lastError();
+        return false;
+    }
+    plan.version = query.value(0).toInt();
+    query.finish();
+
+    QStringList existing;
+    if (!query.exec(
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')"))) {
+        error = query.lastError();
+        return false;
+    }
+    while (query.next())
+        existing << query.value(0).toString().toLower();
+    query.finish();
+
+    for (const Table &table : readDeclaredTables()) {
+        if (!existing.contains(table.name.toLower())) {
+            plan.statements << table.create;
+            continue;
+        }
+        QStringList present;
+        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table.name)))) {
+            error = query.lastError();
+            return false;
+        }
+        while (query.next())
+            present << query.value(1).toString().toLower();
+        query.finish();
+        for (const Column &column : table.columns) {
+            if (present.contains(column.name.toLower()))
+                continue;
+            if (!column.addable) {
+                plan.problem = QStringLiteral("alla tabella %1 manca la colonna %2, che non si può "
+                                              "aggiungere a una tabella esistente")
+                                   .arg(table.name, column.name);
+                return true;
+            }
+            plan.statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                   .arg(quoted(table.name), quoted(column.name), column.definition);
+        }
+    }
+    static const QRegularExpression indexName(
+        QStringLiteral(R"(^\s*CREATE\s+(?:UNIQUE\s+)?INDEX\s+IF\s+NOT\s+EXISTS\s+"?([^\s"(]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &statement : statements) {
+        const QRegularExpressionMatch match = indexName.match(statement);
+        if (match.hasMatch() && !existing.contains(match.captured(1).toLower()))
+            plan.statements << statement;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace Schema {
+
+Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade)
+{
+    Outcome outcome;
+    Plan plan;
+    if (!upgrade.plan(db, plan, outcome.error))
+        return outcome;
+    if (!plan.problem.isEmpty()) {
+        outcome.problem = plan.problem;
+        return outcome;
+    }
+    if (!plan.needed()) {
+        outcome.ok = true;
+        return outcome;
+    }
+
+    QSqlQuery query(db);
+    if (!query.exec(upgrade.begin)) {
+        outcome.error = query.lastError();
+        return outcome;
+    }
+    const auto fail = [&db, &query, &outcome] {
+        outcome.error = query.lastError();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return outcome;
+    };
+    if (!upgrade.lock.isEmpty() && !query.exec(upgrade.lock))
+        return fail();
+    // Another program may have upgraded the database meanwhile: plan again under the lock.
+    plan = Plan();
+    if (!upgrade.plan(db, plan, outcome.error)) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return outcome;
+    }
+    if (!plan.problem.isEmpty()) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        outcome.problem = plan.problem;
+        return outcome;
+    }
+    QStringList statements = plan.statements;
+    statements << upgrade.writeVersion(std::max(plan.version, Version));
+    for (const QString &statement : std::as_const(statements)) {
+        if (!query.exec(statement))
+            return fail();
+    }
+    if (!query.exec(QStringLiteral("COMMIT")))
+        return fail();
+    outcome.ok = true;
+    return outcome;
+}
+
+Outcome upgrade(QSqlDatabase &db)
+{
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return ServerSchema::upgrade(db);
+    // BEGIN IMMEDIATE takes the file's write lock at once.
+    return upgradeWith(
+        db, {makePlan, QStringLiteral("BEGIN IMMEDIATE"), QString(), [](int version) {
+                 return QStringList{QStringLiteral("PRAGMA user_version = %1").arg(version)};
+             }});
+}
+
+bool ensure(QSqlDatabase &db)
+{
+    return upgrade(db).ok;
+}
+
+const QList<Table> &declaredTables()
+{
+    return readDeclaredTables();
+}
+
+QStringList indexStatements()
+{
+    static const QRegularExpression index(QStringLiteral(R"(^\s*CREATE\s+(?:UNIQUE\s+)?INDEX)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList found;
+    for (const QString &statement : statements)
+        if (index.match(statement).hasMatch())
+            found << statement;
+    return found;
+}
+
+QStringList tableNames()
+{
+    QStringList names;
+    for (const Table &table : readDeclaredTables())
+        names << table.name;
+    return names;
+}
+
+} // namespace Schema

@@ -1,0 +1,827 @@
+#include "core/import/AccessImport.h"
+
+#include "core/safety/Backup.h"
+#include "core/Files.h"
+
+#include "core/Money.h"
+#include "core/db/Schema.h"
+#include "core/ShortDate.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace AccessImport {
+
+namespace {
+
+struct Column
+{
+    const char *name;
+    Kind kind;
+    bool required = false; // the import is refused when the file lacks it
+};
+
+struct Table
+{
+    const char *name;
+    std::vector<Column> columns;
+};
+
+// The clinic's tables and columns, as Schema creates them.
+const std::vector<Table> &clinic()
+{
+    static const std::vector<Table> tables = {
+        {"Anagrafica",
+         {{"Codice_cliente", Kind::Code, true},
+          {"tipo_persona", Kind::Text},
+          {"cognome", Kind::Text},
+          {"nome", Kind::Text},
+          {"citta", Kind::Text},
+          {"provincia", Kind::Text},
+          {"cap", Kind::Text},
+          {"indirizzo", Kind::Text},
+          {"nato_a", Kind::Text},
+          {"sesso", Kind::Text},
+          {"partita_iva", Kind::Text},
+          {"codice_fiscale", Kind::Text},
+          {"tel_abitazione", Kind::Text},
+          {"tel_secondario", Kind::Text},
+          {"tel_cellulare", Kind::Text},
+          {"e_mail", Kind::Text},
+          {"registrato_da", Kind::Text},
+          {"registrato_il", Kind::Text}}},
+        {"Animali",
+         {{"Codice_paziente", Kind::Code, true},
+          {"Nome", Kind::Text},
+          {"Specie", Kind::Text},
+          {"Razza", Kind::Text},
+          {"Sesso", Kind::Text},
+          {"Età", Kind::Text},
+          {"Peso", Kind::Text},
+          {"Codice_cliente", Kind::Text},
+          {"Numero_tatuaggio", Kind::Text},
+          {"Numero_microchip", Kind::Text},
+          {"Data_inserimento", Kind::Text}}},
+        {"Fatture",
+         {{"anno_riferimento", Kind::Integer, true},
+          {"numerofattura", Kind::Integer, true},
+          {"Importo_visita", Kind::Amount},
+          {"Importo_vaccini", Kind::Amount},
+          {"Importo_chirurgia", Kind::Amount},
+          {"Importo_prest_mediche", Kind::Amount},
+          {"esami_di_laboratorio", Kind::Amount},
+          {"importo_terapia", Kind::Amount},
+          {"data_fattura", Kind::Text},
+          {"totale_imponibile", Kind::Amount},
+          {"iva_20", Kind::Amount},
+          {"enpav_2", Kind::Amount},
+          {"ritenuta_acconto", Kind::Amount},
+          {"Totale_fattura", Kind::Amount},
+          {"totale_complessivo", Kind::Amount},
+          {"Codice_cliente", Kind::Text},
+          {"Tipo_Pagamento", Kind::Text},
+          {"stato_fattura", Kind::Text}}},
+        {"Numerazione",
+         {{"anno_riferimento", Kind::Integer, true}, {"numero_fattura", Kind::Integer, true}}},
+        {"SchedaPaziente",
+         {{"Numeroscheda", Kind::Code, true},
+          {"Codice_cliente", Kind::Text},
+          {"NomePaziente", Kind::Text},
+          {"codice_paziente", Kind::Text},
+          {"nome_medico", Kind::Text},
+          {"data", Kind::Text},
+          {"Anamnesi_recente", Kind::Text},
+          {"Anamnesi_remota", Kind::Text},
+          {"temperatura", Kind::Text},
+          {"mucose", Kind::Text},
+          {"linfonodi", Kind::Text},
+          {"respiro", Kind::Text},
+          {"polso", Kind::Text},
+          {"Auscultazione", Kind::Text},
+          {"cute", Kind::Text},
+          {"Stato_di_idratazione", Kind::Text},
+          {"Muscolo_scheletrico", Kind::Text},
+          {"App_urogenitale", Kind::Text},
+          {"Palpazione_addome", Kind::Text},
+          {"Stato_del_sensorio", Kind::Text},
+          {"Piano_diagnostico", Kind::Text},
+          {"Terapia", Kind::Text}}},
+        {"Farmaci",
+         {{"Nome_farmaco", Kind::Text},
+          {"quantità_venduta", Kind::Text},
+          {"data_vendita", Kind::Text},
+          {"prezzo_di_vendita", Kind::Text},
+          {"Codice_cliente", Kind::Integer}}},
+        {"Agendanote",
+         {{"Codice_nota", Kind::Code, true},
+          {"Tipo_nota", Kind::Text},
+          {"data_nota", Kind::Text},
+          {"Testo_nota", Kind::Text}}},
+    };
+    return tables;
+}
+
+enum class AccessKind { Text, Boolean, Integer, Decimal, Date, Unsupported };
+
+AccessKind accessKind(const QString &type)
+{
+    const QString t = type.trimmed().toLower();
+    if (t == QLatin1String("text") || t == QLatin1String("memo/hyperlink") ||
+        t == QLatin1String("memo") || t == QLatin1String("replication id"))
+        return AccessKind::Text;
+    if (t == QLatin1String("boolean"))
+        return AccessKind::Boolean;
+    if (t == QLatin1String("byte") || t == QLatin1String("integer") ||
+        t == QLatin1String("long integer"))
+        return AccessKind::Integer;
+    if (t == QLatin1String("currency") || t == QLatin1String("single") ||
+        t == QLatin1String("double") || t == QLatin1String("numeric"))
+        return AccessKind::Decimal;
+    if (t == QLatin1String("datetime"))
+        return AccessKind::Date;
+    return AccessKind::Unsupported;
+}
+
+Converted failed(const QString &reason)
+{
+    return {QVariant(), reason};
+}
+
+QString quoted(const QString &text)
+{
+    return QStringLiteral("«%1»").arg(text.size() > 40 ? text.left(40) + QStringLiteral("…")
+                                                       : text);
+}
+
+// A decimal written by mdbtools: a point, no thousands separator, perhaps an exponent.
+std::optional<double> decimalOf(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// A number typed in a text column: a decimal comma as the clinic types it, or a point.
+std::optional<double> typedNumber(const QString &text)
+{
+    if (const std::optional<double> comma = Money::parse(text))
+        return comma;
+    return decimalOf(text);
+}
+
+std::optional<qint64> wholeOf(double value)
+{
+    if (std::trunc(value) != value || std::fabs(value) > 9.0e15)
+        return std::nullopt;
+    return static_cast<qint64>(value);
+}
+
+// The day of mdb-export's "yyyy-MM-dd HH:mm:ss", read by position: a date parser that consults
+// the time zone costs more than the rest of a row.
+QDate dayOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    static const QRegularExpression form(
+        QStringLiteral(R"(^(\d{4})-(\d{2})-(\d{2})( \d{2}:\d{2}:\d{2})?$)"));
+    const QRegularExpressionMatch match = form.match(t);
+    if (!match.hasMatch())
+        return {};
+    return {match.capturedView(1).toInt(), match.capturedView(2).toInt(),
+            match.capturedView(3).toInt()};
+}
+
+QString plainLineBreaks(QString text)
+{
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return text;
+}
+
+} // namespace
+
+Converted convert(const QString &accessType, Kind kind, const std::optional<QString> &cell)
+{
+    const AccessKind from = accessKind(accessType);
+    if (from == AccessKind::Unsupported)
+        return failed(
+            QStringLiteral("il tipo Access %1 non si può importare").arg(quoted(accessType)));
+    if (!cell) {
+        if (kind == Kind::Code)
+            return failed(QStringLiteral("il codice manca"));
+        return {};
+    }
+    const QString &text = *cell;
+
+    switch (from) {
+    case AccessKind::Text:
+        if (kind == Kind::Text)
+            return {plainLineBreaks(text), {}};
+        if (text.trimmed().isEmpty()) {
+            if (kind == Kind::Code)
+                return failed(QStringLiteral("il codice manca"));
+            return {};
+        }
+        if (kind == Kind::Amount) {
+            if (const std::optional<double> value = typedNumber(text))
+                return {*value, {}};
+            return failed(QStringLiteral("%1 non è un importo").arg(quoted(text)));
+        } else {
+            bool ok = false;
+            const qint64 value = text.trimmed().toLongLong(&ok);
+            if (!ok)
+                return failed(QStringLiteral("%1 non è un numero intero").arg(quoted(text)));
+            return {value, {}};
+        }
+    case AccessKind::Boolean: {
+        const QString t = text.trimmed().toLower();
+        const bool truth =
+            t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("-1");
+        if (!truth && t != QLatin1String("0") && t != QLatin1String("false"))
+            return failed(QStringLiteral("%1 non è un valore Sì/No").arg(quoted(text)));
+        if (kind == Kind::Text)
+            return {truth ? QStringLiteral("1") : QStringLiteral("0"), {}};
+        if (kind == Kind::Amount)
+            return {truth ? 1.0 : 0.0, {}};
+        return {truth ? qint64(1) : qint64(0), {}};
+    }
+    case AccessKind::Integer: {
+        bool ok = false;
+        const qint64 value = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            return failed(QStringLiteral("%1 non è un numero intero").arg(quoted(text)));
+        if (kind == Kind::Text)
+            return {QString::number(value), {}};
+        if (kind == Kind::Amount)
+            return {static_cast<double>(value), {}};
+        return {value, {}};
+    }
+    case AccessKind::Decimal: {
+        const std::optional<double> value = decimalOf(text);
+        if (!value)
+            return failed(QStringLiteral("%1 non è un numero").arg(quoted(text)));
+        if (kind == Kind::Text)
+            return {Money::text(*value), {}};
+        if (kind == Kind::Amount)
+            return {*value, {}};
+        if (const std::optional<qint64> whole = wholeOf(*value))
+            return {*whole, {}};
+        return failed(QStringLiteral("%1 non è un numero intero").arg(quoted(text)));
+    }
+    case AccessKind::Date: {
+        // mdbtools writes a day it cannot convert (before 1900 or after the year 2700) as day 0.
+        const QDate day = dayOf(text);
+        if (!day.isValid())
+            return failed(QStringLiteral("la data %1 non è leggibile (correggerla nel file Access)")
+                              .arg(quoted(text)));
+        if (kind != Kind::Text)
+            return failed(QStringLiteral("una data non può stare in una colonna di numeri"));
+        return {ShortDate::format(day), {}};
+    }
+    case AccessKind::Unsupported:
+        break;
+    }
+    return failed(QStringLiteral("il tipo Access %1 non si può importare").arg(quoted(accessType)));
+}
+
+QStringList clinicTables()
+{
+    QStringList names;
+    for (const Table &table : clinic())
+        names << QString::fromUtf8(table.name);
+    return names;
+}
+
+namespace {
+
+// The pieces of the new file's name.
+struct TargetFiles
+{
+    QString target;    // the database to create
+    QString temporary; // where the import writes; renamed to `target` at the end
+    QString report;    // the text report beside it
+};
+
+QString temporaryPrefix(const QFileInfo &target)
+{
+    return target.fileName() + QStringLiteral(".importazione-");
+}
+
+// Temporary files of imports that were interrupted (killed, power lost): their process is gone.
+void removeStaleTemporaries(const QFileInfo &target)
+{
+    const QDir dir = target.absoluteDir();
+    const QString prefix = temporaryPrefix(target);
+    const QStringList entries =
+        dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        const QString rest = entry.mid(prefix.size());
+        bool ok = false;
+        const qint64 pid = rest.section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
+        if (!ok || pid <= 0)
+            continue;
+        if (pid != QCoreApplication::applicationPid() && ::kill(static_cast<pid_t>(pid), 0) == 0)
+            continue; // another import is running now
+        QFile::remove(dir.filePath(entry));
+    }
+}
+
+QString engineMessage(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// Takes the old database out of WAL mode, which needs it closed everywhere else: a database in
+// use is never replaced, and no stale -wal file is left to meet the new one.
+bool releaseOldDatabase(const QString &path, QString *error)
+{
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE,
+                              nullptr) == SQLITE_OK;
+    if (ok) {
+        char *message = nullptr;
+        ok =
+            sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, &message) == SQLITE_OK;
+        sqlite3_free(message);
+        sqlite3_stmt *mode = nullptr;
+        if (ok && sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr) == SQLITE_OK &&
+            sqlite3_step(mode) == SQLITE_ROW)
+            ok = qstricmp(reinterpret_cast<const char *>(sqlite3_column_text(mode, 0)), "delete") ==
+                 0;
+        sqlite3_finalize(mode);
+    }
+    sqlite3_close(db);
+    if (!ok)
+        *error = QStringLiteral("Il database %1 è in uso: chiudere Zampalog su ogni computer e "
+                                "riprovare.")
+                     .arg(QFileInfo(path).fileName());
+    return ok;
+}
+
+// A named Qt connection to the temporary file, for the schema; released with the object.
+class TargetConnection
+{
+public:
+    explicit TargetConnection(const QString &path)
+    {
+        static std::atomic<int> counter{0};
+        m_name = QStringLiteral("zampalog-import-%1").arg(++counter);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(path);
+        m_open = db.open();
+    }
+    ~TargetConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    TargetConnection(const TargetConnection &) = delete;
+    TargetConnection &operator=(const TargetConnection &) = delete;
+
+    bool isOpen() const { return m_open; }
+    QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
+    sqlite3 *engine() const
+    {
+        const QVariant handle = database().driver()->handle();
+        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            return nullptr;
+        return *static_cast<sqlite3 *const *>(handle.data());
+    }
+
+private:
+    QString m_name;
+    bool m_open = false;
+};
+
+bool execute(sqlite3 *db, const char *sql, QString *error)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    return false;
+}
+
+QString where(const QString &table, qint64 row, const QString &column)
+{
+    return QStringLiteral("Tabella %1, riga %2, colonna %3").arg(table).arg(row).arg(column);
+}
+
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+
+// Reads one of the clinic's tables from the source and writes it. The caller holds the
+// transaction.
+bool importTable(AccessSource &source, sqlite3 *db, const Table &table, const QString &sourceName,
+                 const Options &options, TableSummary &summary, QString *error)
+{
+    const QString tableName = QString::fromUtf8(table.name);
+    const std::vector<AccessColumn> sourceColumns = source.columns(sourceName);
+
+    struct Mapping
+    {
+        const Column *column;
+        int sourceIndex;
+        QString accessType;
+        QString sourceName;
+    };
+    std::vector<Mapping> mappings;
+    for (const Column &column : table.columns) {
+        const QString name = QString::fromUtf8(column.name);
+        int found = -1;
+        for (int i = 0; i < static_cast<int>(sourceColumns.size()) && found < 0; ++i) {
+            if (sourceColumns[static_cast<size_t>(i)].name.compare(name, Qt::CaseInsensitive) == 0)
+                found = i;
+        }
+        if (found < 0) {
+            summary.missingColumns << name;
+            continue;
+        }
+        const AccessColumn &from = sourceColumns[static_cast<size_t>(found)];
+        mappings.push_back({&column, found, from.type, from.name});
+    }
+    for (const AccessColumn &from : sourceColumns) {
+        bool kept = false;
+        for (const Column &column : table.columns)
+            kept =
+                kept || from.name.compare(QString::fromUtf8(column.name), Qt::CaseInsensitive) == 0;
+        if (!kept)
+            summary.skippedColumns << from.name;
+    }
+
+    QStringList names;
+    QStringList marks;
+    for (const Mapping &mapping : mappings) {
+        names << QLatin1Char('"') + QString::fromUtf8(mapping.column->name) + QLatin1Char('"');
+        marks << QStringLiteral("?");
+    }
+    const QByteArray sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(tableName, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+            .toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &raw, nullptr) !=
+        SQLITE_OK) {
+        *error = QStringLiteral("Tabella %1: %2").arg(tableName, engineMessage(db));
+        return false;
+    }
+    const Statement insert(raw, sqlite3_finalize);
+
+    summary.declared = source.rowCount(sourceName);
+    if (options.progress)
+        options.progress(tableName, 0, summary.declared);
+    QString rowError;
+    const auto write = [&](const AccessRow &row) {
+        ++summary.read;
+        for (size_t i = 0; i < mappings.size(); ++i) {
+            const Mapping &mapping = mappings[i];
+            const std::optional<QString> &cell = row[static_cast<size_t>(mapping.sourceIndex)];
+            const Converted converted = convert(mapping.accessType, mapping.column->kind, cell);
+            const int position = static_cast<int>(i) + 1;
+            if (!converted.error.isEmpty()) {
+                rowError = where(tableName, summary.read, mapping.sourceName) +
+                           QStringLiteral(": ") + converted.error + QLatin1Char('.');
+                return false;
+            }
+            const QVariant &value = converted.value;
+            switch (value.typeId()) {
+            case QMetaType::LongLong:
+                sqlite3_bind_int64(raw, position, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                sqlite3_bind_double(raw, position, value.toDouble());
+                break;
+            case QMetaType::QString: {
+                const QByteArray utf8 = value.toString().toUtf8();
+                sqlite3_bind_text(raw, position, utf8.constData(), static_cast<int>(utf8.size()),
+                                  SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                sqlite3_bind_null(raw, position);
+            }
+        }
+        const int step = sqlite3_step(raw);
+        const QString message = engineMessage(db);
+        sqlite3_reset(raw);
+        if (step != SQLITE_DONE) {
+            QStringList keys;
+            for (const Mapping &mapping : mappings) {
+                if (mapping.column->required)
+                    keys << mapping.sourceName;
+            }
+            const QString column =
+                keys.isEmpty() ? QStringLiteral("-") : keys.join(QLatin1String(", "));
+            QString reason = message;
+            if ((step & 0xff) == SQLITE_CONSTRAINT) // Qt turns on the extended codes
+                reason = mappings.front().column->kind == Kind::Code
+                             ? QStringLiteral("il codice è già in un'altra riga")
+                             : QStringLiteral("la fattura di quell'anno con quel numero è già in "
+                                              "un'altra riga");
+            rowError = where(tableName, summary.read, column) + QStringLiteral(": ") + reason +
+                       QLatin1Char('.');
+            return false;
+        }
+        ++summary.written;
+        if (options.progress && summary.read % 1000 == 0)
+            options.progress(tableName, summary.read, summary.declared);
+        return true;
+    };
+    QString readError;
+    const bool complete = source.readRows(sourceName, write, &readError);
+    if (!rowError.isEmpty()) {
+        *error = rowError;
+        return false;
+    }
+    if (!complete) {
+        *error = QStringLiteral("Tabella %1, dopo la riga %2: %3")
+                     .arg(tableName)
+                     .arg(summary.read)
+                     .arg(readError);
+        return false;
+    }
+    if (options.progress)
+        options.progress(tableName, summary.read, summary.declared);
+    if (summary.declared >= 0 && summary.declared != summary.read) {
+        *error = QStringLiteral("Tabella %1: lette %2 righe, ma il file ne dichiara %3.")
+                     .arg(tableName)
+                     .arg(summary.read)
+                     .arg(summary.declared);
+        return false;
+    }
+    return true;
+}
+
+QString found(const QStringList &tables, const QString &name)
+{
+    for (const QString &table : tables) {
+        if (table.compare(name, Qt::CaseInsensitive) == 0)
+            return table;
+    }
+    return {};
+}
+
+bool writeReport(const QString &path, const QStringList &lines, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        *error = file.errorString();
+        return false;
+    }
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Everything between the checks and the rename; the temporary file is the caller's to remove.
+bool importInto(AccessSource &source, const QString &temporary, const QStringList &sourceNames,
+                const Options &options, Result &result)
+{
+    const TargetConnection connection(temporary);
+    QSqlDatabase db = connection.database();
+    sqlite3 *engine = connection.isOpen() ? connection.engine() : nullptr;
+    if (!engine) {
+        result.error =
+            QStringLiteral("Impossibile creare il nuovo database: %1").arg(db.lastError().text());
+        return false;
+    }
+    // The file is not the database until it is renamed: a crash costs only the temporary file,
+    // so the writes skip the disk flushes, and one fsync follows the commit.
+    QString message;
+    if (!execute(engine, "PRAGMA synchronous=OFF", &message) ||
+        !execute(engine, "PRAGMA journal_mode=MEMORY", &message) || !Schema::ensure(db)) {
+        if (message.isEmpty())
+            message = db.lastError().text();
+        result.error = QStringLiteral("Impossibile creare il nuovo database: %1").arg(message);
+        return false;
+    }
+    if (!execute(engine, "BEGIN IMMEDIATE", &message)) {
+        result.error = QStringLiteral("Impossibile creare il nuovo database: %1").arg(message);
+        return false;
+    }
+    for (size_t i = 0; i < clinic().size(); ++i) {
+        TableSummary summary;
+        summary.table = QString::fromUtf8(clinic()[i].name);
+        const bool ok =
+            importTable(source, engine, clinic()[i], sourceNames[static_cast<qsizetype>(i)],
+                        options, summary, &result.error);
+        result.tables.push_back(summary);
+        if (!ok) {
+            execute(engine, "ROLLBACK", &message);
+            return false;
+        }
+    }
+    if (!execute(engine, "COMMIT", &message)) {
+        result.error = QStringLiteral("Impossibile completare l'importazione: %1").arg(message);
+        return false;
+    }
+
+    // The check: every table holds the rows written, and the file is sound.
+    for (const TableSummary &summary : result.tables) {
+        QSqlQuery count(db);
+        if (!count.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(summary.table)) ||
+            !count.next() || count.value(0).toLongLong() != summary.written ||
+            summary.read != summary.written) {
+            result.error = QStringLiteral("Verifica non superata: la tabella %1 non contiene le "
+                                          "%2 righe lette.")
+                               .arg(summary.table)
+                               .arg(summary.read);
+            return false;
+        }
+    }
+    QSqlQuery check(db);
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next() ||
+        check.value(0).toString() != QLatin1String("ok")) {
+        result.error =
+            QStringLiteral("Verifica non superata: il nuovo database non è integro (%1).")
+                .arg(check.value(0).toString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Result run(AccessSource &source, const QString &target, const Options &options)
+{
+    Result result;
+    const QFileInfo targetInfo(QDir::current().absoluteFilePath(target));
+
+    // The file must hold every table of the clinic; anything else it holds is left out.
+    const QStringList available = source.tables();
+    QStringList sourceNames;
+    QStringList missing;
+    for (const Table &table : clinic()) {
+        const QString name = found(available, QString::fromUtf8(table.name));
+        if (name.isEmpty())
+            missing << QString::fromUtf8(table.name);
+        sourceNames << name;
+    }
+    if (!missing.isEmpty()) {
+        result.error = missing.size() == 1
+                           ? QStringLiteral("Il file non è un archivio della clinica: manca la "
+                                            "tabella %1.")
+                                 .arg(missing.first())
+                           : QStringLiteral("Il file non è un archivio della clinica: mancano le "
+                                            "tabelle %1.")
+                                 .arg(missing.join(QLatin1String(", ")));
+        return result;
+    }
+    for (const QString &table : available) {
+        if (!sourceNames.contains(table))
+            result.skippedTables << table;
+    }
+    for (qsizetype i = 0; i < sourceNames.size(); ++i) {
+        const Table &table = clinic()[static_cast<size_t>(i)];
+        const std::vector<AccessColumn> columns = source.columns(sourceNames[i]);
+        for (const Column &column : table.columns) {
+            if (!column.required)
+                continue;
+            bool present = false;
+            for (const AccessColumn &from : columns)
+                present = present || from.name.compare(QString::fromUtf8(column.name),
+                                                       Qt::CaseInsensitive) == 0;
+            if (!present) {
+                result.error = QStringLiteral("La tabella %1 del file non ha la colonna %2: "
+                                              "l'archivio non si può importare.")
+                                   .arg(sourceNames[i], QString::fromUtf8(column.name));
+                return result;
+            }
+        }
+    }
+
+    const QDir folder = targetInfo.absoluteDir();
+    if (!folder.exists()) {
+        result.error = QStringLiteral("La cartella %1 non esiste.").arg(folder.path());
+        return result;
+    }
+    if (targetInfo.exists() && !options.replace) {
+        result.error = QStringLiteral("Il database %1 esiste già: per sostituirlo aggiungere "
+                                      "--replace (se ne tiene prima una copia verificata).")
+                           .arg(targetInfo.filePath());
+        return result;
+    }
+    removeStaleTemporaries(targetInfo);
+
+    const QString temporary = folder.filePath(temporaryPrefix(targetInfo) +
+                                              QString::number(QCoreApplication::applicationPid()) +
+                                              QStringLiteral(".tmp"));
+    const auto removeTemporary = [&] {
+        for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                      QStringLiteral("-shm")})
+            QFile::remove(temporary + suffix);
+    };
+    removeTemporary();
+    if (!importInto(source, temporary, sourceNames, options, result) || !Files::sync(temporary)) {
+        if (result.error.isEmpty())
+            result.error = QStringLiteral("Impossibile scrivere il nuovo database su disco.");
+        removeTemporary();
+        return result;
+    }
+
+    if (targetInfo.exists()) {
+        result.backup = folder.filePath(
+            targetInfo.completeBaseName() + QStringLiteral("-prima-dell-importazione-") +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+            QLatin1Char('.') + targetInfo.suffix());
+        const QString copyProblem = Backup::verifiedCopy(targetInfo.filePath(), result.backup);
+        if (!copyProblem.isEmpty()) {
+            QFile::remove(result.backup);
+            result.error = QStringLiteral("Impossibile fare la copia del database esistente: %1. "
+                                          "Nulla è stato cambiato.")
+                               .arg(copyProblem);
+            result.backup.clear();
+            removeTemporary();
+            return result;
+        }
+        if (!releaseOldDatabase(targetInfo.filePath(), &result.error)) {
+            result.backup.clear();
+            removeTemporary();
+            return result;
+        }
+    }
+    if (::rename(QFile::encodeName(temporary).constData(),
+                 QFile::encodeName(targetInfo.filePath()).constData()) != 0) {
+        result.error = QStringLiteral("Impossibile mettere il nuovo database al suo posto: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        removeTemporary();
+        return result;
+    }
+    Files::sync(folder.path());
+    result.ok = true;
+
+    result.reportPath =
+        folder.filePath(targetInfo.completeBaseName() + QStringLiteral("-importazione.txt"));
+    QStringList report;
+    report << QStringLiteral("Importazione dell'archivio Access del %1")
+                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+           << QStringLiteral("Nuovo database: %1").arg(targetInfo.filePath());
+    if (!result.backup.isEmpty())
+        report << QStringLiteral("Copia verificata del database precedente: %1").arg(result.backup);
+    report << QString() << summaryLines(result);
+    QString reportError;
+    if (!writeReport(result.reportPath, report, &reportError)) {
+        // The database is in place and sound; only the report is missing.
+        result.error = QStringLiteral("Impossibile scrivere il resoconto %1: %2")
+                           .arg(result.reportPath, reportError);
+        result.reportPath.clear();
+    }
+    return result;
+}
+
+QStringList summaryLines(const Result &result)
+{
+    QStringList lines;
+    for (const TableSummary &table : result.tables) {
+        QString line =
+            QStringLiteral("%1: righe lette %2, scritte %3%4")
+                .arg(table.table.leftJustified(15))
+                .arg(table.read)
+                .arg(table.written)
+                .arg(table.read == table.written ? QStringLiteral(" (corrispondono)")
+                                                 : QStringLiteral(" (NON corrispondono)"));
+        lines << line;
+        if (!table.missingColumns.isEmpty())
+            lines << QStringLiteral("    colonne assenti nel file, lasciate vuote: %1")
+                         .arg(table.missingColumns.join(QLatin1String(", ")));
+        if (!table.skippedColumns.isEmpty())
+            lines << QStringLiteral("    colonne del file non importate: %1")
+                         .arg(table.skippedColumns.join(QLatin1String(", ")));
+    }
+    if (!result.skippedTables.isEmpty())
+        lines << QStringLiteral("Tabelle del file non importate: %1")
+                     .arg(result.skippedTables.join(QLatin1String(", ")));
+    return lines;
+}
+
+} // namespace AccessImport

@@ -1,0 +1,451 @@
+#include "core/safety/Backup.h"
+
+#include "core/Clock.h"
+#include "core/db/Database.h"
+#include "core/db/DatabaseFile.h"
+#include "core/Files.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+using Engine = std::unique_ptr<sqlite3, int (*)(sqlite3 *)>;
+
+// The tables every database file the program ever made has; later tables are added by the
+// upgrade when the file is opened.
+const QStringList requiredTables = {QStringLiteral("Anagrafica"),     QStringLiteral("Animali"),
+                                    QStringLiteral("Fatture"),        QStringLiteral("Numerazione"),
+                                    QStringLiteral("SchedaPaziente"), QStringLiteral("Farmaci"),
+                                    QStringLiteral("Agendanote")};
+
+QString stem()
+{
+    return QFileInfo(QString::fromLatin1(DatabaseFileName)).completeBaseName();
+}
+
+// prova97_2-2026-12-13.sqlite: a day's copy; prova97_2-2026-12-13-ripristino-223015.sqlite: the
+// copy kept before a restore.
+const QRegularExpression &copyName()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^%1-(\\d{4}-\\d{2}-\\d{2})(-ripristino-\\d{6})?\\.sqlite$")
+            .arg(QRegularExpression::escape(stem())));
+    return pattern;
+}
+
+QString nameFor(const QDate &day)
+{
+    return QStringLiteral("%1-%2.sqlite").arg(stem(), day.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+Engine openEngine(const QString &path, int flags, QString *error)
+{
+    sqlite3 *raw = nullptr;
+    const int status = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    Engine engine(raw, sqlite3_close);
+    if (status != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(status));
+        return {nullptr, sqlite3_close};
+    }
+    sqlite3_busy_timeout(raw, 5000);
+    return engine;
+}
+
+QString engineError(sqlite3 *engine)
+{
+    return QString::fromUtf8(sqlite3_errmsg(engine));
+}
+
+QStringList column(sqlite3 *engine, const char *sql, QString *error)
+{
+    QStringList values;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(engine, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        *error = engineError(engine);
+        return values;
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        values << QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    if (step != SQLITE_DONE)
+        *error = engineError(engine);
+    sqlite3_finalize(statement);
+    return values;
+}
+
+QString checkEngine(sqlite3 *engine)
+{
+    QString error;
+    const QStringList integrity = column(engine, "PRAGMA integrity_check", &error);
+    if (!error.isEmpty())
+        return QStringLiteral("il controllo di integrità non è riuscito (%1)").arg(error);
+    if (integrity != QStringList{QStringLiteral("ok")})
+        return QStringLiteral("il controllo di integrità ha trovato danni (%1)")
+            .arg(integrity.mid(0, 3).join(QStringLiteral("; ")));
+    const QStringList tables =
+        column(engine, "SELECT name FROM sqlite_master WHERE type = 'table'", &error);
+    if (!error.isEmpty())
+        return QStringLiteral("le tabelle non si possono leggere (%1)").arg(error);
+    QStringList missing;
+    for (const QString &table : requiredTables) {
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            missing << table;
+    }
+    if (!missing.isEmpty())
+        return QStringLiteral("non è un database di Zampalog: mancano le tabelle %1")
+            .arg(missing.join(QStringLiteral(", ")));
+    return {};
+}
+
+// Copies source into a new file at target through the online backup API, with a rollback
+// journal (a copy on a USB stick needs no -wal file), and verifies the copy. Empty on success.
+QString copyVerified(const QString &source, const QString &target)
+{
+    QString error;
+    Engine from = openEngine(source, SQLITE_OPEN_READONLY, &error);
+    if (!from)
+        return QStringLiteral("il database non si può leggere (%1)").arg(error);
+    QFile::remove(target);
+    if (!Files::createPrivate(target))
+        return QStringLiteral("il file %1 non si può creare").arg(QDir::toNativeSeparators(target));
+    Engine to = openEngine(target, SQLITE_OPEN_READWRITE, &error);
+    if (!to)
+        return QStringLiteral("il file %1 non si può scrivere (%2)")
+            .arg(QDir::toNativeSeparators(target), error);
+
+    sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+    if (!backup)
+        return QStringLiteral("la copia non è partita (%1)").arg(engineError(to.get()));
+    int status = SQLITE_OK;
+    // A writer holding the lock is waited for a while; the copy itself is taken in one step, so
+    // it is one consistent state of the database.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        status = sqlite3_backup_step(backup, -1);
+        if (status != SQLITE_BUSY && status != SQLITE_LOCKED)
+            break;
+        QThread::msleep(100);
+    }
+    sqlite3_backup_finish(backup);
+    if (status != SQLITE_DONE)
+        return QStringLiteral("la copia non è riuscita (%1)")
+            .arg(QString::fromUtf8(sqlite3_errstr(status)));
+    from.reset();
+    if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
+        return QStringLiteral("la copia non si può completare (%1)").arg(engineError(to.get()));
+    const QString problem = checkEngine(to.get());
+    to.reset();
+    if (!problem.isEmpty())
+        return problem;
+    if (!Files::sync(target))
+        return QStringLiteral("la copia non si può scrivere sul disco");
+    return {};
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+}
+
+// Removes the unfinished copies of programs that were stopped in the middle of one.
+void removeStaleParts(const QString &folder)
+{
+    static const QRegularExpression part(QStringLiteral("^\\..*\\.(\\d+)\\.part$"));
+    const QDir dir(folder);
+    for (const QString &name :
+         dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = part.match(name);
+        if (match.hasMatch() && !processAlive(match.captured(1).toLongLong()))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+QString temporaryName(const QString &folder, const QString &name)
+{
+    return QDir(folder).filePath(QStringLiteral(".%1.%2.part").arg(name).arg(::getpid()));
+}
+
+bool moveInPlace(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return false;
+    Files::sync(QFileInfo(to).absolutePath());
+    return true;
+}
+
+Backup::Result makeNamed(const QString &folder, const QString &name, const QString &source)
+{
+    Backup::Result result;
+    if (!QFileInfo(source).isFile()) {
+        result.error = QStringLiteral("Il database %1 non esiste: non c'è nulla da copiare.")
+                           .arg(QDir::toNativeSeparators(source));
+        return result;
+    }
+    if (!Files::makePrivateFolder(folder)) {
+        result.error = QStringLiteral("Copia di sicurezza non riuscita: la cartella %1 non si può "
+                                      "creare. Controllare che il disco sia collegato e "
+                                      "scrivibile.")
+                           .arg(QDir::toNativeSeparators(folder));
+        return result;
+    }
+    removeStaleParts(folder);
+    const QString target = QDir(folder).filePath(name);
+    const QString temporary = temporaryName(folder, name);
+    const QString problem = copyVerified(source, temporary);
+    if (!problem.isEmpty() || !moveInPlace(temporary, target)) {
+        QFile::remove(temporary);
+        result.error =
+            QStringLiteral("Copia di sicurezza non riuscita: %1. La copia incompleta è "
+                           "stata eliminata; le copie precedenti restano in %2.")
+                .arg(problem.isEmpty() ? QStringLiteral("il file non si può rinominare") : problem,
+                     QDir::toNativeSeparators(folder));
+        return result;
+    }
+    result.ok = true;
+    result.path = target;
+    return result;
+}
+
+} // namespace
+
+namespace Backup {
+
+QString verifiedCopy(const QString &source, const QString &target)
+{
+    return copyVerified(source, target);
+}
+
+QString folder()
+{
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zampalog"),
+                             QStringLiteral("Zampalog"));
+    const QString chosen = settings.value(QStringLiteral("backup/cartella")).toString();
+    const QDir beside = QFileInfo(DatabaseFile::path()).absoluteDir();
+    return QDir::cleanPath(beside.filePath(chosen.isEmpty() ? QStringLiteral("backup") : chosen));
+}
+
+QStringList copies(const QString &folder)
+{
+    QStringList found;
+    const QStringList names =
+        QDir(folder).entryList({stem() + QStringLiteral("-*.sqlite")}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        if (copyName().match(name).hasMatch())
+            found << QDir(folder).filePath(name);
+    }
+    return found;
+}
+
+QString restoreAdvice()
+{
+    const QString copy = latest();
+    if (copy.isEmpty())
+        return QStringLiteral(
+                   "Non risulta nessuna copia di sicurezza verificata nella cartella %1.")
+            .arg(QDir::toNativeSeparators(folder()));
+    return QStringLiteral("Chiudere Zampalog e ripristinare l'ultima copia di sicurezza "
+                          "verificata, %1, con il comando: zampalog --restore \"%1\"")
+        .arg(QDir::toNativeSeparators(copy));
+}
+
+QString latest(const QString &folder)
+{
+    QString newest;
+    QDateTime newestTime;
+    for (const QString &path : copies(folder)) {
+        const QDateTime modified = QFileInfo(path).lastModified();
+        if (newest.isEmpty() || modified >= newestTime) {
+            newest = path;
+            newestTime = modified;
+        }
+    }
+    return newest;
+}
+
+bool hasCopyOf(const QString &folder, const QDate &day)
+{
+    return QFileInfo(QDir(folder).filePath(nameFor(day))).isFile();
+}
+
+bool changedSinceLatest(const QString &folder)
+{
+    const QString newest = latest(folder);
+    if (newest.isEmpty())
+        return true;
+    const QDateTime copied = QFileInfo(newest).lastModified();
+    for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+        const QFileInfo file(DatabaseFile::path() + suffix);
+        if (file.exists() && file.lastModified() > copied)
+            return true;
+    }
+    return false;
+}
+
+Result make(const QString &folder, const QDate &day, const QString &source)
+{
+    Result result = makeNamed(folder, nameFor(day), source);
+    if (result.ok)
+        rotate(folder);
+    return result;
+}
+
+Result make(const QString &folder)
+{
+    return make(folder, Clock::today(), DatabaseFile::path());
+}
+
+QString check(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return QStringLiteral("il file %1 non esiste").arg(QDir::toNativeSeparators(file));
+    QString error;
+    Engine engine = openEngine(file, SQLITE_OPEN_READONLY, &error);
+    if (!engine)
+        return QStringLiteral("il file non si può aprire (%1)").arg(error);
+    return checkEngine(engine.get());
+}
+
+void rotate(const QString &folder)
+{
+    std::map<QDate, QStringList> byDay;
+    for (const QString &path : copies(folder)) {
+        const QRegularExpressionMatch match = copyName().match(QFileInfo(path).fileName());
+        byDay[QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"))] << path;
+    }
+    std::set<QDate> kept;
+    std::set<std::pair<int, int>> months;
+    int days = 0;
+    // Newest first. (clang-tidy's clang cannot read this library's std::ranges views.)
+    // NOLINTNEXTLINE(modernize-loop-convert)
+    for (auto day = byDay.rbegin(); day != byDay.rend(); ++day) {
+        const std::pair<int, int> month{day->first.year(), day->first.month()};
+        // The newest copy of a month stands for it.
+        const bool monthly = months.size() < 12 && !months.count(month);
+        if (days < 7 || monthly)
+            kept.insert(day->first);
+        months.insert(month);
+        ++days;
+    }
+    for (const auto &[day, paths] : byDay) {
+        if (kept.count(day))
+            continue;
+        for (const QString &path : paths)
+            QFile::remove(path);
+    }
+}
+
+Result restore(const QString &file)
+{
+    Result result;
+    const QString source = QFileInfo(file).absoluteFilePath();
+    const QString current = DatabaseFile::path();
+    if (QFileInfo(source) == QFileInfo(current)) {
+        result.error = QStringLiteral("Il file da ripristinare è il database stesso: indicare una "
+                                      "copia di sicurezza.");
+        return result;
+    }
+    const QString problem = check(source);
+    if (!problem.isEmpty()) {
+        result.error = QStringLiteral("Il file %1 non può essere ripristinato: %2. Il database "
+                                      "attuale non è stato toccato.")
+                           .arg(QDir::toNativeSeparators(source), problem);
+        return result;
+    }
+
+    const QString folder = Backup::folder();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (QFileInfo(current).isFile()) {
+        // The database being replaced is kept first; one that is damaged is kept as it is, under
+        // a name that never passes for a verified copy.
+        const QString name = QStringLiteral("%1-%2-ripristino-%3.sqlite")
+                                 .arg(stem(), now.toString(QStringLiteral("yyyy-MM-dd")),
+                                      now.toString(QStringLiteral("HHmmss")));
+        const Result kept = makeNamed(folder, name, current);
+        if (kept.ok) {
+            result.path = kept.path;
+        } else if (!check(current).isEmpty()) {
+            const QString damaged = QDir(folder).filePath(
+                QStringLiteral("%1-danneggiato-%2.sqlite")
+                    .arg(stem(), now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
+            if (!Files::makePrivateFolder(folder) || !QFile::copy(current, damaged)) {
+                result.error = QStringLiteral("Il database attuale, danneggiato, non si può "
+                                              "conservare in %1: ripristino annullato, il "
+                                              "database non è stato toccato.")
+                                   .arg(QDir::toNativeSeparators(folder));
+                return result;
+            }
+            Files::tighten(damaged);
+            result.path = damaged;
+        } else {
+            result.error = kept.error + QStringLiteral(" Ripristino annullato: il database "
+                                                       "attuale non è stato toccato.");
+            return result;
+        }
+
+        // Everything in the write-ahead log goes into the file itself, and nobody else may have
+        // the database open while it is replaced.
+        QString error;
+        Engine engine = openEngine(current, SQLITE_OPEN_READWRITE, &error);
+        if (engine) {
+            sqlite3_stmt *statement = nullptr;
+            int busy = 1;
+            if (sqlite3_prepare_v2(engine.get(), "PRAGMA wal_checkpoint(TRUNCATE)", -1, &statement,
+                                   nullptr) == SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW)
+                busy = sqlite3_column_int(statement, 0);
+            sqlite3_finalize(statement);
+            engine.reset();
+            const QFileInfo log(current + QStringLiteral("-wal"));
+            if (busy != 0 || log.exists()) {
+                result.error = QStringLiteral("Il database è in uso da un altro programma: "
+                                              "chiudere Zampalog su questo computer e riprovare. "
+                                              "Il database non è stato toccato.");
+                return result;
+            }
+        }
+    }
+
+    const QString temporary =
+        temporaryName(QFileInfo(current).absolutePath(), QFileInfo(current).fileName());
+    const QString copyProblem = copyVerified(source, temporary);
+    if (!copyProblem.isEmpty()) {
+        QFile::remove(temporary);
+        result.error =
+            QStringLiteral("Ripristino non riuscito: %1. Il database attuale non è stato "
+                           "toccato.")
+                .arg(copyProblem);
+        return result;
+    }
+    // The log of the old file must never be applied to the new one; it is gone by now.
+    QFile::remove(current + QStringLiteral("-wal"));
+    QFile::remove(current + QStringLiteral("-shm"));
+    if (!moveInPlace(temporary, current)) {
+        QFile::remove(temporary);
+        result.error = QStringLiteral("Ripristino non riuscito: il file %1 non si può sostituire. "
+                                      "Il database attuale non è stato toccato.")
+                           .arg(QDir::toNativeSeparators(current));
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace Backup

@@ -1,0 +1,441 @@
+#include "core/safety/DatabaseCopy.h"
+
+#include "core/db/Engine.h"
+#include "core/Files.h"
+#include "core/db/Schema.h"
+#include "core/db/ServerSchema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <optional>
+
+#include <unistd.h>
+
+namespace DatabaseCopy {
+
+namespace {
+
+// Rows written by one INSERT: a round trip to the server per row would make a large copy slow.
+constexpr int RowsPerStatement = 200;
+
+bool isAddress(const QString &side)
+{
+    return side.startsWith(QLatin1String("postgresql:")) ||
+           side.startsWith(QLatin1String("postgres:"));
+}
+
+QString errorText(const QSqlError &error)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.driverText();
+    return text.trimmed();
+}
+
+// One side of the copy: an open connection, removed when the side goes.
+class Side
+{
+public:
+    explicit Side(const QString &role) : m_name(QStringLiteral("zampalog-copia-") + role) {}
+    ~Side()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isValid()) {
+                if (m_inTransaction)
+                    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(m_name);
+        if (!m_temporary.isEmpty())
+            QFile::remove(m_temporary);
+    }
+    Side(const Side &) = delete;
+    Side &operator=(const Side &) = delete;
+
+    bool server = false;
+    QString shown; // the file's path or the server's address, without password
+    QString file;
+
+    [[nodiscard]] QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    QSqlDatabase add(const QString &driver) { return QSqlDatabase::addDatabase(driver, m_name); }
+    void setTemporary(const QString &path) { m_temporary = path; }
+    [[nodiscard]] QString temporary() const { return m_temporary; }
+    void keepTemporary() { m_temporary.clear(); }
+
+    bool exec(const QString &sql, QString *error)
+    {
+        QSqlQuery query(db());
+        if (query.exec(sql))
+            return true;
+        *error = errorText(query.lastError());
+        return false;
+    }
+    bool begin(const QString &sql, QString *error)
+    {
+        m_inTransaction = exec(sql, error);
+        return m_inTransaction;
+    }
+    bool commit(QString *error)
+    {
+        m_inTransaction = false;
+        return exec(QStringLiteral("COMMIT"), error);
+    }
+
+    // A name in the side's SQL.
+    [[nodiscard]] QString name(const QString &declared) const
+    {
+        const QString kept = server ? ServerSchema::folded(declared) : declared;
+        return QLatin1Char('"') + kept + QLatin1Char('"');
+    }
+
+private:
+    QString m_name;
+    QString m_temporary;
+    bool m_inTransaction = false;
+};
+
+bool openServer(Side &side, const QString &address, QString *error)
+{
+    QString problem;
+    const std::optional<Engine::Server> server = Engine::serverAt(address, &problem);
+    if (!server) {
+        *error = problem;
+        return false;
+    }
+    side.server = true;
+    side.shown = server->shown();
+    QSqlDatabase db = side.add(QStringLiteral("QPSQL"));
+    QSqlError failure;
+    if (!Engine::openServer(db, *server, &failure)) {
+        *error = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
+        return false;
+    }
+    return true;
+}
+
+// The columns a table has on that side (names as the side keeps them, lower case compared).
+QStringList columnsOf(Side &side, const QString &table, QString *error)
+{
+    QStringList found;
+    QSqlQuery query(side.db());
+    const bool ok =
+        side.server
+            ? query.exec(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                        "table_schema = current_schema() AND table_name = '%1'")
+                             .arg(ServerSchema::folded(table)))
+            : query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    if (!ok) {
+        *error = errorText(query.lastError());
+        return found;
+    }
+    while (query.next())
+        found << query.value(side.server ? 0 : 1).toString().toLower();
+    return found;
+}
+
+std::optional<qint64> scalar(Side &side, const QString &sql, QString *error)
+{
+    QSqlQuery query(side.db());
+    if (!query.exec(sql) || !query.next()) {
+        *error = errorText(query.lastError());
+        return std::nullopt;
+    }
+    return query.value(0).toLongLong();
+}
+
+// The last code a table's counter gave out (0 when none), which may be above the largest code
+// still stored.
+qint64 lastCode(Side &side, const Schema::Table &table, const QString &key)
+{
+    QString ignored;
+    if (side.server) {
+        QSqlQuery query(side.db());
+        if (!query.exec(QStringLiteral("SELECT pg_get_serial_sequence('%1', '%2')")
+                            .arg(ServerSchema::folded(table.name), key)) ||
+            !query.next() || query.value(0).isNull())
+            return 0;
+        const QString sequence = query.value(0).toString();
+        if (!query.exec(QStringLiteral("SELECT last_value, is_called FROM %1").arg(sequence)) ||
+            !query.next())
+            return 0;
+        return query.value(0).toLongLong() - (query.value(1).toBool() ? 0 : 1);
+    }
+    QSqlQuery query(side.db());
+    query.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+    query.addBindValue(table.name);
+    if (!query.exec() || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+bool setLastCode(Side &side, const Schema::Table &table, const QString &key, qint64 last,
+                 QString *error)
+{
+    if (side.server) {
+        const QString name = ServerSchema::folded(table.name);
+        return side.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                        "GREATEST(%3, COALESCE(MAX(%2), 0), 1), GREATEST(%3, "
+                                        "COALESCE(MAX(%2), 0)) > 0) FROM %1")
+                             .arg(name, key)
+                             .arg(last),
+                         error);
+    }
+    if (!table.create.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive) || last <= 0)
+        return true;
+    QSqlQuery query(side.db());
+    query.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = MAX(seq, ?) WHERE name = ?"));
+    query.addBindValue(last);
+    query.addBindValue(table.name);
+    if (!query.exec()) {
+        *error = errorText(query.lastError());
+        return false;
+    }
+    if (query.numRowsAffected() > 0)
+        return true;
+    query.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
+    query.addBindValue(table.name);
+    query.addBindValue(last);
+    if (!query.exec()) {
+        *error = errorText(query.lastError());
+        return false;
+    }
+    return true;
+}
+
+QString insertStatement(const Side &to, const Schema::Table &table, const QStringList &columns,
+                        int rows)
+{
+    QStringList names;
+    for (const QString &column : columns)
+        names << (column == QLatin1String("rowid") ? column : to.name(column));
+    const QString row = QLatin1Char('(') +
+                        QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(to.name(table.name), names.join(QLatin1Char(',')),
+             QStringList(rows, row).join(QLatin1Char(',')));
+}
+
+// Copies one table; the number of rows written, or -1 with `error`.
+qint64 copyTable(Side &from, Side &to, const Schema::Table &table, QString *error)
+{
+    const QStringList present = columnsOf(from, table.name, error);
+    if (!error->isEmpty())
+        return -1;
+    if (present.isEmpty())
+        return 0; // a table that an older program did not have
+    QStringList columns;
+    // The storing order of a table without a code of its own (the invoice browser's order).
+    const bool ordered = ServerSchema::hasRowid(table);
+    if (ordered)
+        columns << QStringLiteral("rowid");
+    for (const Schema::Column &column : table.columns)
+        if (present.contains(column.name.toLower()))
+            columns << column.name;
+    QStringList selected;
+    for (const QString &column : columns)
+        selected << (column == QLatin1String("rowid") ? column : from.name(column));
+    const QString order = from.server ? (ordered ? QStringLiteral("rowid")
+                                                 : from.name(ServerSchema::keyColumn(table)))
+                                      : QStringLiteral("rowid");
+    QSqlQuery read(from.db());
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                       .arg(selected.join(QLatin1Char(',')), from.name(table.name), order))) {
+        *error = errorText(read.lastError());
+        return -1;
+    }
+    QSqlQuery full(to.db());
+    if (!full.prepare(insertStatement(to, table, columns, RowsPerStatement))) {
+        *error = errorText(full.lastError());
+        return -1;
+    }
+    qint64 written = 0;
+    QVariantList pending;
+    const auto flush = [&](QSqlQuery &query) {
+        for (const QVariant &value : std::as_const(pending))
+            query.addBindValue(value);
+        pending.clear();
+        if (!query.exec()) {
+            *error = errorText(query.lastError());
+            return false;
+        }
+        return true;
+    };
+    int rows = 0;
+    while (read.next()) {
+        for (int i = 0; i < columns.size(); ++i)
+            pending << read.value(i);
+        ++written;
+        if (++rows == RowsPerStatement) {
+            if (!flush(full))
+                return -1;
+            rows = 0;
+        }
+    }
+    if (read.lastError().isValid()) {
+        *error = errorText(read.lastError());
+        return -1;
+    }
+    if (rows > 0) {
+        QSqlQuery rest(to.db());
+        if (!rest.prepare(insertStatement(to, table, columns, rows))) {
+            *error = errorText(rest.lastError());
+            return -1;
+        }
+        if (!flush(rest))
+            return -1;
+    }
+    if (ordered || table.create.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
+        const QString key = ServerSchema::keyColumn(table);
+        if (!key.isEmpty() && !setLastCode(to, table, to.server ? key : QStringLiteral("rowid"),
+                                           lastCode(from, table, key), error))
+            return -1;
+    }
+    return written;
+}
+
+Result failed(const QString &what, const QString &why)
+{
+    Result result;
+    result.error = QStringLiteral("Copia non riuscita: %1. Il database di destinazione non è "
+                                  "stato modificato.")
+                       .arg(what);
+    if (!why.isEmpty())
+        result.error += QStringLiteral("\nMessaggio del database: ") + why;
+    return result;
+}
+
+} // namespace
+
+Result copy(const QString &fromText, const QString &toText)
+{
+    Side from(QStringLiteral("da"));
+    Side to(QStringLiteral("a"));
+    QString error;
+
+    if (isAddress(fromText)) {
+        if (!openServer(from, fromText, &error))
+            return failed(QStringLiteral("impossibile aprire il database di origine"), error);
+        if (!from.begin(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), &error))
+            return failed(QStringLiteral("impossibile leggere il database di origine"), error);
+    } else {
+        from.file = QFileInfo(fromText).absoluteFilePath();
+        from.shown = QDir::toNativeSeparators(from.file);
+        if (!QFileInfo(from.file).isFile())
+            return failed(QStringLiteral("il file %1 non esiste").arg(from.shown), QString());
+        QSqlDatabase db = from.add(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(from.file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open())
+            return failed(QStringLiteral("impossibile aprire il file %1").arg(from.shown),
+                          errorText(db.lastError()));
+        // One read transaction: the copy is the file as it was at one moment.
+        if (!from.begin(QStringLiteral("BEGIN"), &error) ||
+            !from.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), &error))
+            return failed(QStringLiteral("il file %1 non si legge").arg(from.shown), error);
+    }
+
+    if (isAddress(toText)) {
+        if (!openServer(to, toText, &error))
+            return failed(QStringLiteral("impossibile aprire il database di destinazione"), error);
+        for (const Schema::Table &table : Schema::declaredTables()) {
+            const std::optional<qint64> rows = scalar(
+                to, QStringLiteral("SELECT COUNT(*) FROM %1").arg(to.name(table.name)), &error);
+            if (!rows)
+                return failed(QStringLiteral("il database di destinazione non si legge"), error);
+            if (*rows > 0)
+                return failed(QStringLiteral("il database di destinazione %1 non è vuoto (la "
+                                             "tabella %2 ha già %3 righe): la copia va fatta in "
+                                             "un database nuovo")
+                                  .arg(to.shown, table.name)
+                                  .arg(*rows),
+                              QString());
+        }
+        if (!to.begin(QStringLiteral("BEGIN"), &error))
+            return failed(QStringLiteral("impossibile scrivere nel database di destinazione"),
+                          error);
+    } else {
+        to.file = QFileInfo(toText).absoluteFilePath();
+        to.shown = QDir::toNativeSeparators(to.file);
+        if (QFileInfo::exists(to.file))
+            return failed(QStringLiteral("il file %1 esiste già: la copia va fatta in un file "
+                                         "nuovo")
+                              .arg(to.shown),
+                          QString());
+        const QFileInfo target(to.file);
+        const QString temporary = target.dir().filePath(
+            QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(::getpid()));
+        QFile::remove(temporary);
+        if (!Files::createPrivate(temporary))
+            return failed(QStringLiteral("impossibile creare il file %1").arg(to.shown), QString());
+        to.setTemporary(temporary);
+        QSqlDatabase db = to.add(QStringLiteral("QSQLITE"));
+        db.setDatabaseName(temporary);
+        if (!db.open())
+            return failed(QStringLiteral("impossibile creare il file %1").arg(to.shown),
+                          errorText(db.lastError()));
+        const Schema::Outcome schema = Schema::upgrade(db);
+        if (!schema.ok)
+            return failed(QStringLiteral("impossibile creare le tabelle nel file %1").arg(to.shown),
+                          errorText(schema.error));
+        if (!to.begin(QStringLiteral("BEGIN IMMEDIATE"), &error))
+            return failed(QStringLiteral("impossibile scrivere il file %1").arg(to.shown), error);
+    }
+
+    Result result;
+    for (const Schema::Table &table : Schema::declaredTables()) {
+        const qint64 written = copyTable(from, to, table, &error);
+        if (written < 0)
+            return failed(QStringLiteral("la tabella %1 non si copia").arg(table.name), error);
+        // Counted again on both sides before anything is kept.
+        const bool present = !columnsOf(from, table.name, &error).isEmpty();
+        const std::optional<qint64> source =
+            present
+                ? scalar(from, QStringLiteral("SELECT COUNT(*) FROM %1").arg(from.name(table.name)),
+                         &error)
+                : std::optional<qint64>(0);
+        const std::optional<qint64> copied =
+            scalar(to, QStringLiteral("SELECT COUNT(*) FROM %1").arg(to.name(table.name)), &error);
+        if (!source || !copied)
+            return failed(
+                QStringLiteral("impossibile contare le righe della tabella %1").arg(table.name),
+                error);
+        if (*source != written || *copied != written)
+            return failed(QStringLiteral("la tabella %1 ha %2 righe nell'origine e %3 nella copia")
+                              .arg(table.name)
+                              .arg(*source)
+                              .arg(*copied),
+                          QString());
+        result.counts << QStringLiteral("%1: %2 righe").arg(table.name).arg(written);
+    }
+    if (!to.commit(&error))
+        return failed(QStringLiteral("impossibile completare la scrittura"), error);
+    if (to.server) {
+        // The server learns the new rows' figures now rather than at its next round: its first
+        // lists and searches are planned on them and count through the indexes alone. The copy
+        // is complete without it, so a failure here changes nothing.
+        QString ignored;
+        to.exec(QStringLiteral("VACUUM ANALYZE"), &ignored);
+    } else {
+        to.db().close();
+        if (!Files::sync(to.temporary()) || !QFile::rename(to.temporary(), to.file) ||
+            !Files::sync(QFileInfo(to.file).absolutePath()))
+            return failed(QStringLiteral("impossibile dare il nome %1 alla copia").arg(to.shown),
+                          QString());
+        to.keepTemporary();
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace DatabaseCopy

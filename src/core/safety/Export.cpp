@@ -1,0 +1,287 @@
+#include "core/safety/Export.h"
+
+#include "core/db/Database.h"
+#include "core/db/DatabaseFile.h"
+#include "core/db/Engine.h"
+#include "core/Files.h"
+#include "core/db/Schema.h"
+#include "core/db/ServerSchema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+QString engineError(sqlite3 *engine)
+{
+    return QString::fromUtf8(sqlite3_errmsg(engine));
+}
+
+// Writes one table; the number of rows, or -1 with error set.
+qint64 writeTable(sqlite3 *engine, const QString &table, const QString &path, QString &error)
+{
+    const QByteArray sql =
+        "SELECT * FROM \"" + table.toUtf8().replace("\"", "\"\"") + "\" ORDER BY rowid";
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(engine, sql.constData(), -1, &raw, nullptr) != SQLITE_OK) {
+        // A table without rowid has no such column to order by.
+        sqlite3_finalize(raw);
+        raw = nullptr;
+        const QByteArray plain = sql.left(sql.indexOf(" ORDER BY"));
+        if (sqlite3_prepare_v2(engine, plain.constData(), -1, &raw, nullptr) != SQLITE_OK) {
+            error = engineError(engine);
+            sqlite3_finalize(raw);
+            return -1;
+        }
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return -1;
+    }
+    const int columns = sqlite3_column_count(raw);
+    QByteArray line;
+    for (int i = 0; i < columns; ++i) {
+        if (i > 0)
+            line += ',';
+        line += Export::csvField(QByteArray(sqlite3_column_name(raw, i)));
+    }
+    file.write(line + "\r\n");
+    qint64 rows = 0;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        line.clear();
+        for (int i = 0; i < columns; ++i) {
+            if (i > 0)
+                line += ',';
+            if (sqlite3_column_type(raw, i) == SQLITE_NULL)
+                continue;
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, i));
+            line += Export::csvField(QByteArray(text, sqlite3_column_bytes(raw, i)));
+        }
+        file.write(line + "\r\n");
+        ++rows;
+    }
+    if (step != SQLITE_DONE) {
+        error = engineError(engine);
+        file.cancelWriting();
+        return -1;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return -1;
+    }
+    Files::tighten(path);
+    return rows;
+}
+
+// A number with a fraction as SQLite writes it as text ("%!.15g"): 15 significant digits and
+// always a decimal point, so that 122 reads "122.0" and 0.1 + 0.2 reads "0.3".
+QByteArray sqliteReal(double value)
+{
+    std::array<char, 40> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%.15g", value);
+    QByteArray text(buffer.data());
+    if (text.contains('.') || text.contains("inf") || text.contains("nan"))
+        return text;
+    const qsizetype exponent = text.indexOf('e');
+    if (exponent < 0)
+        return text + ".0";
+    return text.insert(exponent, ".0");
+}
+
+// Writes one table of the server, its columns named and ordered as in the file's layout, its
+// rows in storing order; the number of rows, or -1 with error set.
+qint64 writeServerTable(QSqlDatabase &db, const Schema::Table &table, const QString &path,
+                        QString &error)
+{
+    QStringList names;
+    for (const Schema::Column &column : table.columns)
+        names << QLatin1Char('"') + ServerSchema::folded(column.name) + QLatin1Char('"');
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                        .arg(names.join(QLatin1Char(',')), ServerSchema::folded(table.name),
+                             ServerSchema::keyColumn(table)))) {
+        error = Engine::explained(query.lastError()).databaseText();
+        return -1;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return -1;
+    }
+    QByteArray line;
+    for (const Schema::Column &column : table.columns) {
+        if (!line.isEmpty())
+            line += ',';
+        line += Export::csvField(column.name.toUtf8());
+    }
+    file.write(line + "\r\n");
+    qint64 rows = 0;
+    const auto columns = static_cast<int>(table.columns.size());
+    while (query.next()) {
+        line.clear();
+        for (int i = 0; i < columns; ++i) {
+            if (i > 0)
+                line += ',';
+            const QVariant value = query.value(i);
+            if (value.isNull())
+                continue;
+            line += value.typeId() == QMetaType::Double
+                        ? sqliteReal(value.toDouble())
+                        : Export::csvField(value.toString().toUtf8());
+        }
+        file.write(line + "\r\n");
+        ++rows;
+    }
+    if (query.lastError().isValid()) {
+        error = Engine::explained(query.lastError()).databaseText();
+        file.cancelWriting();
+        return -1;
+    }
+    if (!file.commit()) {
+        error = file.errorString();
+        return -1;
+    }
+    Files::tighten(path);
+    return rows;
+}
+
+} // namespace
+
+namespace Export {
+
+QByteArray csvField(const QByteArray &utf8)
+{
+    if (!utf8.contains(',') && !utf8.contains('"') && !utf8.contains('\n') && !utf8.contains('\r'))
+        return utf8;
+    return '"' + QByteArray(utf8).replace("\"", "\"\"") + '"';
+}
+
+Result toCsv(const QString &folder, const QString &database)
+{
+    Result result;
+    if (!QFileInfo(database).isFile()) {
+        result.error = QStringLiteral("Il database %1 non esiste: non c'è nulla da esportare.")
+                           .arg(QDir::toNativeSeparators(database));
+        return result;
+    }
+    if (!Files::makePrivateFolder(folder)) {
+        result.error = QStringLiteral("La cartella %1 non si può creare: controllare il percorso e "
+                                      "i permessi.")
+                           .arg(QDir::toNativeSeparators(folder));
+        return result;
+    }
+    sqlite3 *raw = nullptr;
+    const int status = sqlite3_open_v2(QFile::encodeName(database).constData(), &raw,
+                                       SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> engine(raw, sqlite3_close);
+    if (status != SQLITE_OK) {
+        result.error = QStringLiteral("Il database %1 non si può aprire (%2).")
+                           .arg(QDir::toNativeSeparators(database), engineError(raw));
+        return result;
+    }
+    sqlite3_busy_timeout(raw, 5000);
+    // One read transaction: every file shows the same moment of the database.
+    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+
+    QStringList tables;
+    sqlite3_stmt *list = nullptr;
+    if (sqlite3_prepare_v2(raw,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                           "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid",
+                           -1, &list, nullptr) == SQLITE_OK) {
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(list)) == SQLITE_ROW)
+            tables << QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
+        if (step != SQLITE_DONE)
+            tables.clear();
+    }
+    sqlite3_finalize(list);
+    if (tables.isEmpty()) {
+        result.error = QStringLiteral("Le tabelle del database %1 non si possono leggere (%2).")
+                           .arg(QDir::toNativeSeparators(database), engineError(raw));
+        return result;
+    }
+
+    QStringList failed;
+    for (const QString &table : tables) {
+        const QString path = QDir(folder).filePath(table + QStringLiteral(".csv"));
+        QString error;
+        const qint64 rows = writeTable(raw, table, path, error);
+        if (rows < 0) {
+            failed << QStringLiteral("%1 (%2)").arg(table, error);
+            continue;
+        }
+        result.files
+            << QStringLiteral("%1: %2 righe").arg(QDir::toNativeSeparators(path)).arg(rows);
+    }
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    if (!failed.isEmpty()) {
+        result.error = QStringLiteral("Non è stato possibile esportare: %1. Se il database è "
+                                      "danneggiato, esportare l'ultima copia di sicurezza.")
+                           .arg(failed.join(QStringLiteral("; ")));
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+Result serverToCsv(const QString &folder)
+{
+    Result result;
+    if (!Files::makePrivateFolder(folder)) {
+        result.error = QStringLiteral("La cartella %1 non si può creare: controllare il percorso e "
+                                      "i permessi.")
+                           .arg(QDir::toNativeSeparators(folder));
+        return result;
+    }
+    const Connection connection;
+    if (!connection.isOpen()) {
+        result.error = DatabaseFile::failure(connection).databaseText();
+        return result;
+    }
+    QSqlDatabase db = connection.database();
+    QSqlQuery transaction(db);
+    // One snapshot: every file shows the same moment of the database.
+    if (!transaction.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))) {
+        result.error = Engine::explained(transaction.lastError()).databaseText();
+        return result;
+    }
+    QStringList failed;
+    for (const Schema::Table &table : Schema::declaredTables()) {
+        const QString path = QDir(folder).filePath(table.name + QStringLiteral(".csv"));
+        QString error;
+        const qint64 rows = writeServerTable(db, table, path, error);
+        if (rows < 0) {
+            failed << QStringLiteral("%1 (%2)").arg(table.name, error);
+            continue;
+        }
+        result.files
+            << QStringLiteral("%1: %2 righe").arg(QDir::toNativeSeparators(path)).arg(rows);
+    }
+    transaction.exec(QStringLiteral("COMMIT"));
+    if (!failed.isEmpty()) {
+        result.error = QStringLiteral("Non è stato possibile esportare: %1.")
+                           .arg(failed.join(QStringLiteral("; ")));
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace Export

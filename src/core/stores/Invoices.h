@@ -1,0 +1,143 @@
+#pragma once
+
+#include "core/db/Database.h"
+#include "core/db/ListRows.h"
+#include "core/db/TextRows.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// One row of Fatture. A fee or amount the row does not hold is std::nullopt.
+struct Invoice
+{
+    int year = 0;                       // anno_riferimento: the year of the numbering
+    qint64 number = 0;                  // numerofattura: 1, 2, 3 ... within the year
+    std::optional<double> visit;        // Importo_visita
+    std::optional<double> vaccines;     // Importo_vaccini
+    std::optional<double> surgery;      // Importo_chirurgia
+    std::optional<double> medical;      // Importo_prest_mediche
+    std::optional<double> laboratory;   // esami_di_laboratorio
+    std::optional<double> therapy;      // importo_terapia
+    QString date;                       // data_fattura, as typed ("dd/mm/yy" by default)
+    std::optional<double> taxable;      // totale_imponibile
+    std::optional<double> vat;          // iva_20
+    std::optional<double> enpav;        // enpav_2
+    std::optional<double> withholding;  // ritenuta_acconto (legal persons only)
+    std::optional<double> invoiceTotal; // Totale_fattura (legal persons only)
+    std::optional<double> total;        // totale_complessivo: the amount to be paid
+    QString clientCode;                 // Codice_cliente, the client's code as text
+    QString paymentType;                // Tipo_Pagamento
+    QString state;                      // stato_fattura: "Attiva" or "Annullata"
+    int vatRate = 20;                   // aliquota_iva: the rate it was computed at (20 if absent)
+};
+
+// The amounts an entry screen works out from the sum S of the fees, each from S itself,
+// multiplication before division, rounded to 2 decimals with ties to even. S stays unrounded.
+struct Amounts
+{
+    double total = 0; // S
+    double taxable = 0;
+    double enpav = 0;
+    double vat = 0;
+    std::optional<double> withholding;  // legal persons only
+    std::optional<double> invoiceTotal; // legal persons only
+    int vatRate = 20;
+};
+
+namespace Invoices {
+
+// S of the six fees, added in this order: vaccines, visit, surgery, medical, laboratory, therapy.
+double feeSum(double vaccines, double visit, double surgery, double medical, double laboratory,
+              double therapy);
+// Fees gross of IVA and ENPAV. At 20%: S = taxable + 2% + 20% of the taxable amount. At 22%
+// the ENPAV contribution bears IVA too: S = taxable x 1.02 x 1.22 = 1.2444 x taxable.
+Amounts privatePerson(double sum, int vatRate = 20);
+// Fees net of the 20% withholding. At 20%: S = 1.024 x taxable; at 22%: S = 1.0444 x taxable.
+Amounts legalPerson(double sum, int vatRate = 20);
+
+inline const QString Issued = QStringLiteral("Attiva");
+inline const QString Cancelled = QStringLiteral("Annullata");
+
+// The columns of Fatture in the order fromRow() reads them, for a SELECT of one's own.
+QString columns();
+Invoice fromRow(const Query &query);
+
+// Each read below reports a database failure to the user itself; `failed` (when given) tells a
+// failure apart from "nothing found".
+
+// The invoice with that number in that year of the numbering.
+std::optional<Invoice> fetch(const Connection &db, qint64 number, int year, bool *failed = nullptr);
+// The invoices whose Codice_cliente is that text, in storing order.
+QList<Invoice> ofClient(const Connection &db, const QString &clientCode, bool *failed = nullptr);
+// The invoices whose data_fattura is exactly that text, in storing order.
+QList<Invoice> ofDate(const Connection &db, const QString &date, bool *failed = nullptr);
+
+// The invoices of ofClient() and of ofDate() as the print and search screens list them: number,
+// date, total (in the clinic's form, empty when absent), then the year (of ofClient()) or the
+// client's code and the year (of ofDate()). Read as the list shows them (see ListRows); nullptr
+// after reporting a failure.
+std::unique_ptr<ListRows> ofClientRows(const QString &clientCode,
+                                       const ListRows::Sizes &sizes = ListRows::Sizes());
+std::unique_ptr<ListRows> ofDateRows(const QString &date,
+                                     const ListRows::Sizes &sizes = ListRows::Sizes());
+
+// Marks the invoice with that number in that year "Annullata", whatever its state; false when
+// there is none (or the write failed: `failed` tells which).
+bool cancel(const Connection &db, qint64 number, int year, bool *failed = nullptr);
+
+// Every invoice as the register list shows it, in storing order, with the sums of the totals of
+// the issued and of the cancelled ones (a row in any other state is in neither sum).
+struct Register
+{
+    // Number, date, total, state, client code, visit, vaccines, surgery, medical, laboratory,
+    // therapy, IVA, ENPAV: amounts in the clinic's form, an absent value as empty text.
+    TextRows rows;
+    double issued = 0;
+    double cancelled = 0;
+};
+// std::nullopt after reporting a failure.
+std::optional<Register> wholeRegister(const Connection &db);
+// The same register read as the list shows it (see ListRows), the totals over every invoice.
+struct RegisterList
+{
+    std::unique_ptr<ListRows> rows;
+    double issued = 0;
+    double cancelled = 0;
+};
+std::optional<RegisterList> registerList(const ListRows::Sizes &sizes = ListRows::Sizes());
+
+// The record browser reaches invoices by rowid, in storing order, and reads and writes named
+// columns of Fatture; a value is a column's stored value as it is (null when absent).
+enum class Step { First, Previous, Next, Last, Same };
+struct StoredRow
+{
+    qint64 rowid = 0;
+    QVariantList values; // in the order of the columns asked for
+};
+// The invoice one step from the one with rowid `from` (First and Last ignore it); std::nullopt
+// when there is none there, or after reporting a failure.
+std::optional<StoredRow> browse(const Connection &db, const QStringList &columns, Step step,
+                                qint64 from = 0);
+// Whether an invoice other than the one with rowid `except` has that number in that year.
+bool numberTaken(const Connection &db, qint64 year, qint64 number, qint64 except, bool *failed);
+using ColumnValues = QList<std::pair<QString, QVariant>>;
+// Writes these columns of the invoice with that rowid in one statement; false after reporting
+// a failure.
+bool update(const Connection &db, qint64 rowid, const ColumnValues &changes);
+
+// Gives the invoice the next number of `invoice.year` and writes it in state "Attiva"; the
+// counter and the row are written together or not at all. Returns the number, or 0 after
+// reporting a failure.
+qint64 store(const Connection &db, Invoice invoice);
+
+// The number the next invoice of that year would get: one more than the larger of the year's
+// counter and the year's highest stored number. 0 after reporting a failure.
+qint64 nextNumber(const Connection &db, int year);
+
+} // namespace Invoices

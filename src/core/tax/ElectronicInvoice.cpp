@@ -1,0 +1,776 @@
+#include "core/tax/ElectronicInvoice.h"
+
+#include "core/Clock.h"
+#include "core/tax/FiscalCodes.h"
+#include "core/tax/InvoiceSchema.h"
+#include "core/Surname.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace ElectronicInvoice {
+
+namespace {
+
+const QString NoRecipient = QStringLiteral("0000000");
+
+bool isLegalPerson(const Invoice &invoice)
+{
+    return invoice.withholding.has_value();
+}
+
+// The 20% private-person invoice reckons IVA on the fees alone, not on the ENPAV contribution;
+// every other invoice charges IVA on the contribution too.
+bool enpavBearsVat(const Invoice &invoice)
+{
+    return invoice.vatRate != Studio::OldVatRate || isLegalPerson(invoice);
+}
+
+qint64 cents(const std::optional<double> &value)
+{
+    return value ? std::llround(*value * 100) : 0;
+}
+
+QString amountText(qint64 amount)
+{
+    const qint64 magnitude = amount < 0 ? -amount : amount;
+    return QStringLiteral("%1%2.%3")
+        .arg(amount < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString rateText(int rate)
+{
+    return QStringLiteral("%1.00").arg(rate);
+}
+
+QString clientLabel(const Client &client)
+{
+    const QString name = (Surname::fromStorage(client.surname).trimmed() + QLatin1Char(' ') +
+                          client.firstName.trimmed())
+                             .trimmed();
+    return QStringLiteral("del cliente %1 (codice %2)")
+        .arg(name.isEmpty() ? QStringLiteral("senza nome") : name)
+        .arg(client.code);
+}
+
+// A client with a first name is a person; a company keeps its name in the surname alone.
+bool clientIsCompany(const Client &client)
+{
+    return client.personType.trimmed().compare(QLatin1String("Giuridica"), Qt::CaseInsensitive) ==
+               0 ||
+           client.firstName.trimmed().isEmpty();
+}
+
+std::optional<QString> paymentCode(const QString &paymentType)
+{
+    const QString type = paymentType.trimmed();
+    if (type.compare(QLatin1String("Contanti"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("MP01");
+    if (type.compare(QLatin1String("Pos"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("MP08");
+    if (type.compare(QLatin1String("Assegno"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("MP02");
+    return std::nullopt;
+}
+
+struct Fee
+{
+    const char *description;
+    std::optional<double> value;
+};
+
+QList<Fee> fees(const Invoice &invoice)
+{
+    return {
+        {"Visita", invoice.visit},
+        {"Vaccinazioni", invoice.vaccines},
+        {"Chirurgia", invoice.surgery},
+        {"Prestazioni mediche", invoice.medical},
+        {"Esami di laboratorio", invoice.laboratory},
+        {"Terapia", invoice.therapy},
+    };
+}
+
+// The amounts of the summary of one rate: the base the file declares and how far it had to move
+// from the lines and the contribution so that base x rate gives the invoice's own IVA.
+struct Summary
+{
+    qint64 lines = 0;
+    qint64 rounding = 0; // Arrotondamento
+    qint64 taxable() const { return lines + rounding; }
+};
+
+bool taxMatches(qint64 taxable, int rate, qint64 tax)
+{
+    // |tax - taxable x rate / 100| <= half a cent, in hundredths of a cent.
+    const qint64 difference = tax * 10000 - taxable * rate * 100;
+    return (difference < 0 ? -difference : difference) <= 5000;
+}
+
+Summary taxedSummary(const Invoice &invoice)
+{
+    Summary summary;
+    summary.lines = cents(invoice.taxable) + (enpavBearsVat(invoice) ? cents(invoice.enpav) : 0);
+    const qint64 tax = cents(invoice.vat);
+    // The invoice's IVA was worked out from the fees, the base from rounded parts: they can be a
+    // cent or two apart, which the summary states as its rounding.
+    for (qint64 step = 0; step <= 100; ++step) {
+        for (const qint64 rounding : {step, -step}) {
+            if (taxMatches(summary.lines + rounding, invoice.vatRate, tax)) {
+                summary.rounding = rounding;
+                return summary;
+            }
+        }
+    }
+    return summary;
+}
+
+class Writer
+{
+public:
+    explicit Writer(QByteArray *out) : m_xml(out) { m_xml.setAutoFormatting(true); }
+    QXmlStreamWriter &xml() { return m_xml; }
+    void open(const char *name) { m_xml.writeStartElement(QLatin1String(name)); }
+    void close() { m_xml.writeEndElement(); }
+    void text(const char *name, const QString &value)
+    {
+        m_xml.writeTextElement(QLatin1String(name), value);
+    }
+
+private:
+    QXmlStreamWriter m_xml;
+};
+
+void writeAddress(Writer &w, const QString &address, const QString &postCode, const QString &town,
+                  const QString &province)
+{
+    w.open("Sede");
+    w.text("Indirizzo", address.trimmed());
+    w.text("CAP", postCode.trimmed());
+    w.text("Comune", town.trimmed());
+    w.text("Provincia", province.trimmed().toUpper());
+    w.text("Nazione", QStringLiteral("IT"));
+    w.close();
+}
+
+void writeNames(Writer &w, bool company, const QString &surname, const QString &name)
+{
+    w.open("Anagrafica");
+    if (company) {
+        w.text("Denominazione", surname.trimmed());
+    } else {
+        w.text("Nome", name.trimmed());
+        w.text("Cognome", surname.trimmed());
+    }
+    w.close();
+}
+
+// Where in the file a schema violation lies, in words: "il CAP del cliente".
+QString placeOf(const InvoiceSchema::Violation &violation)
+{
+    static const QHash<QString, QString> fields = {
+        {QStringLiteral("CAP"), QStringLiteral("il CAP")},
+        {QStringLiteral("Provincia"), QStringLiteral("la Provincia")},
+        {QStringLiteral("Indirizzo"), QStringLiteral("l'Indirizzo")},
+        {QStringLiteral("Comune"), QStringLiteral("la Città")},
+        {QStringLiteral("Denominazione"), QStringLiteral("il nome (ragione sociale)")},
+        {QStringLiteral("Nome"), QStringLiteral("il Nome")},
+        {QStringLiteral("Cognome"), QStringLiteral("il Cognome")},
+        {QStringLiteral("IdCodice"), QStringLiteral("la Partita IVA")},
+        {QStringLiteral("CodiceFiscale"), QStringLiteral("il Codice Fiscale")},
+        {QStringLiteral("CodiceDestinatario"), QStringLiteral("il Codice Destinatario")},
+        {QStringLiteral("PECDestinatario"), QStringLiteral("l'indirizzo PEC")},
+        {QStringLiteral("Data"), QStringLiteral("la data della fattura")},
+        {QStringLiteral("Numero"), QStringLiteral("il numero della fattura")},
+        {QStringLiteral("Descrizione"), QStringLiteral("la descrizione di una riga")},
+    };
+    QString place =
+        fields.value(violation.element, QStringLiteral("il campo %1").arg(violation.element));
+    if (violation.path.contains(QLatin1String("CessionarioCommittente")))
+        place += QStringLiteral(" del cliente");
+    else if (violation.path.contains(QLatin1String("CedentePrestatore")) ||
+             violation.path.contains(QLatin1String("IdTrasmittente")))
+        place += QStringLiteral(" dello studio");
+    return place;
+}
+
+} // namespace
+
+std::optional<Subject> find(const Connection &db, qint64 number, int year, bool *failed)
+{
+    bool readFailed = false;
+    const std::optional<Invoice> invoice = Invoices::fetch(db, number, year, &readFailed);
+    if (failed)
+        *failed = readFailed;
+    if (!invoice)
+        return std::nullopt;
+    Subject subject;
+    subject.invoice = *invoice;
+
+    subject.client = Clients::byCode(db, invoice->clientCode, &readFailed);
+    if (readFailed) {
+        if (failed)
+            *failed = true;
+        return std::nullopt;
+    }
+    if (!subject.client)
+        return subject;
+    const qint64 code = subject.client->code;
+    Query recipient(db, QStringLiteral("SELECT codice_destinatario, pec_destinatario FROM "
+                                       "DestinatariFatturaElettronica WHERE Codice_cliente = "
+                                       ":code"));
+    recipient.bind(QStringLiteral(":code"), code);
+    if (!recipient.exec()) {
+        if (failed)
+            *failed = true;
+        return std::nullopt;
+    }
+    if (recipient.next()) {
+        subject.recipient.code = recipient.text(QStringLiteral("codice_destinatario"));
+        subject.recipient.pec = recipient.text(QStringLiteral("pec_destinatario"));
+    }
+    return subject;
+}
+
+QString recipientProblem(const Recipient &recipient)
+{
+    static const QRegularExpression code(QStringLiteral("^[A-Z0-9]{7}$"));
+    static const QRegularExpression pec(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    const QString typedCode = recipient.code.trimmed().toUpper();
+    const QString typedPec = recipient.pec.trimmed();
+    if (!typedCode.isEmpty() && !code.match(typedCode).hasMatch())
+        return QStringLiteral("Codice Destinatario non valido: sono 7 lettere o cifre, per "
+                              "esempio M5UXCR1 (0000000 se il cliente non ne ha uno)");
+    if (!typedPec.isEmpty() &&
+        (!pec.match(typedPec).hasMatch() || typedPec.size() < 7 || typedPec.size() > 256))
+        return QStringLiteral("Indirizzo PEC non valido: scrivere un indirizzo come "
+                              "nome@pec.it");
+    return {};
+}
+
+bool keepRecipient(const Connection &db, qint64 clientCode, const Recipient &recipient)
+{
+    Query keep(db, QStringLiteral("INSERT INTO DestinatariFatturaElettronica (Codice_cliente, "
+                                  "codice_destinatario, pec_destinatario) VALUES (:code, "
+                                  ":recipient, :pec) ON CONFLICT (Codice_cliente) DO UPDATE SET "
+                                  "codice_destinatario = excluded.codice_destinatario, "
+                                  "pec_destinatario = excluded.pec_destinatario"));
+    keep.bind(QStringLiteral(":code"), clientCode)
+        .bind(QStringLiteral(":recipient"), recipient.code.trimmed().toUpper())
+        .bind(QStringLiteral(":pec"), recipient.pec.trimmed());
+    return keep.exec();
+}
+
+std::optional<QDate> invoiceDay(const QString &text)
+{
+    static const QRegularExpression shape(
+        QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{2}|[0-9]{4})$"));
+    const QRegularExpressionMatch match = shape.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    int year = match.captured(3).toInt();
+    if (match.captured(3).size() == 2) {
+        const int century = Clock::currentYear() / 100 * 100;
+        year += century;
+        if (year > Clock::currentYear())
+            year -= 100;
+    }
+    const QDate day(year, match.captured(2).toInt(), match.captured(1).toInt());
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+QStringList refusals(const Subject &subject, const StudioData &studio)
+{
+    QStringList found;
+    const Invoice &invoice = subject.invoice;
+    const QString which = QStringLiteral("La fattura %1/%2").arg(invoice.number).arg(invoice.year);
+
+    if (invoice.state == Invoices::Cancelled)
+        return {which + QStringLiteral(" è annullata: non si emette la fattura elettronica di "
+                                       "una fattura annullata")};
+    if (invoice.state != Invoices::Issued)
+        return {which + QStringLiteral(" non è nello stato \"Attiva\"")};
+    if (!subject.client)
+        return {which + QStringLiteral(" è intestata al cliente con codice %1, che non è in "
+                                       "anagrafica")
+                            .arg(invoice.clientCode)};
+    const Client &client = *subject.client;
+    const QString whose = clientLabel(client);
+    if (!isLegalPerson(invoice) && client.vatNumber.trimmed().isEmpty())
+        return {which + QStringLiteral(" è di una persona fisica senza Partita IVA (%1): non "
+                                       "va al Sistema di Interscambio, i suoi dati vanno al "
+                                       "Sistema Tessera Sanitaria. Resta la fattura su carta.")
+                            .arg(whose.mid(4))};
+
+    const std::optional<QDate> day = invoiceDay(invoice.date);
+    if (!day)
+        found << which + QStringLiteral(" ha una data che non si legge (\"%1\"): serve una data "
+                                        "come 15/03/26")
+                             .arg(invoice.date);
+    else if (invoice.vatRate == Studio::OldVatRate && *day > LastDayAtTwenty)
+        found << which + QStringLiteral(" è calcolata con l'IVA al 20%, ma è del %1: dal 1° "
+                                        "ottobre 2013 l'IVA è al 22% e la fattura elettronica "
+                                        "non si può emettere")
+                             .arg(day->toString(QStringLiteral("dd/MM/yyyy")));
+
+    for (const Studio::Problem &problem : Studio::problems(studio))
+        found << QStringLiteral("Dati fiscali dello studio (menu Fatture): ") + problem.message;
+
+    const bool company = clientIsCompany(client);
+    const QString surname = Surname::fromStorage(client.surname).trimmed();
+    if (surname.isEmpty())
+        found << QStringLiteral("Manca il %1 %2")
+                     .arg(company ? QStringLiteral("nome (ragione sociale)")
+                                  : QStringLiteral("Cognome"),
+                          whose);
+    else if (!FiscalCodes::isLatinText(surname, company ? 80 : 60))
+        found << QStringLiteral("Il %1 %2 è troppo lungo o contiene caratteri non ammessi")
+                     .arg(company ? QStringLiteral("nome") : QStringLiteral("Cognome"), whose);
+    if (!company && !FiscalCodes::isLatinText(client.firstName.trimmed(), 60))
+        found << QStringLiteral("Il Nome %1 è troppo lungo o contiene caratteri non ammessi")
+                     .arg(whose);
+    if (client.address.trimmed().isEmpty())
+        found << QStringLiteral("Manca l'Indirizzo %1").arg(whose);
+    else if (!FiscalCodes::isLatinText(client.address.trimmed(), 60))
+        found << QStringLiteral("L'Indirizzo %1 è troppo lungo o contiene caratteri non "
+                                "ammessi")
+                     .arg(whose);
+    if (client.postCode.trimmed().isEmpty())
+        found << QStringLiteral("Manca il CAP %1").arg(whose);
+    else if (!FiscalCodes::isPostCode(client.postCode.trimmed()))
+        found << QStringLiteral("Il CAP %1 non è valido (\"%2\"): sono 5 cifre, per esempio "
+                                "00185")
+                     .arg(whose, client.postCode);
+    if (client.city.trimmed().isEmpty())
+        found << QStringLiteral("Manca la Città %1").arg(whose);
+    else if (!FiscalCodes::isLatinText(client.city.trimmed(), 60))
+        found << QStringLiteral("La Città %1 è troppo lunga o contiene caratteri non ammessi")
+                     .arg(whose);
+    if (client.province.trimmed().isEmpty())
+        found << QStringLiteral("Manca la Provincia %1").arg(whose);
+    else if (!FiscalCodes::isProvince(client.province.trimmed().toUpper()))
+        found << QStringLiteral("La Provincia %1 non è valida (\"%2\"): è la sigla di 2 "
+                                "lettere, per esempio RM")
+                     .arg(whose, client.province);
+    const QString vatNumber = client.vatNumber.trimmed();
+    const QString taxCode = client.taxCode.trimmed();
+    if (!vatNumber.isEmpty() && !FiscalCodes::isVatNumber(vatNumber))
+        found << QStringLiteral("La Partita IVA %1 non è valida (\"%2\"): sono 11 cifre e "
+                                "l'ultima è la cifra di controllo")
+                     .arg(whose, client.vatNumber);
+    if (!taxCode.isEmpty() && !FiscalCodes::isTaxCode(taxCode))
+        found << QStringLiteral("Il Codice Fiscale %1 non è valido (\"%2\"): sono 16 lettere "
+                                "e cifre con il carattere di controllo, oppure 11 cifre")
+                     .arg(whose, client.taxCode);
+    if (vatNumber.isEmpty() && taxCode.isEmpty())
+        found << QStringLiteral("Mancano la Partita IVA e il Codice Fiscale %1").arg(whose);
+
+    if (!paymentCode(invoice.paymentType))
+        found << which + QStringLiteral(" ha un tipo di pagamento sconosciuto (\"%1\"): sono "
+                                        "ammessi Contanti, Pos e Assegno")
+                             .arg(invoice.paymentType);
+    if (!invoice.taxable || !invoice.vat || !invoice.enpav)
+        found << which + QStringLiteral(" non ha gli importi calcolati (imponibile, IVA, ENPAV)");
+    else if (lines(invoice).isEmpty())
+        found << which + QStringLiteral(" non ha importi da fatturare");
+    const QString recipient = recipientProblem(subject.recipient);
+    if (!recipient.isEmpty())
+        found << recipient + QLatin1Char(' ') + whose;
+    return found;
+}
+
+QList<Line> lines(const Invoice &invoice)
+{
+    QList<Line> found;
+    QList<double> values;
+    double sum = 0;
+    for (const Fee &fee : fees(invoice)) {
+        if (!fee.value || *fee.value == 0)
+            continue;
+        found.append({QString::fromUtf8(fee.description), 0});
+        values.append(*fee.value);
+        sum += *fee.value;
+    }
+    if (found.isEmpty() || sum == 0)
+        return {};
+    // Each fee's share of the taxable amount in whole cents; the cents left over go to the
+    // largest remainders, so the lines add up to the taxable amount exactly.
+    const qint64 taxable = cents(invoice.taxable);
+    QList<double> remainders;
+    qint64 given = 0;
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        const double share = values[i] * static_cast<double>(taxable) / sum;
+        found[i].netCents = static_cast<qint64>(std::floor(share));
+        remainders.append(share - std::floor(share));
+        given += found[i].netCents;
+    }
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < found.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(), [&remainders](qsizetype a, qsizetype b) {
+        return remainders[a] > remainders[b];
+    });
+    qint64 left = taxable - given;
+    for (qsizetype k = 0; left != 0; k = (k + 1) % order.size()) {
+        found[order[k]].netCents += left > 0 ? 1 : -1;
+        left += left > 0 ? -1 : 1;
+    }
+    return found;
+}
+
+QByteArray document(const Subject &subject, const StudioData &studio, const QString &progressive)
+{
+    const Invoice &invoice = subject.invoice;
+    const Client &client = subject.client.value_or(Client());
+    const bool legal = isLegalPerson(invoice);
+    const QString rate = rateText(invoice.vatRate);
+    const bool enpavTaxed = enpavBearsVat(invoice);
+    const qint64 taxable = cents(invoice.taxable);
+    const qint64 enpav = cents(invoice.enpav);
+    const qint64 vat = cents(invoice.vat);
+    const qint64 withholding = cents(invoice.withholding);
+    const qint64 total = taxable + enpav + vat;
+    const QString studioTaxCode = studio.taxCode.trimmed().toUpper();
+
+    QByteArray out;
+    Writer w(&out);
+    QXmlStreamWriter &xml = w.xml();
+    const QString ns =
+        QStringLiteral("http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2");
+    xml.writeStartDocument();
+    xml.writeNamespace(ns, QStringLiteral("p"));
+    xml.writeNamespace(QStringLiteral("http://www.w3.org/2000/09/xmldsig#"), QStringLiteral("ds"));
+    xml.writeStartElement(ns, QStringLiteral("FatturaElettronica"));
+    xml.writeAttribute(QStringLiteral("versione"), QStringLiteral("FPR12"));
+
+    w.open("FatturaElettronicaHeader");
+    w.open("DatiTrasmissione");
+    w.open("IdTrasmittente");
+    w.text("IdPaese", QStringLiteral("IT"));
+    w.text("IdCodice", studioTaxCode);
+    w.close();
+    w.text("ProgressivoInvio", progressive);
+    w.text("FormatoTrasmissione", QStringLiteral("FPR12"));
+    const QString code = subject.recipient.code.trimmed().toUpper();
+    const QString pec = subject.recipient.pec.trimmed();
+    if (!code.isEmpty() && code != NoRecipient) {
+        w.text("CodiceDestinatario", code);
+    } else {
+        w.text("CodiceDestinatario", NoRecipient);
+        if (!pec.isEmpty())
+            w.text("PECDestinatario", pec);
+    }
+    w.close(); // DatiTrasmissione
+
+    w.open("CedentePrestatore");
+    w.open("DatiAnagrafici");
+    w.open("IdFiscaleIVA");
+    w.text("IdPaese", QStringLiteral("IT"));
+    w.text("IdCodice", studio.vatNumber.trimmed());
+    w.close();
+    w.text("CodiceFiscale", studioTaxCode);
+    writeNames(w, studio.name.trimmed().isEmpty(), studio.surname, studio.name);
+    w.text("RegimeFiscale", QStringLiteral("RF01"));
+    w.close(); // DatiAnagrafici
+    writeAddress(w, studio.address, studio.postCode, studio.town, studio.province);
+    w.close(); // CedentePrestatore
+
+    w.open("CessionarioCommittente");
+    w.open("DatiAnagrafici");
+    if (!client.vatNumber.trimmed().isEmpty()) {
+        w.open("IdFiscaleIVA");
+        w.text("IdPaese", QStringLiteral("IT"));
+        w.text("IdCodice", client.vatNumber.trimmed());
+        w.close();
+    }
+    if (!client.taxCode.trimmed().isEmpty())
+        w.text("CodiceFiscale", client.taxCode.trimmed().toUpper());
+    writeNames(w, clientIsCompany(client), Surname::fromStorage(client.surname), client.firstName);
+    w.close(); // DatiAnagrafici
+    writeAddress(w, client.address, client.postCode, client.city, client.province);
+    w.close(); // CessionarioCommittente
+    w.close(); // FatturaElettronicaHeader
+
+    w.open("FatturaElettronicaBody");
+    w.open("DatiGenerali");
+    w.open("DatiGeneraliDocumento");
+    w.text("TipoDocumento", QStringLiteral("TD01"));
+    w.text("Divisa", QStringLiteral("EUR"));
+    const std::optional<QDate> day = invoiceDay(invoice.date);
+    w.text("Data", day ? day->toString(Qt::ISODate) : QString());
+    w.text("Numero", QString::number(invoice.number));
+    if (legal) {
+        w.open("DatiRitenuta");
+        w.text("TipoRitenuta", QStringLiteral("RT01"));
+        w.text("ImportoRitenuta", amountText(withholding));
+        w.text("AliquotaRitenuta", QStringLiteral("20.00"));
+        w.text("CausalePagamento", QStringLiteral("A"));
+        w.close();
+    }
+    w.open("DatiCassaPrevidenziale");
+    w.text("TipoCassa", QStringLiteral("TC11"));
+    w.text("AlCassa", QStringLiteral("2.00"));
+    w.text("ImportoContributoCassa", amountText(enpav));
+    w.text("ImponibileCassa", amountText(taxable));
+    w.text("AliquotaIVA", enpavTaxed ? rate : QStringLiteral("0.00"));
+    if (!enpavTaxed)
+        w.text("Natura", QStringLiteral("N2.2"));
+    w.close();
+    w.text("ImportoTotaleDocumento", amountText(total));
+    w.close(); // DatiGeneraliDocumento
+    w.close(); // DatiGenerali
+
+    w.open("DatiBeniServizi");
+    int number = 0;
+    for (const Line &line : lines(invoice)) {
+        w.open("DettaglioLinee");
+        w.text("NumeroLinea", QString::number(++number));
+        w.text("Descrizione", line.description);
+        w.text("PrezzoUnitario", amountText(line.netCents));
+        w.text("PrezzoTotale", amountText(line.netCents));
+        w.text("AliquotaIVA", rate);
+        if (legal)
+            w.text("Ritenuta", QStringLiteral("SI"));
+        w.close();
+    }
+    const Summary summary = taxedSummary(invoice);
+    w.open("DatiRiepilogo");
+    w.text("AliquotaIVA", rate);
+    if (summary.rounding != 0)
+        w.text("Arrotondamento", amountText(summary.rounding));
+    w.text("ImponibileImporto", amountText(summary.taxable()));
+    w.text("Imposta", amountText(vat));
+    w.text("EsigibilitaIVA", QStringLiteral("I"));
+    w.close();
+    if (!enpavTaxed && enpav != 0) {
+        w.open("DatiRiepilogo");
+        w.text("AliquotaIVA", QStringLiteral("0.00"));
+        w.text("Natura", QStringLiteral("N2.2"));
+        w.text("ImponibileImporto", amountText(enpav));
+        w.text("Imposta", QStringLiteral("0.00"));
+        w.close();
+    }
+    w.close(); // DatiBeniServizi
+
+    w.open("DatiPagamento");
+    w.text("CondizioniPagamento", QStringLiteral("TP02"));
+    w.open("DettaglioPagamento");
+    w.text("ModalitaPagamento", paymentCode(invoice.paymentType).value_or(QString()));
+    w.text("ImportoPagamento", amountText(total - withholding));
+    w.close();
+    w.close(); // DatiPagamento
+    w.close(); // FatturaElettronicaBody
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
+QStringList sumProblems(const QByteArray &document)
+{
+    struct Totals
+    {
+        qint64 lines = 0;
+        qint64 fund = 0;
+    };
+    struct Stated
+    {
+        int rate = 0;
+        qint64 rounding = 0;
+        qint64 taxable = 0;
+        qint64 tax = 0;
+    };
+    QHash<int, Totals> byRate; // rate in hundredths of a per cent
+    QList<Stated> summaries;
+
+    const auto amount = [](const QString &text) {
+        return std::llround(text.trimmed().toDouble() * 100);
+    };
+    QXmlStreamReader xml(document);
+    QString block;
+    qint64 blockAmount = 0;
+    int blockRate = 0;
+    Stated stated;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        const QString name = xml.name().toString();
+        if (xml.isStartElement()) {
+            if (name == QLatin1String("DettaglioLinee") ||
+                name == QLatin1String("DatiCassaPrevidenziale") ||
+                name == QLatin1String("DatiRiepilogo")) {
+                block = name;
+                blockAmount = 0;
+                blockRate = 0;
+                stated = Stated();
+                continue;
+            }
+            if (block.isEmpty())
+                continue;
+            const QString value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (name == QLatin1String("AliquotaIVA")) {
+                blockRate = static_cast<int>(amount(value));
+                stated.rate = blockRate;
+            } else if (name == QLatin1String("PrezzoTotale") ||
+                       name == QLatin1String("ImportoContributoCassa")) {
+                blockAmount = amount(value);
+            } else if (name == QLatin1String("Arrotondamento")) {
+                stated.rounding = amount(value);
+            } else if (name == QLatin1String("ImponibileImporto")) {
+                stated.taxable = amount(value);
+            } else if (name == QLatin1String("Imposta")) {
+                stated.tax = amount(value);
+            }
+        } else if (xml.isEndElement() && name == block) {
+            if (block == QLatin1String("DettaglioLinee"))
+                byRate[blockRate].lines += blockAmount;
+            else if (block == QLatin1String("DatiCassaPrevidenziale"))
+                byRate[blockRate].fund += blockAmount;
+            else
+                summaries.append(stated);
+            block.clear();
+        }
+    }
+    QStringList found;
+    if (xml.hasError()) {
+        found << QStringLiteral("Il file non si rilegge: %1").arg(xml.errorString());
+        return found;
+    }
+    QHash<int, bool> summarised;
+    for (const Stated &summary : summaries) {
+        summarised[summary.rate] = true;
+        const QString rate = amountText(summary.rate);
+        const Totals totals = byRate.value(summary.rate);
+        const qint64 expected = totals.lines + totals.fund + summary.rounding;
+        if (std::llabs(summary.taxable - expected) > 100)
+            found << QStringLiteral("Imponibile dell'aliquota %1%: %2 dichiarati, ma righe e "
+                                    "contributo ENPAV fanno %3")
+                         .arg(rate, amountText(summary.taxable), amountText(expected));
+        if (!taxMatches(summary.taxable, summary.rate / 100, summary.tax) ||
+            summary.rate % 100 != 0)
+            found << QStringLiteral("Imposta dell'aliquota %1%: %2 dichiarati, ma %3 x %1% fa "
+                                    "un'altra cifra")
+                         .arg(rate, amountText(summary.tax), amountText(summary.taxable));
+    }
+    for (auto it = byRate.cbegin(); it != byRate.cend(); ++it) {
+        if (!summarised.value(it.key()))
+            found
+                << QStringLiteral("Manca il riepilogo dell'aliquota %1%").arg(amountText(it.key()));
+    }
+    if (summaries.isEmpty())
+        found << QStringLiteral("Manca il riepilogo per aliquota IVA");
+    return found;
+}
+
+QStringList schemaProblems(const QByteArray &document)
+{
+    QStringList found;
+    for (const InvoiceSchema::Violation &violation : InvoiceSchema::check(document)) {
+        if (violation.element.isEmpty()) {
+            found << violation.message;
+            continue;
+        }
+        found << QStringLiteral("Fattura elettronica non valida: %1 non è accettato (riga %2: "
+                                "%3)")
+                     .arg(placeOf(violation))
+                     .arg(violation.line)
+                     .arg(violation.message);
+    }
+    return found;
+}
+
+QString defaultFolder()
+{
+    return QDir::current().filePath(QStringLiteral("fatture-elettroniche"));
+}
+
+Outcome generate(qint64 number, int year, const QString &folder)
+{
+    Outcome outcome;
+    std::optional<Subject> subject;
+    {
+        const Connection db;
+        if (!db.isOpen()) {
+            outcome.problems << QStringLiteral("Impossibile aprire il database");
+            return outcome;
+        }
+        bool failed = false;
+        subject = find(db, number, year, &failed);
+        if (failed) {
+            outcome.problems << QStringLiteral("Impossibile leggere la fattura dal database");
+            return outcome;
+        }
+    }
+    if (!subject) {
+        outcome.problems
+            << QStringLiteral("Nessuna fattura numero %1 dell'anno %2").arg(number).arg(year);
+        return outcome;
+    }
+    StudioData studio = Studio::load();
+    outcome.problems = refusals(*subject, studio);
+    if (!outcome.problems.isEmpty())
+        return outcome;
+
+    QDir target(folder);
+    if (!target.mkpath(QStringLiteral("."))) {
+        outcome.problems << QStringLiteral("Impossibile creare la cartella %1").arg(folder);
+        return outcome;
+    }
+    // Every file name is used once: a progressive whose file is already there is skipped.
+    int progressive = studio.nextProgressive;
+    const auto fileName = [&studio](int value) {
+        return QStringLiteral("IT%1_%2.xml")
+            .arg(studio.taxCode.trimmed().toUpper(), Studio::progressiveText(value));
+    };
+    while (progressive <= Studio::LastProgressive && target.exists(fileName(progressive)))
+        ++progressive;
+    if (progressive > Studio::LastProgressive) {
+        outcome.problems << QStringLiteral("Progressivo esaurito: il prossimo supera 99999");
+        return outcome;
+    }
+    const QString path = QFileInfo(target.filePath(fileName(progressive))).absoluteFilePath();
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+            file.write(document(*subject, studio, Studio::progressiveText(progressive))) < 0 ||
+            !file.flush()) {
+            outcome.problems << QStringLiteral("Impossibile scrivere il file %1: %2")
+                                    .arg(path, file.errorString());
+            file.close();
+            QFile::remove(path);
+            return outcome;
+        }
+    }
+    // What is checked is the file as it lies on disk.
+    QFile written(path);
+    QByteArray text;
+    if (written.open(QIODevice::ReadOnly))
+        text = written.readAll();
+    written.close();
+    outcome.problems = schemaProblems(text) + sumProblems(text);
+    if (!outcome.problems.isEmpty()) {
+        QFile::remove(path);
+        return outcome;
+    }
+    if (!Studio::setNextProgressive(progressive + 1)) {
+        QFile::remove(path);
+        outcome.problems << QStringLiteral("Impossibile aggiornare il progressivo nel file delle "
+                                           "impostazioni: il file non è stato tenuto");
+        return outcome;
+    }
+    outcome.path = path;
+    return outcome;
+}
+
+} // namespace ElectronicInvoice
