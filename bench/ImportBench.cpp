@@ -5,8 +5,8 @@
 //
 //   bench_import
 
-#include "core/import/AccessImport.h"
 #include "core/db/Schema.h"
+#include "core/import/AccessImport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -12,10 +12,10 @@
 //   bench_lists -million   also 1,000,000 clients
 //   bench_lists -keep DIR  build (or reuse) the databases under DIR and leave them there
 
-#include "core/stores/Clients.h"
 #include "core/db/Database.h"
-#include "core/stores/Invoices.h"
 #include "core/db/ListRows.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Invoices.h"
 #include "core/stores/Patients.h"
 #include "shell/Screens.h"
 #include "ui/Messages.h"

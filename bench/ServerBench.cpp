@@ -11,8 +11,8 @@
 
 #include "RegisterData.h"
 #include "core/db/Database.h"
-#include "core/safety/DatabaseCopy.h"
 #include "core/db/Engine.h"
+#include "core/safety/DatabaseCopy.h"
 #include "core/stores/Invoices.h"
 #include "shell/Screens.h"
 #include "support/PrivateServer.h"

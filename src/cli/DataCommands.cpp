@@ -1,10 +1,10 @@
 #include "cli/DataCommands.h"
 
 #include "cli/CommandLine.h"
-#include "core/safety/Backup.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
+#include "core/safety/Backup.h"
 #include "core/safety/Export.h"
 #include "core/safety/ServerBackup.h"
 

@@ -1,9 +1,9 @@
 #include "cli/ImportCommand.h"
 
 #include "cli/CommandLine.h"
+#include "core/db/Database.h"
 #include "core/import/AccessImport.h"
 #include "core/import/AccessReader.h"
-#include "core/db/Database.h"
 
 #include <QElapsedTimer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "clients/Sections.h"
-#include "core/stores/Clients.h"
 #include "core/db/Database.h"
+#include "core/stores/Clients.h"
 #include "ui/Form.h"
 #include "ui/Screen.h"
 

@@ -1,9 +1,9 @@
 #include "invoicing/FatturaElettronica.h"
 
 #include "core/Clock.h"
-#include "core/tax/ElectronicInvoice.h"
 #include "core/Money.h"
 #include "core/Surname.h"
+#include "core/tax/ElectronicInvoice.h"
 #include "invoicing/InvoiceByNumber.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"

@@ -1,10 +1,10 @@
 #include "invoicing/InvoiceByNumber.h"
 
-#include "core/stores/Clients.h"
 #include "core/Clock.h"
-#include "core/db/Database.h"
-#include "core/stores/Invoices.h"
 #include "core/Money.h"
+#include "core/db/Database.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Invoices.h"
 #include "invoicing/VatRateLabel.h"
 #include "ui/Messages.h"
 

@@ -1,8 +1,8 @@
 #include "invoicing/InvoiceEntry.h"
 
-#include "core/stores/Clients.h"
 #include "core/Clock.h"
 #include "core/Money.h"
+#include "core/stores/Clients.h"
 #include "core/tax/StudioData.h"
 #include "invoicing/VatRateLabel.h"
 #include "ui/Form.h"

@@ -1,8 +1,8 @@
 #include "invoicing/InvoicePrint.h"
 
-#include "core/stores/Clients.h"
 #include "core/Money.h"
 #include "core/Surname.h"
+#include "core/stores/Clients.h"
 #include "printing/Layout.h"
 #include "printing/Letterhead.h"
 #include "printing/Page.h"

@@ -1,7 +1,7 @@
 #include "invoicing/ListaS.h"
 
-#include "core/stores/Invoices.h"
 #include "core/Money.h"
+#include "core/stores/Invoices.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"

@@ -1,9 +1,9 @@
 #include "invoicing/RicercaSperA.h"
 
-#include "core/stores/Clients.h"
-#include "core/stores/Invoices.h"
 #include "core/Money.h"
 #include "core/Surname.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Invoices.h"
 #include "invoicing/VatRateLabel.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"

@@ -1,7 +1,7 @@
 #include "invoicing/ScorriS.h"
 
-#include "core/stores/Invoices.h"
 #include "core/Money.h"
+#include "core/stores/Invoices.h"
 #include "core/stores/StoredAmount.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"

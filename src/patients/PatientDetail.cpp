@@ -1,8 +1,8 @@
 #include "patients/PatientDetail.h"
 
 #include "clients/ClientLookup.h"
-#include "core/stores/Clients.h"
 #include "core/Surname.h"
+#include "core/stores/Clients.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
 

@@ -1,10 +1,10 @@
 #include "shell/BackupSchedule.h"
 
-#include "core/safety/Backup.h"
 #include "core/Clock.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
+#include "core/safety/Backup.h"
 #include "ui/Messages.h"
 
 #include <QCoreApplication>

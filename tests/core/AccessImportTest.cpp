@@ -1,7 +1,7 @@
 #include "ClinicArchive.h"
 
-#include "core/import/AccessImport.h"
 #include "core/db/Database.h"
+#include "core/import/AccessImport.h"
 #include "core/stores/Invoices.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"

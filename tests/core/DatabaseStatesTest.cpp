@@ -1,7 +1,7 @@
 #include "SafetyFixtures.h"
 
-#include "core/safety/Backup.h"
 #include "core/db/Schema.h"
+#include "core/safety/Backup.h"
 #include "support/TestMain.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "core/db/Engine.h"
-#include "core/db/Database.h"
 #include "core/Settings.h"
+#include "core/db/Database.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"

@@ -1,5 +1,5 @@
-#include "core/tax/FiscalCodes.h"
 #include "core/Settings.h"
+#include "core/tax/FiscalCodes.h"
 #include "core/tax/StudioData.h"
 #include "support/TestMain.h"
 

@@ -1,5 +1,5 @@
-#include "core/stores/Clients.h"
 #include "core/db/Database.h"
+#include "core/stores/Clients.h"
 #include "core/stores/Invoices.h"
 #include "core/stores/RecordCards.h"
 #include "support/Fixtures.h"

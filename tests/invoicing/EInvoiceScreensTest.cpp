@@ -1,5 +1,5 @@
-#include "core/stores/Invoices.h"
 #include "core/Settings.h"
+#include "core/stores/Invoices.h"
 #include "core/tax/StudioData.h"
 #include "invoicing/InvoicePrint.h"
 #include "printing/Printing.h"

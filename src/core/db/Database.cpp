@@ -1,9 +1,9 @@
 #include "core/db/Database.h"
 
+#include "core/Files.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
 #include "core/db/Failures.h"
-#include "core/Files.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/TextRows.h"

@@ -1,10 +1,10 @@
 #include "core/db/Engine.h"
 
+#include "core/Settings.h"
 #include "core/db/Database.h"
 #include "core/db/Failures.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
-#include "core/Settings.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,11 +1,11 @@
 #include "core/import/AccessImport.h"
 
-#include "core/safety/Backup.h"
 #include "core/Files.h"
+#include "core/safety/Backup.h"
 
 #include "core/Money.h"
-#include "core/db/Schema.h"
 #include "core/ShortDate.h"
+#include "core/db/Schema.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,16 +1,16 @@
 #include "core/safety/Backup.h"
 
 #include "core/Clock.h"
+#include "core/Files.h"
+#include "core/Settings.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
-#include "core/Files.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -235,9 +235,7 @@ QString verifiedCopy(const QString &source, const QString &target)
 
 QString folder()
 {
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Zampalog"),
-                             QStringLiteral("Zampalog"));
-    const QString chosen = settings.value(QStringLiteral("backup/cartella")).toString();
+    const QString chosen = Settings::open()->value(QStringLiteral("backup/cartella")).toString();
     const QDir beside = QFileInfo(DatabaseFile::path()).absoluteDir();
     return QDir::cleanPath(beside.filePath(chosen.isEmpty() ? QStringLiteral("backup") : chosen));
 }

@@ -1,9 +1,9 @@
 #include "core/safety/Export.h"
 
+#include "core/Files.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
-#include "core/Files.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
 

@@ -1,7 +1,7 @@
 #include "core/stores/Clients.h"
 
-#include "core/db/Engine.h"
 #include "core/Surname.h"
+#include "core/db/Engine.h"
 
 namespace Clients {
 

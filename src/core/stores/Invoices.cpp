@@ -1,7 +1,7 @@
 #include "core/stores/Invoices.h"
 
-#include "core/db/Engine.h"
 #include "core/Money.h"
+#include "core/db/Engine.h"
 #include "core/stores/StoredAmount.h"
 
 #include <QVariant>

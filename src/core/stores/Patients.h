@@ -2,8 +2,8 @@
 
 #include "core/db/Database.h"
 #include "core/db/ListRows.h"
-#include "core/stores/Outcome.h"
 #include "core/db/TextRows.h"
+#include "core/stores/Outcome.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "core/tax/ElectronicInvoice.h"
 
 #include "core/Clock.h"
+#include "core/Surname.h"
 #include "core/tax/FiscalCodes.h"
 #include "core/tax/InvoiceSchema.h"
-#include "core/Surname.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/stores/Clients.h"
 #include "core/db/Database.h"
+#include "core/stores/Clients.h"
 #include "core/stores/Invoices.h"
 #include "core/tax/StudioData.h"
 

@@ -1,7 +1,7 @@
 #include "core/tax/StudioData.h"
 
-#include "core/tax/FiscalCodes.h"
 #include "core/Settings.h"
+#include "core/tax/FiscalCodes.h"
 
 namespace Studio {
 

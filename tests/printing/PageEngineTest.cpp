@@ -22,7 +22,7 @@ double lineHeight12()
 
 } // namespace
 
-class EngineTest : public QObject
+class PageEngineTest : public QObject
 {
     Q_OBJECT
 
@@ -342,5 +342,5 @@ private slots:
     }
 };
 
-ZAMPALOG_TEST(EngineTest)
-#include "EngineTest.moc"
+ZAMPALOG_TEST(PageEngineTest)
+#include "PageEngineTest.moc"
