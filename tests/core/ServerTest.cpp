@@ -1,13 +1,13 @@
 #include "cli/CommandLine.h"
-#include "core/stores/Clients.h"
 #include "core/db/Database.h"
 #include "core/db/Engine.h"
-#include "core/stores/Invoices.h"
 #include "core/db/ListRows.h"
-#include "core/stores/Patients.h"
 #include "core/db/Schema.h"
-#include "core/safety/ServerBackup.h"
 #include "core/db/ServerSchema.h"
+#include "core/safety/ServerBackup.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Invoices.h"
+#include "core/stores/Patients.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
 #include "support/PrivateServer.h"
@@ -587,6 +587,9 @@ private slots:
                          "WHERE numerofattura = 1");
             TestDb::exec("INSERT INTO Numerazione (anno_riferimento, numero_fattura) VALUES "
                          "(2026, 2)");
+            TestDb::exec("INSERT INTO Richiami (Codice_paziente, Codice_cliente, tipo_richiamo, "
+                         "data_scadenza, giorno_scadenza, stato_richiamo, numero_avvisi) VALUES "
+                         "(1, 2, 'Vaccino', '07/04/27', 20270407, 'da avvisare', 0)");
         };
         const auto exported = [](const QString &folder) {
             QCOMPARE(CommandLine::run({"zampalog", "--export", folder}).value_or(-1), 0);
