@@ -1,9 +1,16 @@
+#include "cli/CommandLine.h"
 #include "core/RecallNotices.h"
+#include "core/Settings.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
 #include "support/TestMain.h"
 
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +81,42 @@ QStringList states()
                              row["canale_ultimo_avviso"].toString()}
                      .join('|');
     return found;
+}
+
+// What a command of the command line printed on standard output and standard error, and its
+// status.
+struct CommandRun
+{
+    int status = -1;
+    QString output;
+    QString errors;
+};
+
+CommandRun runCommand(const QStringList &arguments)
+{
+    CommandRun result;
+    QTemporaryFile out;
+    QTemporaryFile err;
+    if (!out.open() || !err.open())
+        return result;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(STDOUT_FILENO);
+    const int savedErr = dup(STDERR_FILENO);
+    dup2(out.handle(), STDOUT_FILENO);
+    dup2(err.handle(), STDERR_FILENO);
+    result.status = CommandLine::run(QStringList{"zampalog"} + arguments).value_or(-1);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedOut);
+    close(savedErr);
+    out.seek(0);
+    err.seek(0);
+    result.output = QString::fromUtf8(out.readAll());
+    result.errors = QString::fromUtf8(err.readAll());
+    return result;
 }
 
 } // namespace
@@ -182,6 +225,43 @@ private slots:
         // Only the owner whose message was taken is marked.
         QCOMPARE(states(), (QStringList{"avvisato|1|14/12/26|e-mail", "avvisato|1|14/12/26|e-mail",
                                         "da avvisare|0||", "da avvisare|0||"}));
+    }
+
+    // The daily job: what it sent and what failed, and the second run of the day sends nothing.
+    void dailyCommandTwiceInADay()
+    {
+        MailServer server;
+        QVERIFY2(server.start(), qPrintable(server.problem()));
+        WorkFolder folder;
+        FixedDay day(Today);
+        Settings::useFile(folder.filePath("impostazioni.ini"));
+        const auto usersFile = qScopeGuard([] { Settings::useFile(QString()); });
+        QVERIFY(Mail::save(settingsFor(server, MailServer::Security::StartTls)));
+        seedOwners();
+        // D'Amico's address is one the server refuses.
+        TestDb::exec("UPDATE Anagrafica SET e_mail = 'anna@' WHERE cognome = 'D_Amico'");
+
+        CommandRun first = runCommand({"--richiami-email"});
+        QCOMPARE(first.status, 1);
+        QVERIFY2(first.output.contains("Inviato a Bianchi Èva <eva@esempio.it>: 2 richiami\n"),
+                 qPrintable(first.output));
+        QVERIFY2(first.errors.contains("NON inviato a D'Amico Anna <anna@>: "),
+                 qPrintable(first.errors));
+        QVERIFY(first.output.contains("Avvisi inviati: 1; non inviati: 1."));
+        QVERIFY(!first.output.contains("segreta") && !first.errors.contains("segreta"));
+        QCOMPARE(server.messages().size(), 1);
+
+        // Mended address: the second run of the day sends only what the first could not.
+        TestDb::exec("UPDATE Anagrafica SET e_mail = 'anna@esempio.it' WHERE cognome = 'D_Amico'");
+        CommandRun second = runCommand({"--richiami-email"});
+        QCOMPARE(second.status, 0);
+        QVERIFY2(second.output.contains("Inviato a D'Amico Anna <anna@esempio.it>: 1 richiami"),
+                 qPrintable(second.output));
+        QVERIFY(!second.output.contains("Bianchi"));
+        CommandRun third = runCommand({"--richiami-email"});
+        QCOMPARE(third.status, 0);
+        QCOMPARE(third.output, QString("Nessun avviso da inviare oggi (14/12/26).\n"));
+        QCOMPARE(server.messages().size(), 2);
     }
 
     void incompleteSettingsSendNothing()
