@@ -5,6 +5,7 @@
 #include "cli/DesktopStart.h"
 #include "cli/EInvoiceCommand.h"
 #include "cli/ImportCommand.h"
+#include "cli/RecallCommand.h"
 
 #include <QCoreApplication>
 
@@ -56,6 +57,12 @@ const std::vector<Command> &commands()
                         "server postgresql://utente@server:porta/database), con i codici e i "
                         "contatori; tutto o niente, righe contate alla fine"),
          copyDatabase},
+        {QStringLiteral("--richiami-email"), QString(),
+         QStringLiteral("invia per e-mail gli avvisi dei richiami di oggi, uno per cliente, con il "
+                        "server di posta delle impostazioni; stampa gli invii riusciti e quelli "
+                        "non riusciti (uscita 1 se uno non è riuscito); mai due volte lo stesso "
+                        "giorno (per un'attività pianificata giornaliera)"),
+         recallEmails},
     };
     return all;
 }

@@ -61,6 +61,10 @@ void fillFile()
     TestDb::exec("INSERT INTO SchedaPaziente (Codice_cliente, NomePaziente, Terapia) VALUES "
                  "('1', 'Fido', 'Riposo')");
     TestDb::exec("INSERT INTO DestinatariFatturaElettronica VALUES (2, 'ABC1234', NULL)");
+    TestDb::exec("INSERT INTO Richiami (Codice_paziente, Codice_cliente, tipo_richiamo, "
+                 "descrizione, data_scadenza, giorno_scadenza, stato_richiamo, numero_avvisi, "
+                 "data_ultimo_avviso, canale_ultimo_avviso) VALUES (1, 1, 'Vaccino', "
+                 "'Polivalente', '07/04/27', 20270407, 'avvisato', 1, '01/04/27', 'e-mail')");
 }
 
 } // namespace
@@ -82,7 +86,7 @@ private slots:
             fillFile();
             original = everything();
         }
-        QCOMPARE(original.size(), 12);
+        QCOMPARE(original.size(), 13);
         ServerDatabase database(m_server, "copia");
         QVERIFY(database.isValid());
         QCOMPARE(CommandLine::run(

@@ -135,6 +135,13 @@ private slots:
         QTest::newRow("DestinatariFatturaElettronica")
             << "DestinatariFatturaElettronica"
             << QStringList{"Codice_cliente", "codice_destinatario", "pec_destinatario"};
+        QTest::newRow("Richiami") << "Richiami"
+                                  << QStringList{"Codice_richiamo",      "Codice_paziente",
+                                                 "Codice_cliente",       "tipo_richiamo",
+                                                 "descrizione",          "data_scadenza",
+                                                 "giorno_scadenza",      "stato_richiamo",
+                                                 "numero_avvisi",        "data_ultimo_avviso",
+                                                 "canale_ultimo_avviso", "nota"};
     }
     void newDatabaseHasEveryTable()
     {

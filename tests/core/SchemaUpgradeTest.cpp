@@ -52,6 +52,9 @@ private slots:
                                 "'DestinatariFatturaElettronica'")
                      .toInt(),
                  1);
+        QCOMPARE(
+            TestDb::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Richiami'").toInt(),
+            1);
         QCOMPARE(TestDb::scalar("PRAGMA user_version").toInt(), Schema::Version);
         // The row written before the rate existed counts as 20%.
         const std::optional<Invoice> invoice = Invoices::fetch(db, 1, 2026);

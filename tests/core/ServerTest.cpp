@@ -587,6 +587,9 @@ private slots:
                          "WHERE numerofattura = 1");
             TestDb::exec("INSERT INTO Numerazione (anno_riferimento, numero_fattura) VALUES "
                          "(2026, 2)");
+            TestDb::exec("INSERT INTO Richiami (Codice_paziente, Codice_cliente, tipo_richiamo, "
+                         "data_scadenza, giorno_scadenza, stato_richiamo, numero_avvisi) VALUES "
+                         "(1, 2, 'Vaccino', '07/04/27', 20270407, 'da avvisare', 0)");
         };
         const auto exported = [](const QString &folder) {
             QCOMPARE(CommandLine::run({"zampalog", "--export", folder}).value_or(-1), 0);

@@ -118,6 +118,26 @@ const QStringList statements = {
         Codice_cliente INTEGER PRIMARY KEY,
         codice_destinatario TEXT COLLATE NOCASE,
         pec_destinatario TEXT COLLATE NOCASE))"),
+    // Recalls that bring an animal back (a vaccination, a follow-up): data_scadenza is the due
+    // day as every date is kept ("dd/mm/yy"), giorno_scadenza the same day as yyyymmdd, which
+    // orders the rows and selects a period.
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Richiami (
+        Codice_richiamo INTEGER PRIMARY KEY AUTOINCREMENT,
+        Codice_paziente INTEGER,
+        Codice_cliente INTEGER,
+        tipo_richiamo TEXT COLLATE NOCASE,
+        descrizione TEXT COLLATE NOCASE,
+        data_scadenza TEXT COLLATE NOCASE,
+        giorno_scadenza INTEGER,
+        stato_richiamo TEXT COLLATE NOCASE,
+        numero_avvisi INTEGER DEFAULT 0,
+        data_ultimo_avviso TEXT COLLATE NOCASE,
+        canale_ultimo_avviso TEXT COLLATE NOCASE,
+        nota TEXT COLLATE NOCASE))"),
+    QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS Richiami_giorno_scadenza ON Richiami(giorno_scadenza)"),
+    QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS Richiami_Codice_paziente ON Richiami(Codice_paziente)"),
 };
 
 using Schema::Column;

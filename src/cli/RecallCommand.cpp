@@ -1,0 +1,55 @@
+#include "cli/RecallCommand.h"
+
+#include "cli/CommandLine.h"
+#include "core/Clock.h"
+#include "core/RecallNotices.h"
+#include "core/ShortDate.h"
+
+namespace CommandLine {
+
+int recallEmails(const QStringList &arguments)
+{
+    if (!arguments.isEmpty()) {
+        printError(QStringLiteral("Uso: zampalog --richiami-email"));
+        return 2;
+    }
+    const MailSettings settings = Mail::load();
+    const QString missing = settings.missing();
+    if (!missing.isEmpty()) {
+        printError(QStringLiteral("Nessun avviso inviato: %1 (gruppo [posta] del file delle "
+                                  "impostazioni).")
+                       .arg(missing));
+        return 1;
+    }
+    const QDate today = Clock::today();
+    const Connection db;
+    if (!db.isOpen())
+        return 1;
+    bool failed = false;
+    const std::vector<DueRecall> due = RecallNotices::dueForEmail(db, today, &failed);
+    if (failed)
+        return 1;
+    if (due.empty()) {
+        print(QStringLiteral("Nessun avviso da inviare oggi (%1).").arg(ShortDate::format(today)));
+        return 0;
+    }
+    int sent = 0;
+    int notSent = 0;
+    RecallNotices::sendEmails(db, Recalls::byOwner(due), settings, today,
+                              [&sent, &notSent](const RecallNotices::Sent &one) {
+                                  if (one.error.isEmpty()) {
+                                      ++sent;
+                                      print(QStringLiteral("Inviato a %1 <%2>: %3 richiami")
+                                                .arg(one.owner, one.address)
+                                                .arg(one.recalls));
+                                  } else {
+                                      ++notSent;
+                                      printError(QStringLiteral("NON inviato a %1 <%2>: %3")
+                                                     .arg(one.owner, one.address, one.error));
+                                  }
+                              });
+    print(QStringLiteral("Avvisi inviati: %1; non inviati: %2.").arg(sent).arg(notSent));
+    return notSent == 0 ? 0 : 1;
+}
+
+} // namespace CommandLine

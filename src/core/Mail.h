@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The clinic's own mail server, kept in the owner-only settings file (group "posta"). The
+// password is read from there and handed to the mail library only: it is never shown, written
+// to a message or logged.
+struct MailSettings
+{
+    enum class Security { StartTls, Ssl };
+    QString server;
+    int port = 587;
+    Security security = Security::StartTls;
+    QString user;
+    QString password;
+    QString sender;  // the From address
+    QString clinic;  // the clinic's name, for {studio}
+    QString subject; // with placeholders (RecallNotices)
+    QString text;    // with placeholders (RecallNotices)
+    // A certificate to trust besides the system's (a clinic's own server); empty: the system's.
+    QString certificate;
+
+    // What is missing for sending, in Italian; empty when complete.
+    [[nodiscard]] QString missing() const;
+};
+
+namespace Mail {
+MailSettings load();
+// False when the settings file cannot be written.
+bool save(const MailSettings &settings);
+
+struct Message
+{
+    QString to;
+    QString subject;
+    QString text;
+};
+
+// One session with the server: it connects at the first message and stays connected for the
+// next ones. Each send() is one message; a failure says why in Italian.
+class Session
+{
+public:
+    explicit Session(MailSettings settings);
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // Empty when the server took the message; otherwise why not, in Italian.
+    QString send(const Message &message);
+
+private:
+    struct Handle;
+    MailSettings m_settings;
+    std::unique_ptr<Handle> m_handle;
+};
+
+// The message as it goes to the server: headers, UTF-8 text in base64.
+QByteArray compose(const QString &from, const Message &message);
+} // namespace Mail

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Mail.h"
+#include "core/stores/Recalls.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The notices that tell owners what is due: their texts, the SMS file, the e-mails sent and the
+// recalls marked after each.
+namespace RecallNotices {
+
+// The placeholders of a notice's subject and text: {cliente} (the owner), {animale} (the
+// animals, joined), {tipo} (the kinds), {scadenza} (the earliest due day), {descrizione},
+// {elenco} (one line per recall: animal, kind, description, due day), {studio} (the clinic).
+QString fill(const QString &pattern, const OwnerRecalls &owner, const QString &clinic);
+// One line of {elenco}.
+QString line(const DueRecall &recall);
+
+// The file for an SMS service, RFC 4180 CSV in UTF-8: "cliente,telefono,testo", one row per
+// owner with a phone; the owners without one are named in withoutPhone.
+QByteArray smsCsv(const std::vector<OwnerRecalls> &owners, const QString &pattern,
+                  const QString &clinic, QStringList *withoutPhone);
+
+// The recalls an e-mail is due for on that day: the owner has an address, the recall is
+// still to be done and
+// - never notified, due within NoticeDays or already past;
+// - or notified fewer than MaxNotices times, already past, the last notice at least
+//   ReminderDays old.
+// So a recall is never sent twice in a day, and a second notice follows an unanswered first.
+inline constexpr int NoticeDays = 30;
+inline constexpr int ReminderDays = 14;
+inline constexpr int MaxNotices = 3;
+std::vector<DueRecall> dueForEmail(const Connection &db, const QDate &day, bool *failed = nullptr);
+
+struct Sent
+{
+    QString owner;
+    QString address;
+    int recalls = 0;
+    QString error; // empty when sent and marked
+};
+
+// Sends one e-mail per owner through one session, marking each owner's recalls "avvisato"
+// by "e-mail" on that day as soon as its message is taken; a failed message marks nothing and
+// the next owners go on. `progress` (when given) hears of each owner as it is done.
+std::vector<Sent> sendEmails(const Connection &db, const std::vector<OwnerRecalls> &owners,
+                             const MailSettings &settings, const QDate &day,
+                             const std::function<void(const Sent &)> &progress = {});
+} // namespace RecallNotices

@@ -1,0 +1,281 @@
+#include "cli/CommandLine.h"
+#include "core/RecallNotices.h"
+#include "core/Settings.h"
+#include "support/Fixtures.h"
+#include "support/MailServer.h"
+#include "support/TestMain.h"
+
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QDate Today(2026, 12, 14);
+
+// Bianchi Èva (two animals) and D'Amico Anna have an e-mail address, Verdi none; every recall
+// is within the next month.
+void seedOwners()
+{
+    const qint64 bianchi =
+        Fixtures::client("Bianchi", "Èva", {{"e_mail", "eva@esempio.it"}, {"tel_cellulare", "1"}});
+    const qint64 amico =
+        Fixtures::client("D_Amico", "Anna", {{"e_mail", "Anna <anna@esempio.it>"}});
+    const qint64 verdi = Fixtures::client("Verdi", "Ugo", {{"tel_abitazione", "06 1"}});
+    const Connection db;
+    const auto add = [&db](qint64 patient, qint64 owner, const QString &kind, const QString &what,
+                           const QString &due) {
+        Recall recall;
+        recall.patientCode = patient;
+        recall.ownerCode = owner;
+        recall.kind = kind;
+        recall.description = what;
+        recall.due = due;
+        QVERIFY(Recalls::insert(db, recall) > 0);
+    };
+    add(Fixtures::patient("Micio", bianchi, "Gatto"), bianchi, "Vaccino", "Trivalente felina",
+        "20/12/26");
+    add(Fixtures::patient("Pallina", bianchi), bianchi, "Antiparassitario", "Compressa",
+        "02/01/27");
+    add(Fixtures::patient("Birba", amico), amico, "Controllo", "", "10/12/26");
+    add(Fixtures::patient("Fido", verdi), verdi, "Vaccino", "Polivalente", "22/12/26");
+}
+
+MailSettings settingsFor(const MailServer &server, MailServer::Security security,
+                         const QString &password = QStringLiteral("segreta-è"))
+{
+    MailSettings settings;
+    settings.server = QStringLiteral("127.0.0.1");
+    settings.port = server.port();
+    settings.security = security == MailServer::Security::Ssl ? MailSettings::Security::Ssl
+                                                              : MailSettings::Security::StartTls;
+    settings.user = QStringLiteral("studio");
+    settings.password = password;
+    settings.sender = QStringLiteral("Clinica Zampa <clinica@esempio.it>");
+    settings.clinic = QStringLiteral("Clinica Veterinaria Città");
+    settings.subject = QStringLiteral("Richiamo per {animale} ({tipo}) - {studio}");
+    settings.text = QStringLiteral("Gentile {cliente},\n{elenco}\nPrima scadenza: {scadenza}.\n"
+                                   "{studio}");
+    settings.certificate = server.certificate();
+    return settings;
+}
+
+std::vector<RecallNotices::Sent> sendDue(const MailSettings &settings)
+{
+    const Connection db;
+    const std::vector<DueRecall> due = RecallNotices::dueForEmail(db, Today);
+    return RecallNotices::sendEmails(db, Recalls::byOwner(due), settings, Today);
+}
+
+QStringList states()
+{
+    QStringList found;
+    for (const QVariantMap &row :
+         TestDb::rows("SELECT stato_richiamo, numero_avvisi, data_ultimo_avviso, "
+                      "canale_ultimo_avviso FROM Richiami ORDER BY Codice_richiamo"))
+        found << QStringList{row["stato_richiamo"].toString(), row["numero_avvisi"].toString(),
+                             row["data_ultimo_avviso"].toString(),
+                             row["canale_ultimo_avviso"].toString()}
+                     .join('|');
+    return found;
+}
+
+// What a command of the command line printed on standard output and standard error, and its
+// status.
+struct CommandRun
+{
+    int status = -1;
+    QString output;
+    QString errors;
+};
+
+CommandRun runCommand(const QStringList &arguments)
+{
+    CommandRun result;
+    QTemporaryFile out;
+    QTemporaryFile err;
+    if (!out.open() || !err.open())
+        return result;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int savedOut = dup(STDOUT_FILENO);
+    const int savedErr = dup(STDERR_FILENO);
+    dup2(out.handle(), STDOUT_FILENO);
+    dup2(err.handle(), STDERR_FILENO);
+    result.status = CommandLine::run(QStringList{"zampalog"} + arguments).value_or(-1);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedOut);
+    close(savedErr);
+    out.seek(0);
+    err.seek(0);
+    result.output = QString::fromUtf8(out.readAll());
+    result.errors = QString::fromUtf8(err.readAll());
+    return result;
+}
+
+} // namespace
+
+// Recall notices by e-mail, through an SMTP server of the test's own.
+class RecallMailTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onePerOwner_data()
+    {
+        QTest::addColumn<bool>("ssl");
+        QTest::newRow("STARTTLS") << false;
+        QTest::newRow("SSL") << true;
+    }
+    void onePerOwner()
+    {
+        QFETCH(bool, ssl);
+        const MailServer::Security security =
+            ssl ? MailServer::Security::Ssl : MailServer::Security::StartTls;
+        MailServer server;
+        QVERIFY2(server.start({security}), qPrintable(server.problem()));
+        WorkFolder folder;
+        FixedDay day(Today);
+        seedOwners();
+
+        const std::vector<RecallNotices::Sent> sent = sendDue(settingsFor(server, security));
+        QCOMPARE(sent.size(), std::size_t(2));
+        for (const RecallNotices::Sent &one : sent)
+            QVERIFY2(one.error.isEmpty(), qPrintable(one.error));
+        const QList<MailServer::Received> received = server.messages();
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received[0].from, QString("clinica@esempio.it"));
+        QCOMPARE(received[0].to, QStringList{"eva@esempio.it"});
+        QCOMPARE(received[0].subject,
+                 QString("Richiamo per Micio, Pallina (Vaccino, Antiparassitario) - Clinica "
+                         "Veterinaria Città"));
+        QCOMPARE(received[0].text,
+                 QString("Gentile Bianchi Èva,\n"
+                         "- Micio: Vaccino (Trivalente felina) entro il 20/12/26\n"
+                         "- Pallina: Antiparassitario (Compressa) entro il 02/01/27\n"
+                         "Prima scadenza: 20/12/26.\n"
+                         "Clinica Veterinaria Città"));
+        QCOMPARE(received[1].to, QStringList{"anna@esempio.it"});
+        QVERIFY(received[1].text.startsWith("Gentile D'Amico Anna,\n- Birba: Controllo entro il "
+                                            "10/12/26\n"));
+        QCOMPARE(states(), (QStringList{"avvisato|1|14/12/26|e-mail", "avvisato|1|14/12/26|e-mail",
+                                        "avvisato|1|14/12/26|e-mail", "da avvisare|0||"}));
+
+        // The same day again: nothing is due any more.
+        QVERIFY(sendDue(settingsFor(server, security)).empty());
+        QCOMPARE(server.messages().size(), 2);
+    }
+
+    void secondNoticeAfterTwoWeeks()
+    {
+        MailServer server;
+        QVERIFY2(server.start(), qPrintable(server.problem()));
+        WorkFolder folder;
+        seedOwners();
+        const Connection db;
+        // D'Amico's recall, past due, had a letter 13 days ago: not yet; 14 days: a second one.
+        QVERIFY(Recalls::markNotified(db, {3}, "lettera", Today.addDays(-13)));
+        QVERIFY(Recalls::markNotified(db, {1, 2}, "e-mail", Today.addDays(-20)));
+        QVERIFY(RecallNotices::dueForEmail(db, Today).empty());
+        const std::vector<DueRecall> due = RecallNotices::dueForEmail(db, Today.addDays(1));
+        QCOMPARE(due.size(), std::size_t(1));
+        QCOMPARE(due[0].recall.code, 3);
+    }
+
+    void refusedLogin()
+    {
+        MailServer server;
+        QVERIFY2(server.start(), qPrintable(server.problem()));
+        WorkFolder folder;
+        seedOwners();
+        const std::vector<RecallNotices::Sent> sent =
+            sendDue(settingsFor(server, MailServer::Security::StartTls, "sbagliata-123"));
+        QCOMPARE(sent.size(), std::size_t(2));
+        for (const RecallNotices::Sent &one : sent) {
+            QVERIFY2(one.error.startsWith("il server di posta ha rifiutato l'utente o la password"),
+                     qPrintable(one.error));
+            QVERIFY(!one.error.contains("sbagliata"));
+        }
+        QVERIFY(server.messages().isEmpty());
+        QCOMPARE(states(), QStringList(4, "da avvisare|0||"));
+    }
+
+    void serverGoneMidRun()
+    {
+        MailServer server;
+        MailServer::Options options;
+        options.leaveAfter = 1;
+        QVERIFY2(server.start(options), qPrintable(server.problem()));
+        WorkFolder folder;
+        seedOwners();
+        const std::vector<RecallNotices::Sent> sent =
+            sendDue(settingsFor(server, MailServer::Security::StartTls));
+        QCOMPARE(sent.size(), std::size_t(2));
+        QVERIFY2(sent[0].error.isEmpty(), qPrintable(sent[0].error));
+        QVERIFY(!sent[1].error.isEmpty());
+        QVERIFY2(sent[1].error.contains("non risponde") || sent[1].error.contains("interrotta"),
+                 qPrintable(sent[1].error));
+        QCOMPARE(server.messages().size(), 1);
+        // Only the owner whose message was taken is marked.
+        QCOMPARE(states(), (QStringList{"avvisato|1|14/12/26|e-mail", "avvisato|1|14/12/26|e-mail",
+                                        "da avvisare|0||", "da avvisare|0||"}));
+    }
+
+    // The daily job: what it sent and what failed, and the second run of the day sends nothing.
+    void dailyCommandTwiceInADay()
+    {
+        MailServer server;
+        QVERIFY2(server.start(), qPrintable(server.problem()));
+        WorkFolder folder;
+        FixedDay day(Today);
+        Settings::useFile(folder.filePath("impostazioni.ini"));
+        const auto usersFile = qScopeGuard([] { Settings::useFile(QString()); });
+        QVERIFY(Mail::save(settingsFor(server, MailServer::Security::StartTls)));
+        seedOwners();
+        // D'Amico's address is one the server refuses.
+        TestDb::exec("UPDATE Anagrafica SET e_mail = 'anna@' WHERE cognome = 'D_Amico'");
+
+        CommandRun first = runCommand({"--richiami-email"});
+        QCOMPARE(first.status, 1);
+        QVERIFY2(first.output.contains("Inviato a Bianchi Èva <eva@esempio.it>: 2 richiami\n"),
+                 qPrintable(first.output));
+        QVERIFY2(first.errors.contains("NON inviato a D'Amico Anna <anna@>: "),
+                 qPrintable(first.errors));
+        QVERIFY(first.output.contains("Avvisi inviati: 1; non inviati: 1."));
+        QVERIFY(!first.output.contains("segreta") && !first.errors.contains("segreta"));
+        QCOMPARE(server.messages().size(), 1);
+
+        // Mended address: the second run of the day sends only what the first could not.
+        TestDb::exec("UPDATE Anagrafica SET e_mail = 'anna@esempio.it' WHERE cognome = 'D_Amico'");
+        CommandRun second = runCommand({"--richiami-email"});
+        QCOMPARE(second.status, 0);
+        QVERIFY2(second.output.contains("Inviato a D'Amico Anna <anna@esempio.it>: 1 richiami"),
+                 qPrintable(second.output));
+        QVERIFY(!second.output.contains("Bianchi"));
+        CommandRun third = runCommand({"--richiami-email"});
+        QCOMPARE(third.status, 0);
+        QCOMPARE(third.output, QString("Nessun avviso da inviare oggi (14/12/26).\n"));
+        QCOMPARE(server.messages().size(), 2);
+    }
+
+    void incompleteSettingsSendNothing()
+    {
+        WorkFolder folder;
+        seedOwners();
+        MailSettings settings;
+        settings.sender = "clinica@esempio.it";
+        const std::vector<RecallNotices::Sent> sent = sendDue(settings);
+        QCOMPARE(sent.size(), std::size_t(2));
+        QCOMPARE(sent[0].error, QString("Manca il server di posta nelle impostazioni"));
+        QCOMPARE(states(), QStringList(4, "da avvisare|0||"));
+    }
+};
+
+ZAMPALOG_TEST(RecallMailTest)
+#include "RecallMailTest.moc"

@@ -1,0 +1,267 @@
+#include "core/stores/Recalls.h"
+#include "support/Fixtures.h"
+#include "support/TestMain.h"
+
+#include <QTest>
+
+namespace {
+
+const QDate Today(2026, 12, 14);
+
+Recall recallOf(qint64 patient, qint64 owner, const QString &kind, const QString &due,
+                const QString &state = QString())
+{
+    Recall recall;
+    recall.patientCode = patient;
+    recall.ownerCode = owner;
+    recall.kind = kind;
+    recall.description = kind + " di " + due;
+    recall.due = due;
+    recall.state = state;
+    return recall;
+}
+
+// Three owners (Verdi has no e-mail, D'Amico has two animals) and recalls around 14/12/26:
+// codes 1 to 8 in the order written.
+void seedRecalls()
+{
+    const qint64 verdi = Fixtures::client("Verdi", "Ugo", {{"tel_abitazione", "06 111"}});
+    const qint64 amico = Fixtures::client(
+        "D_Amico", "Anna", {{"tel_cellulare", "333 222"}, {"e_mail", "anna@example.org"}});
+    const qint64 bianchi =
+        Fixtures::client("Bianchi", "Èva", {{"tel_cellulare", "333 444"}, {"e_mail", "eva@x.it"}});
+    const qint64 fido = Fixtures::patient("Fido", verdi);
+    const qint64 birba = Fixtures::patient("Birba", amico, "Gatto");
+    const qint64 rex = Fixtures::patient("Rex", amico);
+    const qint64 micio = Fixtures::patient("Micio", bianchi, "Gatto");
+    const Connection db;
+    const QList<Recall> recalls = {
+        recallOf(fido, verdi, "Vaccino", "01/12/26"),                       // 1 overdue
+        recallOf(birba, amico, "Vaccino", "10/01/27"),                      // 2 in 27 days
+        recallOf(rex, amico, "Controllo", "20/12/26", Recalls::Notified),   // 3
+        recallOf(rex, amico, "Vaccino", "14/01/27"),                        // 4 in 31 days
+        recallOf(micio, bianchi, "Antiparassitario", "14/12/26"),           // 5 today
+        recallOf(micio, bianchi, "Vaccino", "02/12/26", Recalls::Done),     // 6 done
+        recallOf(fido, verdi, "Controllo", "03/11/25", Recalls::Cancelled), // 7 cancelled
+        recallOf(birba, amico, "Altro", "05/06/27"),                        // 8 far off
+    };
+    for (const Recall &recall : recalls)
+        QVERIFY(Recalls::insert(db, recall) > 0);
+}
+
+QStringList codesOf(const std::vector<DueRecall> &recalls)
+{
+    QStringList codes;
+    for (const DueRecall &recall : recalls)
+        codes << QString::number(recall.recall.code);
+    return codes;
+}
+
+} // namespace
+
+// The recalls: their rows, the list of those due and the notices recorded.
+class RecallsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dayOf_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("day");
+        QTest::newRow("short year") << "05/03/27" << QDate(2027, 3, 5);
+        QTest::newRow("long year") << "05/03/2027" << QDate(2027, 3, 5);
+        QTest::newRow("blanks") << " 1/2/26 " << QDate(2026, 2, 1);
+        QTest::newRow("no such day") << "31/02/27" << QDate();
+        QTest::newRow("three-digit year") << "01/02/202" << QDate();
+        QTest::newRow("words") << "tra 1 mese" << QDate();
+    }
+    void dayOf()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, day);
+        QCOMPARE(Recalls::dayOf(text), day);
+    }
+
+    void storedAsTheProgramStoresDates()
+    {
+        WorkFolder folder;
+        const Connection db;
+        Recall recall = recallOf(4, 2, "Vaccino", "5/3/2027");
+        recall.note = "Ha paura dell'ago";
+        const qint64 code = Recalls::insert(db, recall);
+        QCOMPARE(code, 1);
+        const QVariantMap row = TestDb::rows("SELECT * FROM Richiami").value(0);
+        QCOMPARE(row.value("data_scadenza").toString(), QString("05/03/27"));
+        QCOMPARE(row.value("giorno_scadenza").toLongLong(), 20270305);
+        QCOMPARE(row.value("stato_richiamo").toString(), QString("da avvisare"));
+        QCOMPARE(row.value("numero_avvisi").toInt(), 0);
+        const std::optional<Recall> read = Recalls::byCode(db, code);
+        QVERIFY(read);
+        QCOMPARE(read->patientCode, 4);
+        QCOMPARE(read->ownerCode, 2);
+        QCOMPARE(read->note, QString("Ha paura dell'ago"));
+        QVERIFY(!Recalls::byCode(db, 99));
+    }
+
+    void doneSchedulesTheNextOne()
+    {
+        WorkFolder folder;
+        const Connection db;
+        Recall recall = recallOf(1, 1, "Vaccino", "29/02/28", Recalls::Notified);
+        recall.notices = 2;
+        recall.lastNotice = "20/02/28";
+        recall.lastChannel = "e-mail";
+        const qint64 first = Recalls::insert(db, recall);
+        QCOMPARE(Recalls::markDone(db, first, true), first + 1);
+        QCOMPARE(Recalls::byCode(db, first)->state, QString("eseguito"));
+        const Recall next = *Recalls::byCode(db, first + 1);
+        QCOMPARE(next.kind, QString("Vaccino"));
+        QCOMPARE(next.description, recall.description);
+        QCOMPARE(next.due, QString("28/02/29"));
+        QCOMPARE(next.state, QString("da avvisare"));
+        QCOMPARE(next.notices, 0);
+        QVERIFY(next.lastNotice.isEmpty());
+        QCOMPARE(Recalls::ofPatient(db, 1).size(), 2);
+
+        // Without the next one, only the state changes.
+        QCOMPARE(Recalls::markDone(db, first + 1, false), 0);
+        QCOMPARE(Recalls::ofPatient(db, 1).size(), 2);
+        QCOMPARE(Recalls::ofPatient(db, 1).last().state, QString("eseguito"));
+    }
+
+    void doneFailsWhole()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        const Connection db;
+        const qint64 first = Recalls::insert(db, recallOf(1, 1, "Vaccino", "01/02/27"));
+        TestDb::refuseInserts("Richiami", "rifiutato", TestDb::After);
+        QCOMPARE(Recalls::markDone(db, first, true), -1);
+        QCOMPARE(log.takeSummary().size(), 1);
+        TestDb::allowInserts("Richiami");
+        // The state went back with the refused next one.
+        QCOMPARE(Recalls::byCode(db, first)->state, QString("da avvisare"));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Richiami").toInt(), 1);
+    }
+
+    void noticesAreCounted()
+    {
+        WorkFolder folder;
+        const Connection db;
+        const qint64 a = Recalls::insert(db, recallOf(1, 1, "Vaccino", "01/02/27"));
+        const qint64 b = Recalls::insert(db, recallOf(2, 1, "Controllo", "03/02/27"));
+        const qint64 c = Recalls::insert(db, recallOf(3, 2, "Controllo", "03/02/27"));
+        QVERIFY(Recalls::markNotified(db, {a, b}, "lettera", QDate(2027, 1, 2)));
+        QVERIFY(Recalls::markNotified(db, {a}, "e-mail", QDate(2027, 1, 20)));
+        const Recall first = *Recalls::byCode(db, a);
+        QCOMPARE(first.state, QString("avvisato"));
+        QCOMPARE(first.notices, 2);
+        QCOMPARE(first.lastNotice, QString("20/01/27"));
+        QCOMPARE(first.lastChannel, QString("e-mail"));
+        const Recall second = *Recalls::byCode(db, b);
+        QCOMPARE(second.notices, 1);
+        QCOMPARE(second.lastChannel, QString("lettera"));
+        QCOMPARE(Recalls::byCode(db, c)->notices, 0);
+        QCOMPARE(Recalls::byCode(db, c)->state, QString("da avvisare"));
+    }
+
+    void dueList_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("states");
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QStringList>("owners");
+
+        // Owners by surname (Bianchi, D'Amico, Verdi), each one's recalls by due day.
+        QTest::newRow("overdue and next 30 days")
+            << QDate() << Today.addDays(30) << QString() << QStringList()
+            << QStringList{"5", "3", "2", "1"}
+            << QStringList{"Bianchi Èva", "D'Amico Anna", "Verdi Ugo"};
+        QTest::newRow("one kind") << QDate() << Today.addDays(30) << "Vaccino" << QStringList()
+                                  << QStringList{"2", "1"}
+                                  << QStringList{"D'Amico Anna", "Verdi Ugo"};
+        QTest::newRow("kind typed in capitals")
+            << QDate() << Today.addDays(30) << "VACCINO" << QStringList() << QStringList{"2", "1"}
+            << QStringList{"D'Amico Anna", "Verdi Ugo"};
+        QTest::newRow("only those never notified")
+            << QDate() << Today.addDays(30) << QString() << QStringList{"da avvisare"}
+            << QStringList{"5", "2", "1"}
+            << QStringList{"Bianchi Èva", "D'Amico Anna", "Verdi Ugo"};
+        QTest::newRow("done and cancelled")
+            << QDate() << QDate() << QString() << QStringList{"eseguito", "annullato"}
+            << QStringList{"6", "7"} << QStringList{"Bianchi Èva", "Verdi Ugo"};
+        QTest::newRow("a period") << QDate(2026, 12, 14) << QDate(2027, 1, 14) << QString()
+                                  << QStringList() << QStringList{"5", "3", "2", "4"}
+                                  << QStringList{"Bianchi Èva", "D'Amico Anna"};
+        QTest::newRow("no end") << Today << QDate() << QString() << QStringList()
+                                << QStringList{"5", "3", "2", "4", "8"}
+                                << QStringList{"Bianchi Èva", "D'Amico Anna"};
+        QTest::newRow("nothing") << QDate(2030, 1, 1) << QDate(2030, 12, 31) << QString()
+                                 << QStringList() << QStringList() << QStringList();
+    }
+    void dueList()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, states);
+        QFETCH(QStringList, codes);
+        QFETCH(QStringList, owners);
+        WorkFolder folder;
+        seedRecalls();
+        const Connection db;
+        bool failed = true;
+        const std::vector<DueRecall> due = Recalls::due(db, {from, to, kind, states}, &failed);
+        QVERIFY(!failed);
+        QCOMPARE(codesOf(due), codes);
+        QStringList names;
+        for (const OwnerRecalls &owner : Recalls::byOwner(due))
+            names << owner.first().ownerName();
+        QCOMPARE(names, owners);
+    }
+
+    void dueListAsShown()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        seedRecalls();
+        const Connection db;
+        const std::vector<DueRecall> due = Recalls::due(db, Recalls::defaultFilter());
+        const TextRows rows = Recalls::dueRows(due);
+        QCOMPARE(rows.size(), 4);
+        // The list shows the last row given first.
+        QStringList shown;
+        for (qsizetype i = rows.size() - 1; i >= 0; --i)
+            shown << rows.row(i).mid(0, 9).join('|');
+        QCOMPARE(shown, (QStringList{
+                            "Bianchi Èva|333 444|eva@x.it|Micio|Antiparassitario|Antiparassitario "
+                            "di 14/12/26|14/12/26|da avvisare|0",
+                            "D'Amico Anna|333 222|anna@example.org|Rex|Controllo|Controllo di "
+                            "20/12/26|20/12/26|avvisato|0",
+                            "|||Birba|Vaccino|Vaccino di 10/01/27|10/01/27|da avvisare|0",
+                            "Verdi Ugo|06 111||Fido|Vaccino|Vaccino di 01/12/26|01/12/26|da "
+                            "avvisare|0",
+                        }));
+        // The code follows the shown columns.
+        QCOMPARE(rows.cell(3, Recalls::dueHeadings().size()), QString("5"));
+    }
+
+    void readFailureIsReported()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        const Connection db;
+        TestDb::exec("DROP TABLE Richiami");
+        bool failed = false;
+        QVERIFY(Recalls::due(db, Recalls::defaultFilter(), &failed).empty());
+        QVERIFY(failed);
+        QVERIFY(!Recalls::markNotified(db, {1}, "SMS", Today));
+        QCOMPARE(log.takeSummary().size(), 2);
+    }
+};
+
+ZAMPALOG_TEST(RecallsTest)
+#include "RecallsTest.moc"
