@@ -1,3 +1,4 @@
+#include "cli/CommandLine.h"
 #include "core/Settings.h"
 #include "core/db/Database.h"
 #include "core/stores/Invoices.h"
@@ -555,6 +556,25 @@ private slots:
             states << QStringLiteral("%1 %2").arg(row.invoiceNumber).arg(row.state);
         QCOMPARE(states, (QStringList{QString("%1 da cancellare").arg(first),
                                       QString("%1 inviata (cancellazione)").arg(second)}));
+    }
+
+    // zampalog --sts ANNO [CARTELLA]: the files in the folder, a refusal in the status.
+    void commandLine()
+    {
+        const QString folder = m_folder->filePath(QStringLiteral("uscita"));
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026", folder}).value_or(-1), 0);
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        addInvoice(addClient("Fisica", "", ClientTaxCode), "01/02/26", 50);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026", folder}).value_or(-1), 0);
+        QCOMPARE(QDir(folder).entryList({"*.zip"}, QDir::Files).size(), 1);
+        addInvoice(addClient("Fisica", "", QString()), "02/02/26", 50);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026"}).value_or(-1), 1);
+        QCOMPARE(QDir(StsFile::defaultFolder(2026)).entryList({"*.zip"}, QDir::Files).size(), 1);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "26"}).value_or(-1), 2);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts"}).value_or(-1), 2);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026", "a", "b"}).value_or(-1), 2);
+        QVERIFY(StsSettings::setCertificatePath(m_folder->filePath("manca.cer")));
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026"}).value_or(-1), 2);
     }
 
 private:
