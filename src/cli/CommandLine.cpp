@@ -6,6 +6,7 @@
 #include "cli/EInvoiceCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/RecallCommand.h"
+#include "cli/StsCommands.h"
 
 #include <QCoreApplication>
 
@@ -40,6 +41,11 @@ const std::vector<Command> &commands()
                         "(in CARTELLA, o in fatture-elettroniche accanto al database) e ne "
                         "stampa il percorso; firma e invio si fanno fuori dal programma"),
          electronicInvoice},
+        {QStringLiteral("--sts"), QStringLiteral("ANNO [CARTELLA]"),
+         QStringLiteral("scrive i file per il Sistema Tessera Sanitaria con le fatture dell'ANNO "
+                        "pagate da privati (in CARTELLA, o in sts/ANNO accanto al database) e ne "
+                        "stampa i percorsi; le fatture non inviabili sono elencate con il motivo"),
+         stsFiles},
         {QStringLiteral("--backup"), QStringLiteral("[CARTELLA]"),
          QStringLiteral("fa subito una copia di sicurezza verificata del database (nella "
                         "cartella indicata, altrimenti in quella delle copie) e ne stampa il "

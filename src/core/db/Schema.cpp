@@ -138,6 +138,29 @@ const QStringList statements = {
         "CREATE INDEX IF NOT EXISTS Richiami_giorno_scadenza ON Richiami(giorno_scadenza)"),
     QStringLiteral(
         "CREATE INDEX IF NOT EXISTS Richiami_Codice_paziente ON Richiami(Codice_paziente)"),
+    // The Sistema Tessera Sanitaria: the invoices whose client opposed the transmission, and
+    // the life of each record sent (operation, file, protocollo, outcome).
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS OpposizioniSistemaTS (
+        anno_riferimento INTEGER NOT NULL,
+        numerofattura INTEGER NOT NULL,
+        UNIQUE (anno_riferimento, numerofattura)))"),
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS InviiSistemaTS (
+        codice INTEGER PRIMARY KEY AUTOINCREMENT,
+        anno_spesa INTEGER,
+        anno_riferimento INTEGER,
+        numerofattura INTEGER,
+        operazione TEXT COLLATE NOCASE,
+        documento TEXT COLLATE NOCASE,
+        file TEXT COLLATE NOCASE,
+        preparato_il TEXT COLLATE NOCASE,
+        protocollo TEXT COLLATE NOCASE,
+        inviato_il TEXT COLLATE NOCASE,
+        stato TEXT COLLATE NOCASE,
+        esito TEXT COLLATE NOCASE))"),
+    QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS InviiSistemaTS_anno_spesa ON InviiSistemaTS(anno_spesa)"),
+    QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS InviiSistemaTS_protocollo ON InviiSistemaTS(protocollo)"),
 };
 
 using Schema::Column;

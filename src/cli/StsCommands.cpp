@@ -1,0 +1,61 @@
+#include "cli/StsCommands.h"
+
+#include "cli/CommandLine.h"
+#include "core/tax/StsFile.h"
+
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace CommandLine {
+
+namespace {
+
+std::optional<int> yearOf(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^20[0-9]{2}$"));
+    if (!shape.match(text).hasMatch())
+        return std::nullopt;
+    const int year = text.toInt();
+    return year >= 2015 ? std::optional<int>(year) : std::nullopt;
+}
+
+void printRefusals(const QList<Sts::Refusal> &refusals)
+{
+    if (refusals.isEmpty())
+        return;
+    printError(QStringLiteral("Fatture non inviabili (le altre vanno avanti):"));
+    for (const Sts::Refusal &refusal : refusals)
+        printError(QStringLiteral("- ") + refusal.message);
+}
+
+} // namespace
+
+int stsFiles(const QStringList &arguments)
+{
+    const std::optional<int> year = arguments.isEmpty() ? std::nullopt : yearOf(arguments.first());
+    if (!year || arguments.size() > 2) {
+        printError(QStringLiteral("Uso: zampalog --sts ANNO [CARTELLA]"));
+        printError(QStringLiteral("Per esempio: zampalog --sts 2026"));
+        return 2;
+    }
+    const StsFile::Outcome outcome =
+        StsFile::prepare(*year, arguments.size() == 2 ? arguments.at(1) : QString());
+    if (!outcome.problems.isEmpty()) {
+        printError(QStringLiteral("File per il Sistema Tessera Sanitaria non preparato:"));
+        for (const QString &problem : outcome.problems)
+            printError(QStringLiteral("- ") + problem);
+        printRefusals(outcome.refusals);
+        return 2;
+    }
+    if (outcome.paths.isEmpty())
+        printError(QStringLiteral("Nessuna fattura del %1 da inviare al Sistema Tessera "
+                                  "Sanitaria")
+                       .arg(*year));
+    for (const QString &path : outcome.paths)
+        print(path);
+    printRefusals(outcome.refusals);
+    return outcome.refusals.isEmpty() ? 0 : 1;
+}
+
+} // namespace CommandLine

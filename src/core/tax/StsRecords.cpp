@@ -1,0 +1,548 @@
+#include "core/tax/StsRecords.h"
+
+#include "core/Clock.h"
+#include "core/Surname.h"
+#include "core/stores/Clients.h"
+#include "core/stores/StoredAmount.h"
+#include "core/tax/ElectronicInvoice.h"
+#include "core/tax/FiscalCodes.h"
+#include "core/tax/StudioData.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+#include <map>
+
+namespace Sts {
+
+namespace {
+
+constexpr qint64 LargestAmount = 9999999; // 99999.99, the file's largest importo
+
+QString key(int year, qint64 number)
+{
+    return QStringLiteral("%1/%2").arg(number).arg(year);
+}
+
+bool isNaturalPerson(const Client &client)
+{
+    return client.personType.trimmed().compare(QLatin1String("Fisica"), Qt::CaseInsensitive) == 0 &&
+           client.vatNumber.trimmed().isEmpty();
+}
+
+QString clientName(const Client &client)
+{
+    return (Surname::fromStorage(client.surname).trimmed() + QLatin1Char(' ') +
+            client.firstName.trimmed())
+        .trimmed();
+}
+
+// The IVA of the expense follows the invoice: its own rate. An invoice outside IVA (the
+// flat-rate regime) states the nature N2.2 instead; vatNature() is where it is told.
+QString vatNature(const Invoice &)
+{
+    return {};
+}
+
+// What a year's invoice is for the sending.
+struct Entry
+{
+    Invoice invoice;
+    QString client;
+    bool opposed = false;
+    std::optional<Document> wanted; // what should be on the service; none: nothing
+    QString refusal;                // why it cannot be sent
+    QList<Document> pending;        // the operations the next sending holds
+    const Sending *last = nullptr;  // the latest row kept for it
+    bool lastRejected = false;
+};
+
+// What the service holds of an invoice after the records sent and not rejected.
+struct Held
+{
+    bool present = false;
+    Document document;
+};
+
+Held heldOf(const QList<const Sending *> &rows)
+{
+    Held held;
+    for (const Sending *row : rows) {
+        if (row->state != Sent && row->state != Accepted)
+            continue;
+        if (row->operation == QLatin1Char('C')) {
+            held.present = false;
+            continue;
+        }
+        if (const auto document = Document::fromSummary(row->summary)) {
+            held.present = true;
+            held.document = *document;
+        }
+    }
+    return held;
+}
+
+std::optional<QList<Entry>> analyse(const Connection &db, int year, QStringList *problems,
+                                    std::vector<Sending> *storage)
+{
+    const StudioData studio = Studio::load();
+    if (problems) {
+        for (const Studio::Problem &problem : Studio::problems(studio)) {
+            if (problem.field == Studio::Field::VatNumber ||
+                problem.field == Studio::Field::TaxCode)
+                *problems << QStringLiteral("Dati fiscali dello studio (menu Fatture): ") +
+                                 problem.message;
+        }
+    }
+
+    Query read(db, QStringLiteral("SELECT %1 FROM Fatture WHERE anno_riferimento BETWEEN :from "
+                                  "AND :to ORDER BY anno_riferimento, numerofattura")
+                       .arg(Invoices::columns()));
+    read.bind(QStringLiteral(":from"), year - 1).bind(QStringLiteral(":to"), year + 1);
+    if (!read.exec())
+        return std::nullopt;
+    QList<Invoice> invoices;
+    while (read.next())
+        invoices.append(Invoices::fromRow(read));
+
+    QSet<QString> opposed;
+    Query opposition(db, QStringLiteral("SELECT anno_riferimento, numerofattura FROM "
+                                        "OpposizioniSistemaTS"));
+    if (!opposition.exec())
+        return std::nullopt;
+    while (opposition.next())
+        opposed.insert(key(opposition.value(QStringLiteral("anno_riferimento")).toInt(),
+                           opposition.value(QStringLiteral("numerofattura")).toLongLong()));
+
+    const std::optional<QList<Sending>> kept = sendings(db, year);
+    if (!kept)
+        return std::nullopt;
+    storage->assign(kept->cbegin(), kept->cend());
+    std::map<std::pair<int, qint64>, QList<const Sending *>> history;
+    for (const Sending &row : *storage)
+        history[{row.invoiceYear, row.invoiceNumber}].append(&row);
+
+    QHash<QString, std::optional<Client>> clients;
+    std::map<std::pair<int, qint64>, Entry> entries;
+    for (const Invoice &invoice : invoices) {
+        const std::optional<QDate> day = ElectronicInvoice::invoiceDay(invoice.date);
+        const bool listed = history.count({invoice.year, invoice.number}) != 0;
+        if (!day && !listed && invoice.year != year)
+            continue;
+        if (day && day->year() != year && !listed)
+            continue;
+        if (!clients.contains(invoice.clientCode)) {
+            bool failed = false;
+            clients.insert(invoice.clientCode, Clients::byCode(db, invoice.clientCode, &failed));
+            if (failed)
+                return std::nullopt;
+        }
+        const std::optional<Client> &client = clients.value(invoice.clientCode);
+        Entry entry;
+        entry.invoice = invoice;
+        entry.client = client ? clientName(*client) : QString();
+        entry.opposed = opposed.contains(key(invoice.year, invoice.number));
+        const bool due = invoice.state == Invoices::Issued && day && day->year() == year &&
+                         client && isNaturalPerson(*client);
+        const QString which = invoiceLabel(invoice, entry.client);
+        if (invoice.state == Invoices::Issued && !client && (!day || day->year() == year)) {
+            entry.refusal = which + QStringLiteral(": il cliente con codice %1 non è in "
+                                                   "anagrafica")
+                                        .arg(invoice.clientCode);
+        } else if (invoice.state == Invoices::Issued && !day && client &&
+                   isNaturalPerson(*client)) {
+            entry.refusal = which + QStringLiteral(": la data \"%1\" non si legge (serve una "
+                                                   "data come 15/03/26)")
+                                        .arg(invoice.date);
+        } else if (due) {
+            const QString taxCode = client->taxCode.trimmed().toUpper();
+            const qint64 cents = invoice.total ? std::llround(*invoice.total * 100) : 0;
+            if (!entry.opposed && taxCode.isEmpty())
+                entry.refusal = which + QStringLiteral(": manca il codice fiscale del cliente. "
+                                                       "Inserirlo in anagrafica, oppure segnare "
+                                                       "l'opposizione del cliente alla "
+                                                       "trasmissione");
+            else if (!entry.opposed && !FiscalCodes::isTaxCode(taxCode))
+                entry.refusal = which + QStringLiteral(": il codice fiscale del cliente (\"%1\") "
+                                                       "non è valido, correggerlo in anagrafica")
+                                            .arg(client->taxCode.trimmed());
+            else if (invoice.vatRate == Studio::OldVatRate &&
+                     *day > ElectronicInvoice::LastDayAtTwenty)
+                entry.refusal = which + QStringLiteral(" è calcolata con l'IVA al 20%, ma è del "
+                                                       "%1: dal 1° ottobre 2013 l'IVA è al 22%")
+                                            .arg(day->toString(QStringLiteral("dd/MM/yyyy")));
+            else if (!invoice.total || cents <= 0)
+                entry.refusal = which + QStringLiteral(" non ha un totale da pagare");
+            else if (cents > LargestAmount)
+                entry.refusal = which + QStringLiteral(" supera 99.999,99 euro, il massimo che il "
+                                                       "Sistema TS accetta");
+            if (entry.refusal.isEmpty()) {
+                Document document;
+                document.invoiceYear = invoice.year;
+                document.invoiceNumber = invoice.number;
+                document.vatNumber = studio.vatNumber.trimmed();
+                document.issued = *day;
+                document.number = QString::number(invoice.number);
+                document.paid = *day;
+                document.opposed = entry.opposed;
+                document.taxCode = entry.opposed ? QString() : taxCode;
+                document.traced = invoice.paymentType.trimmed().compare(QLatin1String("Contanti"),
+                                                                        Qt::CaseInsensitive) != 0;
+                document.amountCents = cents;
+                document.vatNature = vatNature(invoice);
+                if (document.vatNature.isEmpty())
+                    document.vatRate = QStringLiteral("%1.00").arg(invoice.vatRate);
+                entry.wanted = document;
+            }
+        }
+        if (!due && !listed && entry.refusal.isEmpty())
+            continue;
+        entries[{invoice.year, invoice.number}] = entry;
+    }
+    // Invoices sent once and since gone (renumbered, removed) are still the service's.
+    for (const auto &[which, rows] : history) {
+        if (entries.count(which) == 0) {
+            Entry entry;
+            entry.invoice.year = which.first;
+            entry.invoice.number = which.second;
+            entries[which] = entry;
+        }
+    }
+
+    QList<Entry> result;
+    for (auto &[which, entry] : entries) {
+        const auto found = history.find(which);
+        const QList<const Sending *> rows =
+            found == history.end() ? QList<const Sending *>() : found->second;
+        if (!rows.isEmpty()) {
+            entry.last = rows.last();
+            entry.lastRejected = rows.last()->state == Rejected;
+        }
+        if (!entry.refusal.isEmpty()) {
+            result.append(entry);
+            continue;
+        }
+        const Held held = heldOf(rows);
+        if (held.present && !entry.wanted) {
+            Document cancel = held.document;
+            cancel.operation = QLatin1Char('C');
+            entry.pending.append(cancel);
+        } else if (held.present && entry.wanted) {
+            const bool sameDocument = held.document.issued == entry.wanted->issued &&
+                                      held.document.number == entry.wanted->number &&
+                                      held.document.vatNumber == entry.wanted->vatNumber;
+            if (!sameDocument) {
+                Document cancel = held.document;
+                cancel.operation = QLatin1Char('C');
+                entry.pending.append(cancel);
+                Document insert = *entry.wanted;
+                insert.operation = QLatin1Char('I');
+                entry.pending.append(insert);
+            } else if (held.document.summary() != entry.wanted->summary()) {
+                Document variation = *entry.wanted;
+                variation.operation = QLatin1Char('V');
+                entry.pending.append(variation);
+            }
+        } else if (entry.wanted) {
+            Document insert = *entry.wanted;
+            insert.operation = QLatin1Char('I');
+            entry.pending.append(insert);
+        }
+        result.append(entry);
+    }
+    return result;
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+} // namespace
+
+QString Document::summary() const
+{
+    return QStringList{vatNumber,
+                       issued.toString(Qt::ISODate),
+                       number,
+                       paid.toString(Qt::ISODate),
+                       taxCode,
+                       opposed ? QStringLiteral("1") : QStringLiteral("0"),
+                       traced ? QStringLiteral("SI") : QStringLiteral("NO"),
+                       QString::number(amountCents),
+                       vatRate,
+                       vatNature,
+                       QString::number(invoiceYear),
+                       QString::number(invoiceNumber)}
+        .join(QLatin1Char('|'));
+}
+
+std::optional<Document> Document::fromSummary(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('|'));
+    if (parts.size() != 12)
+        return std::nullopt;
+    Document document;
+    document.vatNumber = parts[0];
+    document.issued = QDate::fromString(parts[1], Qt::ISODate);
+    document.number = parts[2];
+    document.paid = QDate::fromString(parts[3], Qt::ISODate);
+    document.taxCode = parts[4];
+    document.opposed = parts[5] == QLatin1String("1");
+    document.traced = parts[6] == QLatin1String("SI");
+    document.amountCents = parts[7].toLongLong();
+    document.vatRate = parts[8];
+    document.vatNature = parts[9];
+    document.invoiceYear = parts[10].toInt();
+    document.invoiceNumber = parts[11].toLongLong();
+    if (!document.issued.isValid() || !document.paid.isValid())
+        return std::nullopt;
+    return document;
+}
+
+QDate deadline(int year)
+{
+    return {year + 1, 3, 16};
+}
+
+int yearDueOn(const QDate &today)
+{
+    return today <= deadline(today.year() - 1) ? today.year() - 1 : today.year();
+}
+
+QString invoiceLabel(const Invoice &invoice, const QString &clientName)
+{
+    const QString which = QStringLiteral("La fattura %1/%2").arg(invoice.number).arg(invoice.year);
+    return clientName.isEmpty() ? which : which + QStringLiteral(" di ") + clientName;
+}
+
+std::optional<Plan> plan(const Connection &db, int year)
+{
+    Plan result;
+    std::vector<Sending> storage;
+    const std::optional<QList<Entry>> entries = analyse(db, year, &result.problems, &storage);
+    if (!entries)
+        return std::nullopt;
+    QList<Document> inserts;
+    for (const Entry &entry : *entries) {
+        if (!entry.refusal.isEmpty())
+            result.refusals.append({entry.invoice.year, entry.invoice.number, entry.refusal});
+        for (const Document &document : entry.pending)
+            (document.operation == QLatin1Char('C') ? result.documents : inserts).append(document);
+    }
+    result.documents += inserts;
+    return result;
+}
+
+bool setOpposed(const Connection &db, int invoiceYear, qint64 invoiceNumber, bool opposed)
+{
+    Query write(db, opposed ? QStringLiteral("INSERT INTO OpposizioniSistemaTS (anno_riferimento, "
+                                             "numerofattura) VALUES (:year, :number) ON CONFLICT "
+                                             "(anno_riferimento, numerofattura) DO NOTHING")
+                            : QStringLiteral("DELETE FROM OpposizioniSistemaTS WHERE "
+                                             "anno_riferimento = :year AND numerofattura = "
+                                             ":number"));
+    write.bind(QStringLiteral(":year"), invoiceYear).bind(QStringLiteral(":number"), invoiceNumber);
+    return write.exec();
+}
+
+bool isOpposed(const Connection &db, int invoiceYear, qint64 invoiceNumber, bool *failed)
+{
+    Query read(db, QStringLiteral("SELECT COUNT(*) AS n FROM OpposizioniSistemaTS WHERE "
+                                  "anno_riferimento = :year AND numerofattura = :number"));
+    read.bind(QStringLiteral(":year"), invoiceYear).bind(QStringLiteral(":number"), invoiceNumber);
+    const bool ok = read.exec() && read.next();
+    if (failed)
+        *failed = !ok;
+    return ok && read.value(QStringLiteral("n")).toInt() > 0;
+}
+
+std::optional<QList<Sending>> sendings(const Connection &db, int year)
+{
+    Query read(db, QStringLiteral("SELECT codice, anno_spesa, anno_riferimento, numerofattura, "
+                                  "operazione, documento, file, preparato_il, protocollo, "
+                                  "inviato_il, stato, esito FROM InviiSistemaTS WHERE anno_spesa "
+                                  "= :year ORDER BY codice"));
+    read.bind(QStringLiteral(":year"), year);
+    if (!read.exec())
+        return std::nullopt;
+    QList<Sending> found;
+    while (read.next()) {
+        Sending row;
+        row.code = read.value(QStringLiteral("codice")).toLongLong();
+        row.year = read.value(QStringLiteral("anno_spesa")).toInt();
+        row.invoiceYear = read.value(QStringLiteral("anno_riferimento")).toInt();
+        row.invoiceNumber = read.value(QStringLiteral("numerofattura")).toLongLong();
+        const QString operation = read.text(QStringLiteral("operazione"));
+        row.operation = operation.isEmpty() ? QChar() : operation.at(0);
+        row.summary = read.text(QStringLiteral("documento"));
+        row.file = read.text(QStringLiteral("file"));
+        row.preparedOn = read.text(QStringLiteral("preparato_il"));
+        row.protocol = read.text(QStringLiteral("protocollo"));
+        row.sentOn = read.text(QStringLiteral("inviato_il"));
+        row.state = read.text(QStringLiteral("stato"));
+        row.outcome = read.text(QStringLiteral("esito"));
+        found.append(row);
+    }
+    return found;
+}
+
+std::optional<QStringList> dropPrepared(const Connection &db, int year)
+{
+    Query files(db, QStringLiteral("SELECT DISTINCT file FROM InviiSistemaTS WHERE anno_spesa = "
+                                   ":year AND stato = :state"));
+    files.bind(QStringLiteral(":year"), year).bind(QStringLiteral(":state"), Prepared);
+    if (!files.exec())
+        return std::nullopt;
+    QStringList names;
+    while (files.next())
+        names << files.text(QStringLiteral("file"));
+    Query drop(db, QStringLiteral("DELETE FROM InviiSistemaTS WHERE anno_spesa = :year AND stato "
+                                  "= :state"));
+    drop.bind(QStringLiteral(":year"), year).bind(QStringLiteral(":state"), Prepared);
+    if (!drop.exec())
+        return std::nullopt;
+    return names;
+}
+
+bool recordPrepared(const Connection &db, int year, const QList<Document> &documents,
+                    const QString &file)
+{
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return false;
+    const QString now = nowText();
+    for (const Document &document : documents) {
+        Query insert(db, QStringLiteral("INSERT INTO InviiSistemaTS (anno_spesa, anno_riferimento, "
+                                        "numerofattura, operazione, documento, file, "
+                                        "preparato_il, stato) VALUES (:year, :invoiceYear, "
+                                        ":number, :operation, :document, :file, :now, :state)"));
+        insert.bind(QStringLiteral(":year"), year)
+            .bind(QStringLiteral(":invoiceYear"), document.invoiceYear)
+            .bind(QStringLiteral(":number"), document.invoiceNumber)
+            .bind(QStringLiteral(":operation"), QString(document.operation))
+            .bind(QStringLiteral(":document"), document.summary())
+            .bind(QStringLiteral(":file"), file)
+            .bind(QStringLiteral(":now"), now)
+            .bind(QStringLiteral(":state"), Prepared);
+        if (!insert.exec())
+            return false;
+    }
+    return transaction.commit();
+}
+
+bool recordSent(const Connection &db, int year, const QString &file, const QString &protocol)
+{
+    Query write(db, QStringLiteral("UPDATE InviiSistemaTS SET protocollo = :protocol, inviato_il "
+                                   "= :now, stato = :sent WHERE anno_spesa = :year AND file = "
+                                   ":file AND stato = :prepared"));
+    write.bind(QStringLiteral(":protocol"), protocol)
+        .bind(QStringLiteral(":now"), nowText())
+        .bind(QStringLiteral(":sent"), Sent)
+        .bind(QStringLiteral(":year"), year)
+        .bind(QStringLiteral(":file"), file)
+        .bind(QStringLiteral(":prepared"), Prepared);
+    return write.exec();
+}
+
+bool recordOutcome(const Connection &db, const QString &protocol, const QString &state,
+                   const QString &outcome, const QList<DocumentError> &rejected)
+{
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return false;
+    Query all(db, QStringLiteral("UPDATE InviiSistemaTS SET stato = :state, esito = :outcome "
+                                 "WHERE protocollo = :protocol"));
+    all.bind(QStringLiteral(":state"), state)
+        .bind(QStringLiteral(":outcome"), outcome)
+        .bind(QStringLiteral(":protocol"), protocol);
+    if (!all.exec())
+        return false;
+    if (!rejected.isEmpty()) {
+        Query rows(db, QStringLiteral("SELECT codice, documento FROM InviiSistemaTS WHERE "
+                                      "protocollo = :protocol"));
+        rows.bind(QStringLiteral(":protocol"), protocol);
+        if (!rows.exec())
+            return false;
+        QList<std::pair<qint64, QString>> found;
+        while (rows.next())
+            found.append({rows.value(QStringLiteral("codice")).toLongLong(),
+                          rows.text(QStringLiteral("documento"))});
+        for (const auto &[code, summary] : found) {
+            const std::optional<Document> document = Document::fromSummary(summary);
+            if (!document)
+                continue;
+            QStringList reasons;
+            for (const DocumentError &error : rejected) {
+                if (error.number == document->number &&
+                    (error.issued.isEmpty() ||
+                     error.issued == document->issued.toString(Qt::ISODate)))
+                    reasons << error.message;
+            }
+            if (reasons.isEmpty())
+                continue;
+            Query reject(db, QStringLiteral("UPDATE InviiSistemaTS SET stato = :state, esito = "
+                                            ":outcome WHERE codice = :code"));
+            reject.bind(QStringLiteral(":state"), Rejected)
+                .bind(QStringLiteral(":outcome"), reasons.join(QStringLiteral("; ")))
+                .bind(QStringLiteral(":code"), code);
+            if (!reject.exec())
+                return false;
+        }
+    }
+    return transaction.commit();
+}
+
+std::optional<QList<Row>> rows(const Connection &db, int year)
+{
+    std::vector<Sending> storage;
+    const std::optional<QList<Entry>> entries = analyse(db, year, nullptr, &storage);
+    if (!entries)
+        return std::nullopt;
+    QList<Row> result;
+    for (const Entry &entry : *entries) {
+        Row row;
+        row.invoiceYear = entry.invoice.year;
+        row.invoiceNumber = entry.invoice.number;
+        row.date = entry.invoice.date;
+        row.client = entry.client;
+        row.amount =
+            entry.invoice.total ? StoredAmount::text(QVariant(*entry.invoice.total)) : QString();
+        row.opposed = entry.opposed;
+        row.protocol = entry.last ? entry.last->protocol : QString();
+        if (!entry.refusal.isEmpty()) {
+            row.state = entry.refusal.contains(QLatin1String("manca il codice fiscale"))
+                            ? QStringLiteral("manca il codice fiscale")
+                            : QStringLiteral("non inviabile: ") + entry.refusal;
+        } else if (!entry.pending.isEmpty()) {
+            const QChar operation = entry.pending.first().operation;
+            if (operation == QLatin1Char('C'))
+                row.state = QStringLiteral("da cancellare");
+            else if (operation == QLatin1Char('V'))
+                row.state = QStringLiteral("da rettificare");
+            else
+                row.state = QStringLiteral("da inviare");
+            if (entry.lastRejected)
+                row.state = QStringLiteral("scartata: %1 (%2)").arg(entry.last->outcome, row.state);
+        } else if (entry.last) {
+            if (entry.last->state == Accepted)
+                row.state = QStringLiteral("accolta");
+            else if (entry.last->state == Rejected)
+                row.state = QStringLiteral("scartata: ") + entry.last->outcome;
+            else
+                row.state = QStringLiteral("inviata");
+            if (entry.last->operation == QLatin1Char('C'))
+                row.state += QStringLiteral(" (cancellazione)");
+        } else {
+            continue;
+        }
+        if (entry.opposed)
+            row.state += QStringLiteral(", opposizione");
+        result.append(row);
+    }
+    return result;
+}
+
+} // namespace Sts

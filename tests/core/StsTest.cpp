@@ -1,0 +1,622 @@
+#include "cli/CommandLine.h"
+#include "core/Settings.h"
+#include "core/db/Database.h"
+#include "core/stores/Invoices.h"
+#include "core/tax/StsCertificate.h"
+#include "core/tax/StsFile.h"
+#include "core/tax/StsRecords.h"
+#include "core/tax/StsSchema.h"
+#include "core/tax/StsSettings.h"
+#include "core/tax/StudioData.h"
+#include "support/Environment.h"
+#include "support/Fixtures.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <memory>
+
+namespace {
+
+const QString StudioTaxCode = QStringLiteral("BNCLCU70A01H501O");
+const QString StudioVatNumber = QStringLiteral("01234567897");
+const QString ClientTaxCode = QStringLiteral("RSSMRA85T10A562S");
+
+StudioData validStudio()
+{
+    StudioData data;
+    data.surname = QStringLiteral("Bianchi");
+    data.name = QStringLiteral("Luca");
+    data.vatNumber = StudioVatNumber;
+    data.taxCode = StudioTaxCode;
+    data.address = QStringLiteral("Via Appia Nuova 12");
+    data.postCode = QStringLiteral("00183");
+    data.town = QStringLiteral("Roma");
+    data.province = QStringLiteral("RM");
+    return data;
+}
+
+qint64 addClient(const QString &kind, const QString &vatNumber, const QString &taxCode,
+                 const QString &surname = QStringLiteral("Rossi"))
+{
+    TestDb::exec("INSERT INTO Anagrafica (tipo_persona, cognome, nome, partita_iva, "
+                 "codice_fiscale) VALUES (?, ?, ?, ?, ?)",
+                 {kind, surname, QStringLiteral("Mario"), vatNumber, taxCode});
+    return TestDb::scalar("SELECT MAX(Codice_cliente) FROM Anagrafica").toLongLong();
+}
+
+// A private person's invoice of that year with the visit fee `fee`; returns its number.
+qint64 addInvoice(qint64 client, const QString &date, double fee,
+                  const QString &payment = QStringLiteral("Pos"), int rate = 22, int year = 2026)
+{
+    Invoice invoice;
+    invoice.year = year;
+    invoice.visit = fee;
+    invoice.vaccines = 0;
+    const Amounts amounts = Invoices::privatePerson(fee, rate);
+    invoice.taxable = amounts.taxable;
+    invoice.enpav = amounts.enpav;
+    invoice.vat = amounts.vat;
+    invoice.total = amounts.total;
+    invoice.vatRate = amounts.vatRate;
+    invoice.date = date;
+    invoice.clientCode = QString::number(client);
+    invoice.paymentType = payment;
+    const Connection db;
+    return Invoices::store(db, invoice);
+}
+
+// The documents of a file, each as element path (below documentoSpesa) -> text.
+struct Read
+{
+    QString owner; // cfProprietario as written
+    QList<QMap<QString, QString>> documents;
+};
+
+Read readBack(const QByteArray &xmlText)
+{
+    Read read;
+    QXmlStreamReader xml(xmlText);
+    QStringList open;
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            open << xml.name().toString();
+            if (xml.name() == QLatin1String("documentoSpesa"))
+                read.documents.append(QMap<QString, QString>());
+            text.clear();
+        } else if (xml.isCharacters()) {
+            text += xml.text();
+        } else if (xml.isEndElement()) {
+            const QString path = open.mid(2).join(QLatin1Char('/'));
+            if (open.value(1) == QLatin1String("documentoSpesa") && !text.trimmed().isEmpty())
+                read.documents.last().insert(path, text.trimmed());
+            if (xml.name() == QLatin1String("cfProprietario"))
+                read.owner = text.trimmed();
+            text.clear();
+            open.removeLast();
+        }
+    }
+    return read;
+}
+
+QByteArray unzipFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return StsFile::unzip(file.readAll());
+}
+
+QString amountOf(const QVariant &stored)
+{
+    return QString::number(stored.toDouble(), 'f', 2);
+}
+
+} // namespace
+
+// The yearly file for the Sistema Tessera Sanitaria: which invoices become records and with what
+// figures, opposition, the encrypted codici fiscali (decrypted with the tests' own key), the
+// schema, the split into files of at most the limit, the refusals and the life of each record.
+class StsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_keys.isValid());
+        m_openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        QVERIFY2(!m_openssl.isEmpty(), "the openssl command is needed");
+        m_key = m_keys.filePath(QStringLiteral("chiave.pem"));
+        m_certificate = m_keys.filePath(QStringLiteral("certificato.pem"));
+        QProcess make;
+        make.start(m_openssl, {"req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", m_key,
+                               "-out", m_certificate, "-days", "3650", "-subj", "/CN=ProvaTS"});
+        QVERIFY(make.waitForFinished(60000));
+        QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+        Q_INIT_RESOURCE(sts);
+        QVERIFY(QFile::copy(QStringLiteral(":/sts/730_precompilata.xsd"),
+                            m_keys.filePath(QStringLiteral("730_precompilata.xsd"))));
+    }
+    void init()
+    {
+        m_folder = std::make_unique<WorkFolder>();
+        m_day = std::make_unique<FixedDay>(QDate(2027, 2, 1));
+        m_data = std::make_unique<ScopedEnvironment>(
+            "XDG_DATA_HOME", QFile::encodeName(m_folder->filePath(QStringLiteral("dati"))));
+        Settings::useFile(m_folder->filePath(QStringLiteral("impostazioni.ini")));
+        QVERIFY(Studio::save(validStudio()));
+        QVERIFY(StsSettings::setCertificatePath(m_certificate));
+    }
+    void cleanup()
+    {
+        Settings::useFile(QString());
+        m_data.reset();
+        m_day.reset();
+        m_folder.reset();
+    }
+
+    // Which invoices become records, and every field of the record.
+    void recordFollowsTheInvoice_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("vatNumber");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("traced");
+        QTest::addColumn<QString>("issued");
+
+        QTest::newRow("cash") << "Fisica"
+                              << ""
+                              << "15/03/26"
+                              << "Contanti" << 100.0 << true << "NO"
+                              << "2026-03-15";
+        QTest::newRow("card") << "Fisica"
+                              << ""
+                              << "1/2/26"
+                              << "Pos" << 57.91 << true << "SI"
+                              << "2026-02-01";
+        QTest::newRow("cheque, four-digit year") << "fisica"
+                                                 << ""
+                                                 << "31/12/2026"
+                                                 << "Assegno" << 1000.01 << true << "SI"
+                                                 << "2026-12-31";
+        QTest::newRow("other payment type") << "Fisica"
+                                            << ""
+                                            << "05/05/26"
+                                            << "Bonifico" << 10.0 << true << "SI"
+                                            << "2026-05-05";
+        QTest::newRow("company") << "Giuridica"
+                                 << ""
+                                 << "05/05/26"
+                                 << "Pos" << 10.0 << false << ""
+                                 << "";
+        QTest::newRow("person with partita IVA") << "Fisica"
+                                                 << "12345678903"
+                                                 << "05/05/26"
+                                                 << "Pos" << 10.0 << false << ""
+                                                 << "";
+        QTest::newRow("another year") << "Fisica"
+                                      << ""
+                                      << "31/12/25"
+                                      << "Pos" << 10.0 << false << ""
+                                      << "";
+    }
+    void recordFollowsTheInvoice()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, vatNumber);
+        QFETCH(QString, date);
+        QFETCH(QString, payment);
+        QFETCH(double, fee);
+        QFETCH(bool, sent);
+        QFETCH(QString, traced);
+        QFETCH(QString, issued);
+
+        const qint64 client = addClient(kind, vatNumber, ClientTaxCode.toLower());
+        const qint64 number = addInvoice(client, date, fee, payment);
+        QVERIFY(number > 0);
+        const StsFile::Outcome outcome = StsFile::prepare(2026);
+        QVERIFY2(outcome.problems.isEmpty(), qPrintable(outcome.problems.join('\n')));
+        QVERIFY(outcome.refusals.isEmpty());
+        if (!sent) {
+            QVERIFY(outcome.paths.isEmpty());
+            return;
+        }
+        QCOMPARE(outcome.paths.size(), 1);
+        const QString path = outcome.paths.first();
+        QCOMPARE(QFileInfo(path).absolutePath(),
+                 QDir(m_folder->path()).absoluteFilePath(QStringLiteral("sts/2026")));
+        QCOMPARE(QFileInfo(path).permissions() & 0x0077, QFileDevice::Permissions());
+        const QByteArray xml = unzipFile(path);
+        QVERIFY(!xml.isEmpty());
+        QCOMPARE(StsSchema::problems(xml), QStringList());
+        const Read read = readBack(xml);
+        QCOMPARE(decrypt(read.owner), StudioTaxCode);
+        QCOMPARE(read.documents.size(), 1);
+        const QMap<QString, QString> &document = read.documents.first();
+        QCOMPARE(document.value("idSpesa/pIva"), StudioVatNumber);
+        QCOMPARE(document.value("idSpesa/dataEmissione"), issued);
+        QCOMPARE(document.value("idSpesa/numDocumentoFiscale/dispositivo"), QString("1"));
+        QCOMPARE(document.value("idSpesa/numDocumentoFiscale/numDocumento"),
+                 QString::number(number));
+        QCOMPARE(document.value("dataPagamento"), issued);
+        QCOMPARE(document.value("flagOperazione"), QString("I"));
+        QCOMPARE(decrypt(document.value("cfCittadino")), ClientTaxCode);
+        QCOMPARE(document.value("pagamentoTracciato"), traced);
+        QCOMPARE(document.value("tipoDocumento"), QString("F"));
+        QCOMPARE(document.value("flagOpposizione"), QString("0"));
+        QCOMPARE(document.value("voceSpesa/tipoSpesa"), QString("SV"));
+        QCOMPARE(document.value("voceSpesa/importo"),
+                 amountOf(TestDb::scalar("SELECT totale_complessivo FROM Fatture WHERE "
+                                         "numerofattura = ?",
+                                         {number})));
+        QCOMPARE(document.value("voceSpesa/aliquotaIVA"), QString("22.00"));
+        QVERIFY(!document.contains("flagPagamentoAnticipato"));
+        QVERIFY(!document.contains("voceSpesa/naturaIVA"));
+    }
+
+    // An opposed invoice is still sent, without the codice fiscale, even when the client has
+    // none.
+    void oppositionLeavesOutTheTaxCode_data()
+    {
+        QTest::addColumn<QString>("taxCode");
+        QTest::newRow("with codice fiscale") << ClientTaxCode;
+        QTest::newRow("without codice fiscale") << QString();
+        QTest::newRow("malformed codice fiscale") << QStringLiteral("RSSMRA85");
+    }
+    void oppositionLeavesOutTheTaxCode()
+    {
+        QFETCH(QString, taxCode);
+        const qint64 number = addInvoice(addClient("Fisica", "", taxCode), "10/02/26", 80);
+        {
+            const Connection db;
+            QVERIFY(Sts::setOpposed(db, 2026, number, true));
+            QVERIFY(Sts::isOpposed(db, 2026, number));
+        }
+        const StsFile::Outcome outcome = StsFile::prepare(2026);
+        QVERIFY(outcome.refusals.isEmpty());
+        QCOMPARE(outcome.paths.size(), 1);
+        const QByteArray xml = unzipFile(outcome.paths.first());
+        QCOMPARE(StsSchema::problems(xml), QStringList());
+        const Read read = readBack(xml);
+        QCOMPARE(read.documents.size(), 1);
+        QCOMPARE(read.documents.first().value("flagOpposizione"), QString("1"));
+        QVERIFY(!read.documents.first().contains("cfCittadino"));
+        QVERIFY(!xml.contains("cfCittadino"));
+    }
+
+    // Each refusal names the invoice and why; the other invoices go on.
+    void refusalsLeaveTheOthers_data()
+    {
+        QTest::addColumn<QString>("taxCode");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no codice fiscale")
+            << ""
+            << "10/02/26" << 22 << "manca il codice fiscale del cliente";
+        QTest::newRow("malformed codice fiscale") << "RSSMRA85T10A562X"
+                                                  << "10/02/26" << 22 << "non è valido";
+        QTest::newRow("20% after September 2013")
+            << ClientTaxCode << "10/02/26" << 20 << "IVA al 20%";
+        QTest::newRow("unreadable date") << ClientTaxCode << "10-02-2026" << 22 << "non si legge";
+    }
+    void refusalsLeaveTheOthers()
+    {
+        QFETCH(QString, taxCode);
+        QFETCH(QString, date);
+        QFETCH(int, rate);
+        QFETCH(QString, message);
+        const qint64 good = addInvoice(addClient("Fisica", "", ClientTaxCode), "01/02/26", 50);
+        const qint64 bad = addInvoice(addClient("Fisica", "", taxCode), date, 60, "Pos", rate);
+        const StsFile::Outcome outcome = StsFile::prepare(2026);
+        QVERIFY(outcome.problems.isEmpty());
+        QCOMPARE(outcome.refusals.size(), 1);
+        QCOMPARE(outcome.refusals.first().invoiceNumber, bad);
+        QVERIFY2(outcome.refusals.first().message.contains(message),
+                 qPrintable(outcome.refusals.first().message));
+        QVERIFY(outcome.refusals.first().message.startsWith(
+            QStringLiteral("La fattura %1/2026 di Rossi Mario").arg(bad)));
+        QCOMPARE(outcome.paths.size(), 1);
+        const Read read = readBack(unzipFile(outcome.paths.first()));
+        QCOMPARE(read.documents.size(), 1);
+        QCOMPARE(read.documents.first().value("idSpesa/numDocumentoFiscale/numDocumento"),
+                 QString::number(good));
+    }
+
+    // The studio's fiscal data and the certificate stop the whole sending, and nothing is
+    // written.
+    void wholeSendingRefused_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("studio's partita IVA") << "vat"
+                                              << "Partita IVA dello studio";
+        QTest::newRow("studio's codice fiscale") << "tax"
+                                                 << "Codice Fiscale dello studio";
+        QTest::newRow("expired certificate") << "expired"
+                                             << "è scaduto";
+        QTest::newRow("unreadable certificate") << "unreadable"
+                                                << "non è un certificato";
+    }
+    void wholeSendingRefused()
+    {
+        QFETCH(QString, missing);
+        QFETCH(QString, message);
+        addInvoice(addClient("Fisica", "", ClientTaxCode), "01/02/26", 50);
+        StudioData studio = validStudio();
+        if (missing == "vat")
+            studio.vatNumber.clear();
+        if (missing == "tax")
+            studio.taxCode.clear();
+        QVERIFY(Studio::save(studio));
+        std::unique_ptr<FixedDay> later;
+        if (missing == "expired")
+            later = std::make_unique<FixedDay>(QDate(2040, 1, 1));
+        if (missing == "unreadable") {
+            const QString junk = m_folder->filePath(QStringLiteral("rotto.cer"));
+            QFile file(junk);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("non un certificato");
+            file.close();
+            QVERIFY(StsSettings::setCertificatePath(junk));
+        }
+        const StsFile::Outcome outcome = StsFile::prepare(2026);
+        QVERIFY(outcome.paths.isEmpty());
+        QVERIFY2(outcome.problems.join('\n').contains(message),
+                 qPrintable(outcome.problems.join('\n')));
+        if (missing == "expired" || missing == "unreadable")
+            QVERIFY(outcome.problems.join('\n').contains(StsCertificate::userFolder()));
+        QVERIFY(!QDir(StsFile::defaultFolder(2026)).exists() ||
+                QDir(StsFile::defaultFolder(2026)).isEmpty());
+    }
+
+    // The built-in certificate, a newer one put in the user's folder, and the warning of the
+    // last 30 days.
+    void certificateChoiceAndExpiry()
+    {
+        QVERIFY(StsSettings::setCertificatePath(QString()));
+        StsCertificate::Certificate builtIn = StsCertificate::current();
+        QVERIFY(builtIn.problem.isEmpty());
+        QCOMPARE(builtIn.expiry, QDate(2027, 1, 23));
+        QCOMPARE(StsCertificate::stateOf(builtIn, QDate(2026, 12, 1)),
+                 StsCertificate::State::Valid);
+        QCOMPARE(StsCertificate::stateOf(builtIn, QDate(2027, 1, 1)),
+                 StsCertificate::State::ExpiringSoon);
+        QVERIFY(StsCertificate::description(builtIn, QDate(2027, 1, 1)).contains("23/01/2027"));
+        QCOMPARE(StsCertificate::stateOf(builtIn, QDate(2027, 1, 23)),
+                 StsCertificate::State::ExpiringSoon);
+        QCOMPARE(StsCertificate::stateOf(builtIn, QDate(2027, 1, 24)),
+                 StsCertificate::State::Expired);
+        QVERIFY(!StsCertificate::refusal(builtIn, QDate(2027, 1, 24)).isEmpty());
+        QVERIFY(StsCertificate::encrypt(builtIn, ClientTaxCode).value_or(QString()).size() == 172);
+
+        QVERIFY(QDir().mkpath(StsCertificate::userFolder()));
+        const QString newer = QDir(StsCertificate::userFolder()).filePath("SanitelCF-2027.cer");
+        QVERIFY(QFile::copy(m_certificate, newer));
+        const StsCertificate::Certificate chosen = StsCertificate::current();
+        QCOMPARE(chosen.source, newer);
+        QVERIFY(chosen.expiry > builtIn.expiry);
+    }
+
+    // The file splits so that no zip goes over the limit, every record in exactly one file.
+    void largeSendingSplits()
+    {
+        const qint64 client = addClient("Fisica", "", ClientTaxCode);
+        QList<qint64> numbers;
+        for (int i = 0; i < 12; ++i)
+            numbers << addInvoice(client, "01/03/26", 10 + i);
+        const qint64 limit = 1200;
+        const StsFile::Outcome outcome = StsFile::prepare(2026, QString(), limit);
+        QVERIFY(outcome.problems.isEmpty());
+        QVERIFY2(outcome.paths.size() > 2, qPrintable(QString::number(outcome.paths.size())));
+        QStringList seen;
+        for (const QString &path : outcome.paths) {
+            QVERIFY(QFileInfo(path).size() <= limit);
+            QString inside;
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray xml = StsFile::unzip(file.readAll(), &inside);
+            QCOMPARE(inside, QFileInfo(path).completeBaseName() + ".xml");
+            QCOMPARE(StsSchema::problems(xml), QStringList());
+            for (const auto &document : readBack(xml).documents)
+                seen << document.value("idSpesa/numDocumentoFiscale/numDocumento");
+            const QString name = QFileInfo(path).fileName();
+            QVERIFY(name.size() >= 6 && name.size() <= 60);
+        }
+        seen.sort();
+        QStringList expected;
+        for (qint64 number : numbers)
+            expected << QString::number(number);
+        expected.sort();
+        QCOMPARE(seen, expected);
+    }
+
+    // At the real limit of 5 MB: tens of thousands of records make more than one file.
+    void fiveMegabytesSplit()
+    {
+        QList<Sts::Document> documents;
+        for (int i = 1; i <= 40000; ++i) {
+            Sts::Document document;
+            document.operation = 'I';
+            document.vatNumber = StudioVatNumber;
+            document.issued = document.paid = QDate(2026, 1, 1).addDays(i % 365);
+            document.number = QString::number(i);
+            document.taxCode = ClientTaxCode;
+            document.amountCents = 1000 + i;
+            document.vatRate = "22.00";
+            documents << document;
+        }
+        const StsCertificate::Certificate certificate = StsCertificate::current();
+        const auto groups = StsFile::split(documents, StudioTaxCode, certificate);
+        QVERIFY(groups.size() > 1);
+        qsizetype total = 0;
+        for (const auto &group : groups) {
+            const QByteArray packed =
+                StsFile::zip("f.xml", StsFile::document(group, StudioTaxCode, certificate));
+            QVERIFY(packed.size() <= StsFile::LargestZip);
+            total += group.size();
+        }
+        QCOMPARE(total, documents.size());
+    }
+
+    // xmllint agrees with the built-in check, and the check refuses what the schema refuses.
+    void schemaChecksTheFile()
+    {
+        addInvoice(addClient("Fisica", "", ClientTaxCode), "01/02/26", 50);
+        const StsFile::Outcome outcome = StsFile::prepare(2026);
+        QCOMPARE(outcome.paths.size(), 1);
+        const QByteArray xml = unzipFile(outcome.paths.first());
+        const QString copy = m_folder->filePath("file.xml");
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(xml);
+        file.close();
+        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        QVERIFY(!xmllint.isEmpty());
+        QProcess check;
+        check.start(xmllint, {"--nonet", "--noout", "--schema",
+                              m_keys.filePath("730_precompilata.xsd"), copy});
+        QVERIFY(check.waitForFinished(30000));
+        QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+
+        QByteArray broken = xml;
+        broken.replace("<aliquotaIVA>22.00</aliquotaIVA>", "<aliquotaIVA>22</aliquotaIVA>");
+        QVERIFY(!StsSchema::problems(broken).isEmpty());
+    }
+
+    // The life of a record: I, then V after a change, C after cancellation, I again after a
+    // rejection; nothing is sent twice with the same operation.
+    void lifeOfARecord()
+    {
+        const qint64 client = addClient("Fisica", "", ClientTaxCode);
+        const qint64 first = addInvoice(client, "01/02/26", 50);
+        const qint64 second = addInvoice(client, "02/02/26", 70);
+        const qint64 never = addInvoice(client, "03/02/26", 90);
+        {
+            const Connection db;
+            QVERIFY(Invoices::cancel(db, never, 2026));
+        }
+        QCOMPARE(operations(),
+                 (QStringList{QString("I%1").arg(first), QString("I%1").arg(second)}));
+
+        // Prepared twice before sending: the first file is superseded, nothing doubles.
+        const StsFile::Outcome prepared = StsFile::prepare(2026);
+        QCOMPARE(prepared.paths.size(), 1);
+        const StsFile::Outcome again = StsFile::prepare(2026);
+        QCOMPARE(again.paths.size(), 1);
+        QVERIFY(!QFile::exists(prepared.paths.first()));
+        const Connection db;
+        QVERIFY(Sts::recordSent(db, 2026, again.paths.first(), "26012312345678901"));
+        QCOMPARE(operations(), QStringList());
+        QVERIFY(StsFile::prepare(2026).paths.isEmpty());
+
+        // Rejected by the service: the one rejected goes again as new.
+        QVERIFY(Sts::recordOutcome(db, "26012312345678901", Sts::Accepted, "elaborato con errori",
+                                   {{QString::number(second), "2026-02-02", "S011 CF errato"}}));
+        QCOMPARE(operations(), QStringList{QString("I%1").arg(second)});
+        sendAll(db, "26012312345678902");
+        QCOMPARE(operations(), QStringList());
+
+        // Changed in the browser: a variation; cancelled: a cancellation.
+        TestDb::exec("UPDATE Fatture SET totale_complessivo = 99 WHERE numerofattura = ?", {first});
+        QCOMPARE(operations(), QStringList{QString("V%1").arg(first)});
+        sendAll(db, "26012312345678903");
+        QCOMPARE(operations(), QStringList());
+        QVERIFY(Invoices::cancel(db, second, 2026));
+        QCOMPARE(operations(), QStringList{QString("C%1").arg(second)});
+        const StsFile::Outcome cancelling = StsFile::prepare(2026);
+        const Read read = readBack(unzipFile(cancelling.paths.first()));
+        QCOMPARE(read.documents.first().value("flagOperazione"), QString("C"));
+        QCOMPARE(read.documents.first().value("idSpesa/dataEmissione"), QString("2026-02-02"));
+        QVERIFY(Sts::recordSent(db, 2026, cancelling.paths.first(), "26012312345678904"));
+        QCOMPARE(operations(), QStringList());
+
+        // A new date is a new document: the old one is cancelled, the new one inserted.
+        TestDb::exec("UPDATE Fatture SET data_fattura = '05/02/26' WHERE numerofattura = ?",
+                     {first});
+        QCOMPARE(operations(), (QStringList{QString("C%1").arg(first), QString("I%1").arg(first)}));
+
+        const auto rows = Sts::rows(db, 2026);
+        QVERIFY(rows);
+        QStringList states;
+        for (const Sts::Row &row : *rows)
+            states << QStringLiteral("%1 %2").arg(row.invoiceNumber).arg(row.state);
+        QCOMPARE(states, (QStringList{QString("%1 da cancellare").arg(first),
+                                      QString("%1 inviata (cancellazione)").arg(second)}));
+    }
+
+    // zampalog --sts ANNO [CARTELLA]: the files in the folder, a refusal in the status.
+    void commandLine()
+    {
+        const QString folder = m_folder->filePath(QStringLiteral("uscita"));
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026", folder}).value_or(-1), 0);
+        QVERIFY(QDir(folder).entryList(QDir::Files).isEmpty());
+        addInvoice(addClient("Fisica", "", ClientTaxCode), "01/02/26", 50);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026", folder}).value_or(-1), 0);
+        QCOMPARE(QDir(folder).entryList({"*.zip"}, QDir::Files).size(), 1);
+        addInvoice(addClient("Fisica", "", QString()), "02/02/26", 50);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026"}).value_or(-1), 1);
+        QCOMPARE(QDir(StsFile::defaultFolder(2026)).entryList({"*.zip"}, QDir::Files).size(), 1);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "26"}).value_or(-1), 2);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts"}).value_or(-1), 2);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026", "a", "b"}).value_or(-1), 2);
+        QVERIFY(StsSettings::setCertificatePath(m_folder->filePath("manca.cer")));
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026"}).value_or(-1), 2);
+    }
+
+private:
+    // The operations the next sending holds, each as operation and invoice number.
+    static QStringList operations()
+    {
+        const Connection db;
+        const std::optional<Sts::Plan> plan = Sts::plan(db, 2026);
+        if (!plan)
+            return {QStringLiteral("failed")};
+        QStringList found;
+        for (const Sts::Document &document : plan->documents)
+            found << QStringLiteral("%1%2").arg(document.operation).arg(document.invoiceNumber);
+        return found;
+    }
+    static void sendAll(const Connection &db, const QString &protocol)
+    {
+        const StsFile::Outcome outcome = StsFile::prepare(2026);
+        for (const QString &path : outcome.paths)
+            Sts::recordSent(db, 2026, path, protocol);
+    }
+
+    QString decrypt(const QString &base64) const
+    {
+        QProcess run;
+        run.start(m_openssl,
+                  {"pkeyutl", "-decrypt", "-inkey", m_key, "-pkeyopt", "rsa_padding_mode:pkcs1"});
+        run.write(QByteArray::fromBase64(base64.toLatin1()));
+        run.closeWriteChannel();
+        if (!run.waitForFinished(30000) || run.exitCode() != 0)
+            return QStringLiteral("<not decrypted>");
+        return QString::fromLatin1(run.readAllStandardOutput());
+    }
+
+    QTemporaryDir m_keys;
+    QString m_openssl;
+    QString m_key;
+    QString m_certificate;
+    std::unique_ptr<WorkFolder> m_folder;
+    std::unique_ptr<FixedDay> m_day;
+    std::unique_ptr<ScopedEnvironment> m_data;
+};
+
+ZAMPALOG_TEST(StsTest)
+#include "StsTest.moc"
