@@ -1,6 +1,7 @@
 #include "agenda/Agenda.h"
 #include "agenda/InserisciNota.h"
 #include "agenda/Legginota.h"
+#include "agenda/PostaRichiami.h"
 #include "agenda/Richiami.h"
 #include "agenda/RichiamiScadenza.h"
 #include "shell/ScreenCatalog.h"
@@ -13,4 +14,5 @@ void registerAgendaScreens()
     Screens::add(QStringLiteral("Legginota"), [] { return new Legginota; });
     Screens::add(QStringLiteral("Richiami"), [] { return new Richiami; });
     Screens::add(QStringLiteral("RichiamiScadenza"), [] { return new RichiamiScadenza; });
+    Screens::add(QStringLiteral("PostaRichiami"), [] { return new PostaRichiami; });
 }

@@ -100,7 +100,8 @@ const QList<Menu> &menus()
          {{"mnuagrndagest", "&Inserisci Nota", "Agenda"},
           {"mnuvisnota", "&Visualizza Nota", "Legginota"},
           {"mnuRichiami", "&Richiami", "Richiami"},
-          {"mnuRichiamiScadenza", "Richiami in &Scadenza", "RichiamiScadenza"}}},
+          {"mnuRichiamiScadenza", "Richiami in &Scadenza", "RichiamiScadenza"},
+          {"mnuPostaRichiami", "&Posta per i Richiami", "PostaRichiami"}}},
         {"MnuQuit", "&Quit", {{"MnuEsci", "&Esci", nullptr}}},
     };
     return table;

@@ -1,3 +1,5 @@
+#include "core/Mail.h"
+#include "core/Settings.h"
 #include "core/stores/Recalls.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -8,7 +10,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -288,11 +293,59 @@ private slots:
         QVERIFY(list.contains(QRegularExpression("D'Amico Anna +333 1 +Birba +Vaccino +10/01/27")));
     }
 
+    // The password goes to the owner-only file and never back on the screen.
+    void mailSettings()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        Settings::useFile(folder.filePath("impostazioni.ini"));
+        const auto usersFile = qScopeGuard([] { Settings::useFile(QString()); });
+        QWidget *screen = Ui::open("PostaRichiami");
+        QCOMPARE(Ui::text(screen, "Text2"), QString("587"));
+        QVERIFY(Ui::text(screen, "Text7").contains("{animale}"));
+        Ui::setText(screen, "Text1", "posta.studio.it");
+        Ui::setText(screen, "Text2", "465");
+        Ui::choose(screen, "Combo1", "SSL");
+        Ui::setText(screen, "Text3", "studio");
+        Ui::setText(screen, "Text4", "Segreta-è1");
+        Ui::setText(screen, "Text5", "studio@studio.it");
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+        QCOMPARE(Ui::text(screen, "Text4"), QString());
+        MailSettings stored = Mail::load();
+        QCOMPARE(stored.server, QString("posta.studio.it"));
+        QCOMPARE(stored.port, 465);
+        QVERIFY(stored.security == MailSettings::Security::Ssl);
+        QCOMPARE(stored.password, QString("Segreta-è1"));
+        // Nobody but its owner may read it.
+        QCOMPARE(QFile::permissions(folder.filePath("impostazioni.ini")) &
+                     (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                      QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+        screen->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // Reopened: the password is not shown, and saving with the box empty keeps it.
+        screen = Ui::open("PostaRichiami");
+        QCOMPARE(Ui::text(screen, "Text4"), QString());
+        for (const QLineEdit *box : screen->findChildren<QLineEdit *>())
+            QVERIFY(!box->text().contains("Segreta"));
+        Ui::setText(screen, "Text2", "porta");
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary().value(0).left(27), QString("Error:ERRORE:Porta non vali"));
+        Ui::setText(screen, "Text2", "587");
+        Ui::click(screen, "Command1");
+        log.clear();
+        stored = Mail::load();
+        QCOMPARE(stored.port, 587);
+        QCOMPARE(stored.password, QString("Segreta-è1"));
+    }
+
     void inTheAgendaMenu()
     {
         WorkFolder folder;
         QWidget *main = Ui::open("Inizio");
-        for (const char *name : {"mnuRichiami", "mnuRichiamiScadenza"}) {
+        for (const char *name : {"mnuRichiami", "mnuRichiamiScadenza", "mnuPostaRichiami"}) {
             auto *command = main->findChild<QAction *>(name);
             QVERIFY(command);
             QVERIFY(command->isEnabled());
