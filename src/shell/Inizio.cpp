@@ -98,7 +98,10 @@ const QList<Menu> &menus()
         {"mnuagenda",
          "&Agenda",
          {{"mnuagrndagest", "&Inserisci Nota", "Agenda"},
-          {"mnuvisnota", "&Visualizza Nota", "Legginota"}}},
+          {"mnuvisnota", "&Visualizza Nota", "Legginota"},
+          {"mnuRichiami", "&Richiami", "Richiami"},
+          {"mnuRichiamiScadenza", "Richiami in &Scadenza", "RichiamiScadenza"},
+          {"mnuPostaRichiami", "&Posta per i Richiami", "PostaRichiami"}}},
         {"MnuQuit", "&Quit", {{"MnuEsci", "&Esci", nullptr}}},
     };
     return table;

@@ -1,8 +1,8 @@
 #include "core/Clock.h"
-#include "core/ShortDate.h"
-#include "core/Surname.h"
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
+#include "core/ShortDate.h"
+#include "core/Surname.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

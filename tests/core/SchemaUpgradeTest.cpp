@@ -1,6 +1,6 @@
 #include "core/db/Database.h"
-#include "core/db/Schema.h"
 #include "core/stores/Invoices.h"
+#include "core/db/Schema.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

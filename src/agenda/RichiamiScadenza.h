@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/db/Database.h"
+#include "core/stores/Recalls.h"
+#include "ui/Screen.h"
+
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class ResultList;
+
+// The recalls due in a period, grouped by owner, and their notices: letters, the call list,
+// e-mails and the file for an SMS service. Each notice sent marks its recalls "avvisato".
+class RichiamiScadenza : public Screen
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RichiamiScadenza)
+
+public:
+    RichiamiScadenza();
+
+private:
+    // Reads the list again with the filter of the boxes; false when a box is wrong (reported).
+    bool refresh();
+    void search();
+    void printLetters();
+    void printCallList();
+    void sendEmails();
+    void writeSmsFile();
+    void markCalled();
+    // The owners of the list, or none after telling the user the list is empty.
+    std::vector<OwnerRecalls> listedOwners();
+    bool mark(const OwnerRecalls &owner, const QString &channel);
+
+    Connection m_db;
+    QLineEdit *m_from;
+    QLineEdit *m_to;
+    QComboBox *m_kind;
+    QComboBox *m_state;
+    ResultList *m_list;
+    std::vector<DueRecall> m_due;
+};
