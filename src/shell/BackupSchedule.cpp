@@ -1,10 +1,10 @@
 #include "shell/BackupSchedule.h"
 
-#include "core/safety/Backup.h"
 #include "core/Clock.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
+#include "core/safety/Backup.h"
 #include "ui/Messages.h"
 
 #include <QCoreApplication>
@@ -25,6 +25,7 @@ void BackupSchedule::start()
     const QDate today = Clock::today();
     QCoreApplication *application = QCoreApplication::instance();
     m_running = std::async(std::launch::async, [folder, today, application] {
+        Backup::removeLeftovers();
         // Before the first start's first screen there is no database to copy yet.
         if (!QFileInfo::exists(DatabaseFile::path()) ||
             (Backup::hasCopyOf(folder, today) && !Backup::changedSinceLatest(folder)))

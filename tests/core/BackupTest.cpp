@@ -1,6 +1,7 @@
 #include "SafetyFixtures.h"
 
 #include "cli/CommandLine.h"
+#include "core/db/DatabaseLock.h"
 #include "core/safety/Backup.h"
 #include "core/safety/Export.h"
 #include "shell/BackupSchedule.h"
@@ -9,6 +10,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using namespace Safety;
 
@@ -124,6 +129,130 @@ private slots:
                                        "Anagrafica ORDER BY Codice_cliente)"),
                  QString("Prima,Dopo"));
         QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // Programs open the database at every moment of a long restore and save one client each:
+    // every save they were told was made is in the database that was replaced (its kept copy)
+    // or in the one put in its place, never lost with the old file.
+    void restoreHoldsTheDatabaseForItsWholeLength()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        fillClients(20000);
+        const Backup::Result copy =
+            Backup::make(backupFolder(), QDate(2026, 1, 1), DatabaseFile::path());
+        QVERIFY2(copy.ok, qPrintable(copy.error));
+
+        std::atomic<bool> restoring{true};
+        Backup::Result restored;
+        int attempts = 0;
+        std::thread restorer([&] {
+            // A save under way when the restore looks is a program holding the database: the
+            // restore is refused, and tried again.
+            while (attempts < 40 && !restored.ok) {
+                ++attempts;
+                restored = Backup::restore(copy.path);
+                if (!restored.ok)
+                    QThread::msleep(50);
+            }
+            restoring = false;
+        });
+        QStringList confirmed;
+        int afterwards = 0;
+        for (int n = 1; restoring || afterwards++ < 20; ++n) {
+            const QString name = QStringLiteral("Salvato%1").arg(n);
+            {
+                const Connection db;
+                if (Sql::insert(db, "Anagrafica", {{"cognome", name}}) > 0)
+                    confirmed << name;
+            }
+            QThread::msleep(2);
+        }
+        restorer.join();
+        QVERIFY2(restored.ok, qPrintable(restored.error));
+        QVERIFY(!restored.path.isEmpty());
+
+        const auto savedIn = [](const QString &path) {
+            Shell shell(path);
+            return shell
+                .value("SELECT group_concat(cognome, ',') FROM Anagrafica WHERE cognome "
+                       "LIKE 'Salvato%'")
+                .split(',', Qt::SkipEmptyParts);
+        };
+        const QStringList kept = savedIn(restored.path);
+        const QStringList current = savedIn(DatabaseFile::path());
+        QStringList lost;
+        for (const QString &name : std::as_const(confirmed)) {
+            if (!kept.contains(name) && !current.contains(name))
+                lost << name;
+        }
+        QCOMPARE(lost, QStringList());
+        // Saves were made before the restore and after it.
+        QVERIFY(!kept.isEmpty());
+        QVERIFY(!current.isEmpty());
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // An opening waits for a restore under way, then says what is happening.
+    void openingDuringARestoreWaitsThenSaysSo()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Rossi')");
+        const Backup::Result copy = Backup::make(backupFolder());
+        QVERIFY(copy.ok);
+        TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Verdi')");
+        const QByteArray before = fingerprint(DatabaseFile::path());
+        {
+            const DatabaseLock restoring = DatabaseLock::forRestore(DatabaseFile::path(), 0);
+            QVERIFY(restoring.held());
+            QVERIFY(!DatabaseLock::forOpening(DatabaseFile::path(), 50).held());
+            QCOMPARE(DatabaseLock::forOpening(DatabaseFile::path(), 0).error(),
+                     QString("È in corso il ripristino del database da una copia di sicurezza: "
+                             "attendere che finisca, poi riprovare."));
+            // A second restore is refused, and the database is not touched.
+            const Backup::Result second = Backup::restore(copy.path);
+            QVERIFY(!second.ok);
+            QVERIFY2(second.error.startsWith("Ripristino non riuscito: il database è in uso"),
+                     qPrintable(second.error));
+            QCOMPARE(fingerprint(DatabaseFile::path()), before);
+        }
+        // Once the restore is over, the database opens at once.
+        QVERIFY(DatabaseLock::forOpening(DatabaseFile::path(), 0).held());
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM Anagrafica").toInt(), 2);
+    }
+
+    // What a killed restore or copy left behind is removed by the next copy and the next start.
+    void leftoversOfStoppedProgramsAreRemoved()
+    {
+        WorkFolder folder;
+        TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Rossi')");
+        QDir().mkpath(backupFolder());
+        const QStringList stale = {
+            folder.filePath(".prova97_2.sqlite.999999.part"),
+            folder.filePath(".prova97_2.sqlite.999999.part-journal"),
+            QDir(backupFolder()).filePath(".prova97_2-2026-12-12.sqlite.999998.part-journal")};
+        const QString live = folder.filePath(
+            QStringLiteral(".prova97_2.sqlite.%1.part").arg(QCoreApplication::applicationPid()));
+        for (const QString &path : stale + QStringList{live})
+            QVERIFY(QFile::copy(DatabaseFile::path(), path));
+        QVERIFY(Backup::make(backupFolder()).ok);
+        for (const QString &path : stale)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        // A copy of a program still running is its own.
+        QVERIFY(QFileInfo::exists(live));
+        QFile::remove(live);
+
+        QVERIFY(QFile::copy(DatabaseFile::path(), stale.first()));
+        {
+            MessageLog log;
+            BackupSchedule schedule;
+            schedule.start();
+            schedule.atExit();
+            QCoreApplication::processEvents();
+            QCOMPARE(log.takeSummary(), QStringList());
+        }
+        QVERIFY(!QFileInfo::exists(stale.first()));
     }
 
     void restoreRefusesABadFileAndLeavesTheDatabase_data()

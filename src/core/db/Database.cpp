@@ -1,9 +1,10 @@
 #include "core/db/Database.h"
 
+#include "core/Files.h"
 #include "core/db/DatabaseFile.h"
+#include "core/db/DatabaseLock.h"
 #include "core/db/Engine.h"
 #include "core/db/Failures.h"
-#include "core/Files.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/TextRows.h"
@@ -275,6 +276,9 @@ QSqlDatabase Connection::database() const
 
 namespace {
 
+// How long an opening waits for a restore under way before it is reported.
+constexpr int RestoreWaitMilliseconds = 10000;
+
 // Opens (or opens again) the connection's database: read-only when the file cannot be
 // written, after checking the file once per run, upgrading its tables when it can be written.
 ConnectionState openDatabase(QSqlDatabase db)
@@ -286,6 +290,13 @@ ConnectionState openDatabase(QSqlDatabase db)
     }
     db.close();
     const QString path = DatabaseFile::path();
+    // Held while the file is opened and first read: a restore under way is waited for, and
+    // one that starts later finds this connection holding the file.
+    const DatabaseLock restoring = DatabaseLock::forOpening(path, RestoreWaitMilliseconds);
+    if (!restoring.held()) {
+        state.failure = italian(restoring.error());
+        return state;
+    }
     if (!QFileInfo::exists(path)) {
         const QString blocker = Files::writeBlocker(path);
         // A new file is readable by its owner only; SQLite gives its journals the same mode.
@@ -375,6 +386,8 @@ ConnectionState openDatabase(QSqlDatabase db)
         // connection that has read does, so that a database in use is seen as in use.
         if (!pragma.exec(QStringLiteral("PRAGMA schema_version")))
             return failed(firstError(pragma, db));
+        pragma.finish();
+    } else if (pragma.exec(QStringLiteral("PRAGMA schema_version"))) {
         pragma.finish();
     }
     // The engine's own page cache (2 MB) and no memory-mapped reads, chosen by measurement

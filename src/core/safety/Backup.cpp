@@ -1,9 +1,10 @@
 #include "core/safety/Backup.h"
 
 #include "core/Clock.h"
+#include "core/Files.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
-#include "core/Files.h"
+#include "core/db/DatabaseLock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -165,13 +166,17 @@ bool processAlive(qint64 pid)
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
 }
 
-// Removes the unfinished copies of programs that were stopped in the middle of one.
+// Removes the unfinished copies of programs that were stopped in the middle of one (a copy,
+// or a restore's new file beside the database), with the journals SQLite kept beside them.
 void removeStaleParts(const QString &folder)
 {
-    static const QRegularExpression part(QStringLiteral("^\\..*\\.(\\d+)\\.part$"));
+    static const QRegularExpression part(
+        QStringLiteral("^\\..*\\.(\\d+)\\.part(-journal|-wal|-shm)?$"));
     const QDir dir(folder);
     for (const QString &name :
-         dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)) {
+         dir.entryList({QStringLiteral(".*.part"), QStringLiteral(".*.part-journal"),
+                        QStringLiteral(".*.part-wal"), QStringLiteral(".*.part-shm")},
+                       QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch match = part.match(name);
         if (match.hasMatch() && !processAlive(match.captured(1).toLongLong()))
             QFile::remove(dir.filePath(name));
@@ -207,6 +212,7 @@ Backup::Result makeNamed(const QString &folder, const QString &name, const QStri
         return result;
     }
     removeStaleParts(folder);
+    removeStaleParts(QFileInfo(DatabaseFile::path()).absolutePath());
     const QString target = QDir(folder).filePath(name);
     const QString temporary = temporaryName(folder, name);
     const QString problem = copyVerified(source, temporary);
@@ -323,6 +329,12 @@ QString check(const QString &file)
     return checkEngine(engine.get());
 }
 
+void removeLeftovers()
+{
+    removeStaleParts(QFileInfo(DatabaseFile::path()).absolutePath());
+    removeStaleParts(folder());
+}
+
 void rotate(const QString &folder)
 {
     std::map<QDate, QStringList> byDay;
@@ -370,10 +382,43 @@ Result restore(const QString &file)
         return result;
     }
 
+    // Nobody opens the database from here to the rename: a save made on the old file after its
+    // copy is kept would be lost.
+    const DatabaseLock held = DatabaseLock::forRestore(current, 5000);
+    if (!held.held()) {
+        result.error = QStringLiteral("Ripristino non riuscito: %1. Chiudere Zampalog su questo "
+                                      "computer e riprovare. Il database non è stato toccato.")
+                           .arg(held.error());
+        return result;
+    }
+    removeStaleParts(QFileInfo(current).absolutePath());
+
     const QString folder = Backup::folder();
     const QDateTime now = QDateTime::currentDateTime();
     if (QFileInfo(current).isFile()) {
-        // The database being replaced is kept first; one that is damaged is kept as it is, under
+        // Everything in the write-ahead log goes into the file itself, and nobody else may have
+        // the database open from here on: what is kept below is all there is.
+        QString error;
+        Engine engine = openEngine(current, SQLITE_OPEN_READWRITE, &error);
+        if (engine) {
+            sqlite3_stmt *statement = nullptr;
+            int busy = 1;
+            if (sqlite3_prepare_v2(engine.get(), "PRAGMA wal_checkpoint(TRUNCATE)", -1, &statement,
+                                   nullptr) == SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW)
+                busy = sqlite3_column_int(statement, 0);
+            sqlite3_finalize(statement);
+            engine.reset();
+            const QFileInfo log(current + QStringLiteral("-wal"));
+            if (busy != 0 || log.exists()) {
+                result.error = QStringLiteral("Il database è in uso da un altro programma: "
+                                              "chiudere Zampalog su questo computer e riprovare. "
+                                              "Il database non è stato toccato.");
+                return result;
+            }
+        }
+
+        // The database being replaced is kept; one that is damaged is kept as it is, under
         // a name that never passes for a verified copy.
         const QString name = QStringLiteral("%1-%2-ripristino-%3.sqlite")
                                  .arg(stem(), now.toString(QStringLiteral("yyyy-MM-dd")),
@@ -398,28 +443,6 @@ Result restore(const QString &file)
             result.error = kept.error + QStringLiteral(" Ripristino annullato: il database "
                                                        "attuale non è stato toccato.");
             return result;
-        }
-
-        // Everything in the write-ahead log goes into the file itself, and nobody else may have
-        // the database open while it is replaced.
-        QString error;
-        Engine engine = openEngine(current, SQLITE_OPEN_READWRITE, &error);
-        if (engine) {
-            sqlite3_stmt *statement = nullptr;
-            int busy = 1;
-            if (sqlite3_prepare_v2(engine.get(), "PRAGMA wal_checkpoint(TRUNCATE)", -1, &statement,
-                                   nullptr) == SQLITE_OK &&
-                sqlite3_step(statement) == SQLITE_ROW)
-                busy = sqlite3_column_int(statement, 0);
-            sqlite3_finalize(statement);
-            engine.reset();
-            const QFileInfo log(current + QStringLiteral("-wal"));
-            if (busy != 0 || log.exists()) {
-                result.error = QStringLiteral("Il database è in uso da un altro programma: "
-                                              "chiudere Zampalog su questo computer e riprovare. "
-                                              "Il database non è stato toccato.");
-                return result;
-            }
         }
     }
 

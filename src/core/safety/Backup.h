@@ -48,6 +48,10 @@ QString verifiedCopy(const QString &source, const QString &target);
 // Italian; empty when it is sound.
 QString check(const QString &file);
 
+// Removes what programs stopped in the middle of a copy or a restore left behind: unfinished
+// copies beside the database and in the copies' folder, and their journals.
+void removeLeftovers();
+
 // Removes the copies beyond the last 7 days and the last copy of each of the last 12 months.
 void rotate(const QString &folder);
 
