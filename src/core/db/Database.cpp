@@ -16,6 +16,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -320,10 +321,11 @@ ConnectionState openDatabase(QSqlDatabase db)
         state.readOnlyReason = Files::writeBlocker(path);
     state.readOnly = !state.readOnlyReason.isEmpty();
 
-    db.setDatabaseName(path);
-    db.setConnectOptions(state.readOnly
-                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
-                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setDatabaseName(state.readOnly ? DatabaseFile::readingName(path) : path);
+    db.setConnectOptions(
+        state.readOnly
+            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")
+            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         state.failure = DatabaseFile::explained(db.lastError(), state.readOnlyReason);
         return state;
@@ -570,6 +572,16 @@ void setCopyAdvice(QString (*advice)())
 QString path()
 {
     return QDir::current().filePath(QString::fromLatin1(DatabaseFileName));
+}
+
+QString readingName(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (Files::canWrite(QFileInfo(absolute).absolutePath()) ||
+        QFileInfo::exists(absolute + QStringLiteral("-shm")))
+        return absolute;
+    return QStringLiteral("file:%1?immutable=1")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/")));
 }
 
 bool ensureOpen(const Connection &connection)

@@ -1,5 +1,7 @@
 #include "core/db/DatabaseLock.h"
 
+#include "core/Files.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -76,7 +78,9 @@ DatabaseLock DatabaseLock::forOpening(const QString &path, int waitMilliseconds)
 {
     DatabaseLock lock;
     const QByteArray name = QFile::encodeName(lockFile(path));
-    lock.m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Nothing is made in a folder marked read-only, even by root.
+    if (Files::canWrite(QFileInfo(path).absolutePath()))
+        lock.m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock.m_fd < 0)
         lock.m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (lock.m_fd < 0) {

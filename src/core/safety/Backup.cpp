@@ -121,7 +121,8 @@ QString checkEngine(sqlite3 *engine)
 QString copyVerified(const QString &source, const QString &target)
 {
     QString error;
-    Engine from = openEngine(source, SQLITE_OPEN_READONLY, &error);
+    Engine from = openEngine(DatabaseFile::readingName(source),
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
     if (!from)
         return QStringLiteral("il database non si può leggere (%1)").arg(error);
     QFile::remove(target);
@@ -323,7 +324,8 @@ QString check(const QString &file)
     if (!QFileInfo(file).isFile())
         return QStringLiteral("il file %1 non esiste").arg(QDir::toNativeSeparators(file));
     QString error;
-    Engine engine = openEngine(file, SQLITE_OPEN_READONLY, &error);
+    Engine engine =
+        openEngine(DatabaseFile::readingName(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
     if (!engine)
         return QStringLiteral("il file non si può aprire (%1)").arg(error);
     return checkEngine(engine.get());

@@ -1,7 +1,7 @@
 #include "core/safety/DatabaseCopy.h"
 
-#include "core/db/Engine.h"
 #include "core/Files.h"
+#include "core/db/Engine.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
 

@@ -1,9 +1,9 @@
 #include "core/safety/ServerBackup.h"
 
 #include "core/Clock.h"
+#include "core/Files.h"
 #include "core/db/Database.h"
 #include "core/db/Engine.h"
-#include "core/Files.h"
 
 #include <QDir>
 #include <QFileInfo>
