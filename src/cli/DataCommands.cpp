@@ -1,15 +1,30 @@
 #include "cli/DataCommands.h"
 
 #include "cli/CommandLine.h"
-#include "core/safety/Backup.h"
+#include "core/Files.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
+#include "core/safety/Backup.h"
 #include "core/safety/Export.h"
 #include "core/safety/ServerBackup.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// Copies and exports hold the clinic's data: a folder others can read is worth a word.
+void warnAboutOpenFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir()) {
+        const QString warning = Files::openFolderWarning(folder);
+        if (!warning.isEmpty())
+            CommandLine::printError(warning);
+    }
+}
+
+} // namespace
 
 namespace DataCommands {
 
@@ -21,6 +36,7 @@ int backup(const QStringList &arguments)
     }
     const QString folder =
         arguments.isEmpty() ? Backup::folder() : QFileInfo(arguments.first()).absoluteFilePath();
+    warnAboutOpenFolder(folder);
     if (Engine::isServer()) {
         const ServerBackup::Result copy = ServerBackup::make(folder);
         if (!copy.ok) {
@@ -79,6 +95,7 @@ int exportCsv(const QStringList &arguments)
         return 2;
     }
     const QString folder = QFileInfo(arguments.first()).absoluteFilePath();
+    warnAboutOpenFolder(folder);
     const Export::Result result = Engine::isServer() ? Export::serverToCsv(folder)
                                                      : Export::toCsv(folder, DatabaseFile::path());
     for (const QString &file : result.files)

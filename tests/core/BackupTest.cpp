@@ -9,11 +9,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
 #include <thread>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Safety;
 
@@ -28,6 +33,43 @@ QString backupFolder()
 {
     return QDir::current().filePath("backup");
 }
+
+// What a command prints on standard error while it lives.
+class ErrorOutput
+{
+public:
+    ErrorOutput()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file.open();
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~ErrorOutput() { restore(); }
+    ErrorOutput(const ErrorOutput &) = delete;
+    ErrorOutput &operator=(const ErrorOutput &) = delete;
+
+    QString take()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 } // namespace
 
@@ -253,6 +295,49 @@ private slots:
             QCOMPARE(log.takeSummary(), QStringList());
         }
         QVERIFY(!QFileInfo::exists(stale.first()));
+    }
+
+    // A folder the user names keeps its mode, with a word when others can read it; folders the
+    // program makes, and every file it writes, are its owner's only.
+    void foldersKeepTheirModes_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("warned");
+        for (const QString command : {"--backup", "--export"}) {
+            QTest::addRow("%s, like /tmp", qPrintable(command)) << command << 01777 << true;
+            QTest::addRow("%s, shared", qPrintable(command)) << command << 0755 << true;
+            QTest::addRow("%s, group", qPrintable(command)) << command << 0750 << true;
+            QTest::addRow("%s, private", qPrintable(command)) << command << 0700 << false;
+        }
+    }
+
+    void foldersKeepTheirModes()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, mode);
+        QFETCH(bool, warned);
+        WorkFolder folder;
+        TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Rossi')");
+        const QString chosen = folder.filePath("scelta");
+        QVERIFY(QDir().mkdir(chosen));
+        QVERIFY(::chmod(QFile::encodeName(chosen).constData(), static_cast<mode_t>(mode)) == 0);
+        ErrorOutput errors;
+        QCOMPARE(run({command, chosen}), 0);
+        const QString said = errors.take();
+        QCOMPARE(modeOf(chosen), mode);
+        QVERIFY2(said.contains("Attenzione: la cartella " + chosen) == warned, qPrintable(said));
+        const QStringList written = QDir(chosen).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(!written.isEmpty());
+        for (const QString &name : written)
+            QCOMPARE(modeOf(QDir(chosen).filePath(name)), 0600);
+
+        const QString made = folder.filePath("nuova/cartella");
+        ErrorOutput quiet;
+        QCOMPARE(run({command, made}), 0);
+        QCOMPARE(quiet.take(), QString());
+        QCOMPARE(modeOf(folder.filePath("nuova")), 0700);
+        QCOMPARE(modeOf(made), 0700);
     }
 
     void restoreRefusesABadFileAndLeavesTheDatabase_data()
