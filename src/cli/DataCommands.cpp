@@ -52,6 +52,8 @@ int backup(const QStringList &arguments)
         CommandLine::printError(result.error);
         return 1;
     }
+    if (!result.warning.isEmpty())
+        CommandLine::printError(result.warning);
     CommandLine::print(QStringLiteral("Copia di sicurezza verificata: %1")
                            .arg(QDir::toNativeSeparators(result.path)));
     return 0;

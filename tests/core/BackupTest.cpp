@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <cstdio>
@@ -128,15 +129,18 @@ private slots:
         {
             const Connection create;
         }
+        std::optional<FixedDay> today;
+        today.emplace(QDate(2025, 1, 1));
         const Backup::Result first =
             Backup::make(backupFolder(), QDate(2025, 1, 1), DatabaseFile::path());
         QVERIFY(first.ok);
         const QDate last(2026, 12, 13);
+        today.reset();
         for (QDate day(2025, 1, 2); day <= last; day = day.addDays(1))
             QFile::copy(
                 first.path,
                 QDir(backupFolder()).filePath(day.toString("'prova97_2-'yyyy-MM-dd'.sqlite'")));
-        Backup::rotate(backupFolder());
+        Backup::rotate(backupFolder(), last);
         QStringList kept;
         for (const QString &path : Backup::copies(backupFolder()))
             kept << QFileInfo(path).fileName().mid(10, 10);
@@ -145,6 +149,69 @@ private slots:
             "2026-07-31", "2026-08-31", "2026-09-30", "2026-10-31", "2026-11-30", "2026-12-07",
             "2026-12-08", "2026-12-09", "2026-12-10", "2026-12-11", "2026-12-12", "2026-12-13"};
         QCOMPARE(kept, expected);
+    }
+
+    // The copies' names against what the rotation keeps: the last 7 days, the newest of each of
+    // the last 12 months, never more; a name that cannot be dated is named and left alone.
+    void rotationByTheDatesInTheNames_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("odd");
+        const QDate today(2026, 12, 13);
+        QTest::newRow("gaps: no month beyond the last 12")
+            << today
+            << QStringList{"2026-12-13", "2026-12-01", "2026-10-15", "2026-10-02", "2026-06-30",
+                           "2025-12-31", "2025-12-15", "2025-11-30", "2024-05-05"}
+            << QStringList{"2026-06-30", "2026-10-15", "2026-12-13"} << QStringList();
+        QTest::newRow("a week's copies after a break")
+            << today << QStringList{"2026-11-20", "2026-11-24", "2026-11-28", "2026-11-29",
+                                    "2026-11-30", "2026-12-07", "2026-12-09"}
+            << QStringList{"2026-11-30", "2026-12-07", "2026-12-09"} << QStringList();
+        QTest::newRow("future and impossible dates")
+            << today << QStringList{"2026-12-12", "2026-12-13", "2026-12-14", "2027-01-01",
+                                    "2026-02-30", "2026-13-01", "2026-11-01", "2026-11-02"}
+            << QStringList{"2026-02-30", "2026-11-02", "2026-12-12", "2026-12-13",
+                           "2026-12-14", "2026-13-01", "2027-01-01"}
+            << QStringList{"2026-12-14", "2027-01-01", "2026-02-30", "2026-13-01"};
+        QTest::newRow("a restore's copy goes with its day")
+            << today
+            << QStringList{"2026-12-10", "2026-12-10-ripristino-101010", "2026-11-03",
+                           "2026-11-03-ripristino-090000", "2026-11-05"}
+            << QStringList{"2026-11-05", "2026-12-10-ripristino-101010", "2026-12-10"}
+            << QStringList();
+        QTest::newRow("first day of the year")
+            << QDate(2027, 1, 1)
+            << QStringList{"2025-12-31", "2026-01-01", "2026-01-31", "2026-02-01",
+                           "2026-12-25", "2026-12-26", "2027-01-01"}
+            << QStringList{"2026-02-01", "2026-12-26", "2027-01-01"} << QStringList();
+    }
+
+    void rotationByTheDatesInTheNames()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, odd);
+        WorkFolder folder;
+        {
+            const Connection create;
+        }
+        const QString sample = folder.filePath("campione.sqlite");
+        QCOMPARE(Backup::verifiedCopy(DatabaseFile::path(), sample), QString());
+        QDir().mkpath(backupFolder());
+        for (const QString &name : std::as_const(names))
+            QVERIFY(QFile::copy(sample,
+                                QDir(backupFolder()).filePath("prova97_2-" + name + ".sqlite")));
+        const QString warning = Backup::rotate(backupFolder(), today);
+        QStringList left;
+        for (const QString &name : QDir(backupFolder()).entryList(QDir::Files, QDir::Name))
+            left << name.mid(10).chopped(7);
+        QCOMPARE(left, kept);
+        QCOMPARE(warning.isEmpty(), odd.isEmpty());
+        for (const QString &name : std::as_const(odd))
+            QVERIFY2(warning.contains("prova97_2-" + name + ".sqlite"), qPrintable(warning));
     }
 
     void restorePutsTheCopyInPlaceAndKeepsTheCurrentDatabase()

@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -310,7 +311,7 @@ Result make(const QString &folder, const QDate &day, const QString &source)
 {
     Result result = makeNamed(folder, nameFor(day), source);
     if (result.ok)
-        rotate(folder);
+        result.warning = rotate(folder, std::max(day, Clock::today()));
     return result;
 }
 
@@ -337,26 +338,34 @@ void removeLeftovers()
     removeStaleParts(folder());
 }
 
-void rotate(const QString &folder)
+QString rotate(const QString &folder, const QDate &today)
 {
     std::map<QDate, QStringList> byDay;
+    QStringList odd;
     for (const QString &path : copies(folder)) {
-        const QRegularExpressionMatch match = copyName().match(QFileInfo(path).fileName());
-        byDay[QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"))] << path;
+        const QString name = QFileInfo(path).fileName();
+        const QDate day =
+            QDate::fromString(copyName().match(name).captured(1), QStringLiteral("yyyy-MM-dd"));
+        // A name whose date cannot be or is yet to come says nothing about the copy's age: it
+        // is left alone and takes no place.
+        if (!day.isValid() || day > today)
+            odd << name;
+        else
+            byDay[day] << path;
     }
+    // The copies of the last 7 days, and the newest copy of each of the last 12 months (this
+    // one included).
+    const QDate firstDay = today.addDays(-6);
+    const QDate firstMonth = QDate(today.year(), today.month(), 1).addMonths(-11);
     std::set<QDate> kept;
     std::set<std::pair<int, int>> months;
-    int days = 0;
     // Newest first. (clang-tidy's clang cannot read this library's std::ranges views.)
     // NOLINTNEXTLINE(modernize-loop-convert)
     for (auto day = byDay.rbegin(); day != byDay.rend(); ++day) {
         const std::pair<int, int> month{day->first.year(), day->first.month()};
-        // The newest copy of a month stands for it.
-        const bool monthly = months.size() < 12 && !months.count(month);
-        if (days < 7 || monthly)
+        if (day->first >= firstDay || (day->first >= firstMonth && !months.count(month)))
             kept.insert(day->first);
         months.insert(month);
-        ++days;
     }
     for (const auto &[day, paths] : byDay) {
         if (kept.count(day))
@@ -364,6 +373,17 @@ void rotate(const QString &folder)
         for (const QString &path : paths)
             QFile::remove(path);
     }
+    if (odd.isEmpty())
+        return {};
+    return QStringLiteral("Attenzione: nella cartella %1 ci sono copie con una data impossibile "
+                          "o futura nel nome, che la rotazione non conta e non elimina: %2. "
+                          "Controllare la data del computer.")
+        .arg(QDir::toNativeSeparators(folder), odd.join(QStringLiteral(", ")));
+}
+
+QString rotate(const QString &folder)
+{
+    return rotate(folder, Clock::today());
 }
 
 Result restore(const QString &file)
