@@ -1,6 +1,7 @@
 #include "cli/DataCommands.h"
 
 #include "cli/CommandLine.h"
+#include "core/Files.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
@@ -10,6 +11,20 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// Copies and exports hold the clinic's data: a folder others can read is worth a word.
+void warnAboutOpenFolder(const QString &folder)
+{
+    if (QFileInfo(folder).isDir()) {
+        const QString warning = Files::openFolderWarning(folder);
+        if (!warning.isEmpty())
+            CommandLine::printError(warning);
+    }
+}
+
+} // namespace
 
 namespace DataCommands {
 
@@ -21,6 +36,7 @@ int backup(const QStringList &arguments)
     }
     const QString folder =
         arguments.isEmpty() ? Backup::folder() : QFileInfo(arguments.first()).absoluteFilePath();
+    warnAboutOpenFolder(folder);
     if (Engine::isServer()) {
         const ServerBackup::Result copy = ServerBackup::make(folder);
         if (!copy.ok) {
@@ -36,6 +52,8 @@ int backup(const QStringList &arguments)
         CommandLine::printError(result.error);
         return 1;
     }
+    if (!result.warning.isEmpty())
+        CommandLine::printError(result.warning);
     CommandLine::print(QStringLiteral("Copia di sicurezza verificata: %1")
                            .arg(QDir::toNativeSeparators(result.path)));
     return 0;
@@ -79,6 +97,7 @@ int exportCsv(const QStringList &arguments)
         return 2;
     }
     const QString folder = QFileInfo(arguments.first()).absoluteFilePath();
+    warnAboutOpenFolder(folder);
     const Export::Result result = Engine::isServer() ? Export::serverToCsv(folder)
                                                      : Export::toCsv(folder, DatabaseFile::path());
     for (const QString &file : result.files)

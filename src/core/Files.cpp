@@ -39,9 +39,39 @@ bool createPrivate(const QString &path)
 
 bool makePrivateFolder(const QString &path)
 {
-    if (!QDir().mkpath(path))
+    // The folders made here, outermost first.
+    QStringList missing;
+    for (QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+         !QFileInfo::exists(folder); folder = QFileInfo(folder).absolutePath()) {
+        missing.prepend(folder);
+        if (QFileInfo(folder).isRoot())
+            break;
+    }
+    for (const QString &folder : std::as_const(missing)) {
+        if (::mkdir(native(folder).constData(), 0700) != 0 && !QFileInfo(folder).isDir())
+            return false;
+        ::chmod(native(folder).constData(), 0700);
+    }
+    return QFileInfo(path).isDir();
+}
+
+bool othersCanRead(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(native(path).constData(), &info) != 0)
         return false;
-    return ::chmod(native(path).constData(), 0700) == 0 || QFileInfo(path).isDir();
+    return (info.st_mode & (S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH)) != 0;
+}
+
+QString openFolderWarning(const QString &path)
+{
+    if (!othersCanRead(path))
+        return {};
+    return QStringLiteral("Attenzione: la cartella %1 è accessibile anche ad altri utenti del "
+                          "computer. I file scritti sono leggibili solo dal proprietario, ma i "
+                          "loro nomi restano visibili: per dati della clinica è meglio una "
+                          "cartella riservata.")
+        .arg(QDir::toNativeSeparators(path));
 }
 
 void tighten(const QString &path)
@@ -63,6 +93,11 @@ QString writeBlocker(const QString &path)
         return QStringLiteral("la cartella %1 è in sola lettura")
             .arg(QDir::toNativeSeparators(folder));
     return {};
+}
+
+bool canWrite(const QString &path)
+{
+    return writable(path);
 }
 
 bool sync(const QString &path)

@@ -7,13 +7,22 @@
 namespace Files {
 // Creates an empty file with mode 0600 when none exists. False when it could not be created.
 bool createPrivate(const QString &path);
-// Creates a folder (and its parents) with mode 0700, or tightens an existing one.
+// Creates a folder (and its missing parents) with mode 0700. A folder that already exists
+// keeps its mode: it is the user's (a shared folder, /tmp, a USB stick).
 bool makePrivateFolder(const QString &path);
+// True when users other than the owner may list or read the folder at path.
+bool othersCanRead(const QString &path);
+// The warning printed when copies or exports go into such a folder, in Italian; empty when
+// only the owner can read it.
+QString openFolderWarning(const QString &path);
 // Takes the group's and the others' permissions away from an existing file or folder.
 void tighten(const QString &path);
 // Why the database file at path cannot be written, in Italian ("il file ... è in sola
 // lettura"); empty when it can. A file or folder marked read-only counts as such even for root.
 QString writeBlocker(const QString &path);
+// True when the file or folder at path can be written: its mode bits allow it (even for root)
+// and so does the system.
+bool canWrite(const QString &path);
 // Flushes a file, or a folder after a rename in it, to the disk.
 bool sync(const QString &path);
 } // namespace Files

@@ -25,6 +25,7 @@ void BackupSchedule::start()
     const QDate today = Clock::today();
     QCoreApplication *application = QCoreApplication::instance();
     m_running = std::async(std::launch::async, [folder, today, application] {
+        Backup::removeLeftovers();
         // Before the first start's first screen there is no database to copy yet.
         if (!QFileInfo::exists(DatabaseFile::path()) ||
             (Backup::hasCopyOf(folder, today) && !Backup::changedSinceLatest(folder)))

@@ -1,6 +1,7 @@
 #include "SafetyFixtures.h"
 
 #include "cli/CommandLine.h"
+#include "core/db/DatabaseLock.h"
 #include "core/safety/Backup.h"
 #include "core/safety/Export.h"
 #include "shell/BackupSchedule.h"
@@ -8,7 +9,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Safety;
 
@@ -23,6 +34,43 @@ QString backupFolder()
 {
     return QDir::current().filePath("backup");
 }
+
+// What a command prints on standard error while it lives.
+class ErrorOutput
+{
+public:
+    ErrorOutput()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        m_file.open();
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~ErrorOutput() { restore(); }
+    ErrorOutput(const ErrorOutput &) = delete;
+    ErrorOutput &operator=(const ErrorOutput &) = delete;
+
+    QString take()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
 
 } // namespace
 
@@ -81,15 +129,18 @@ private slots:
         {
             const Connection create;
         }
+        std::optional<FixedDay> today;
+        today.emplace(QDate(2025, 1, 1));
         const Backup::Result first =
             Backup::make(backupFolder(), QDate(2025, 1, 1), DatabaseFile::path());
         QVERIFY(first.ok);
         const QDate last(2026, 12, 13);
+        today.reset();
         for (QDate day(2025, 1, 2); day <= last; day = day.addDays(1))
             QFile::copy(
                 first.path,
                 QDir(backupFolder()).filePath(day.toString("'prova97_2-'yyyy-MM-dd'.sqlite'")));
-        Backup::rotate(backupFolder());
+        Backup::rotate(backupFolder(), last);
         QStringList kept;
         for (const QString &path : Backup::copies(backupFolder()))
             kept << QFileInfo(path).fileName().mid(10, 10);
@@ -98,6 +149,69 @@ private slots:
             "2026-07-31", "2026-08-31", "2026-09-30", "2026-10-31", "2026-11-30", "2026-12-07",
             "2026-12-08", "2026-12-09", "2026-12-10", "2026-12-11", "2026-12-12", "2026-12-13"};
         QCOMPARE(kept, expected);
+    }
+
+    // The copies' names against what the rotation keeps: the last 7 days, the newest of each of
+    // the last 12 months, never more; a name that cannot be dated is named and left alone.
+    void rotationByTheDatesInTheNames_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QStringList>("odd");
+        const QDate today(2026, 12, 13);
+        QTest::newRow("gaps: no month beyond the last 12")
+            << today
+            << QStringList{"2026-12-13", "2026-12-01", "2026-10-15", "2026-10-02", "2026-06-30",
+                           "2025-12-31", "2025-12-15", "2025-11-30", "2024-05-05"}
+            << QStringList{"2026-06-30", "2026-10-15", "2026-12-13"} << QStringList();
+        QTest::newRow("a week's copies after a break")
+            << today << QStringList{"2026-11-20", "2026-11-24", "2026-11-28", "2026-11-29",
+                                    "2026-11-30", "2026-12-07", "2026-12-09"}
+            << QStringList{"2026-11-30", "2026-12-07", "2026-12-09"} << QStringList();
+        QTest::newRow("future and impossible dates")
+            << today << QStringList{"2026-12-12", "2026-12-13", "2026-12-14", "2027-01-01",
+                                    "2026-02-30", "2026-13-01", "2026-11-01", "2026-11-02"}
+            << QStringList{"2026-02-30", "2026-11-02", "2026-12-12", "2026-12-13",
+                           "2026-12-14", "2026-13-01", "2027-01-01"}
+            << QStringList{"2026-12-14", "2027-01-01", "2026-02-30", "2026-13-01"};
+        QTest::newRow("a restore's copy goes with its day")
+            << today
+            << QStringList{"2026-12-10", "2026-12-10-ripristino-101010", "2026-11-03",
+                           "2026-11-03-ripristino-090000", "2026-11-05"}
+            << QStringList{"2026-11-05", "2026-12-10-ripristino-101010", "2026-12-10"}
+            << QStringList();
+        QTest::newRow("first day of the year")
+            << QDate(2027, 1, 1)
+            << QStringList{"2025-12-31", "2026-01-01", "2026-01-31", "2026-02-01",
+                           "2026-12-25", "2026-12-26", "2027-01-01"}
+            << QStringList{"2026-02-01", "2026-12-26", "2027-01-01"} << QStringList();
+    }
+
+    void rotationByTheDatesInTheNames()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, kept);
+        QFETCH(QStringList, odd);
+        WorkFolder folder;
+        {
+            const Connection create;
+        }
+        const QString sample = folder.filePath("campione.sqlite");
+        QCOMPARE(Backup::verifiedCopy(DatabaseFile::path(), sample), QString());
+        QDir().mkpath(backupFolder());
+        for (const QString &name : std::as_const(names))
+            QVERIFY(QFile::copy(sample,
+                                QDir(backupFolder()).filePath("prova97_2-" + name + ".sqlite")));
+        const QString warning = Backup::rotate(backupFolder(), today);
+        QStringList left;
+        for (const QString &name : QDir(backupFolder()).entryList(QDir::Files, QDir::Name))
+            left << name.mid(10).chopped(7);
+        QCOMPARE(left, kept);
+        QCOMPARE(warning.isEmpty(), odd.isEmpty());
+        for (const QString &name : std::as_const(odd))
+            QVERIFY2(warning.contains("prova97_2-" + name + ".sqlite"), qPrintable(warning));
     }
 
     void restorePutsTheCopyInPlaceAndKeepsTheCurrentDatabase()
@@ -124,6 +238,173 @@ private slots:
                                        "Anagrafica ORDER BY Codice_cliente)"),
                  QString("Prima,Dopo"));
         QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // Programs open the database at every moment of a long restore and save one client each:
+    // every save they were told was made is in the database that was replaced (its kept copy)
+    // or in the one put in its place, never lost with the old file.
+    void restoreHoldsTheDatabaseForItsWholeLength()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        fillClients(20000);
+        const Backup::Result copy =
+            Backup::make(backupFolder(), QDate(2026, 1, 1), DatabaseFile::path());
+        QVERIFY2(copy.ok, qPrintable(copy.error));
+
+        std::atomic<bool> restoring{true};
+        Backup::Result restored;
+        int attempts = 0;
+        std::thread restorer([&] {
+            // A save under way when the restore looks is a program holding the database: the
+            // restore is refused, and tried again.
+            while (attempts < 40 && !restored.ok) {
+                ++attempts;
+                restored = Backup::restore(copy.path);
+                if (!restored.ok)
+                    QThread::msleep(50);
+            }
+            restoring = false;
+        });
+        QStringList confirmed;
+        int afterwards = 0;
+        for (int n = 1; restoring || afterwards++ < 20; ++n) {
+            const QString name = QStringLiteral("Salvato%1").arg(n);
+            {
+                const Connection db;
+                if (Sql::insert(db, "Anagrafica", {{"cognome", name}}) > 0)
+                    confirmed << name;
+            }
+            QThread::msleep(2);
+        }
+        restorer.join();
+        QVERIFY2(restored.ok, qPrintable(restored.error));
+        QVERIFY(!restored.path.isEmpty());
+
+        const auto savedIn = [](const QString &path) {
+            Shell shell(path);
+            return shell
+                .value("SELECT group_concat(cognome, ',') FROM Anagrafica WHERE cognome "
+                       "LIKE 'Salvato%'")
+                .split(',', Qt::SkipEmptyParts);
+        };
+        const QStringList kept = savedIn(restored.path);
+        const QStringList current = savedIn(DatabaseFile::path());
+        QStringList lost;
+        for (const QString &name : std::as_const(confirmed)) {
+            if (!kept.contains(name) && !current.contains(name))
+                lost << name;
+        }
+        QCOMPARE(lost, QStringList());
+        // Saves were made before the restore and after it.
+        QVERIFY(!kept.isEmpty());
+        QVERIFY(!current.isEmpty());
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // An opening waits for a restore under way, then says what is happening.
+    void openingDuringARestoreWaitsThenSaysSo()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Rossi')");
+        const Backup::Result copy = Backup::make(backupFolder());
+        QVERIFY(copy.ok);
+        TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Verdi')");
+        const QByteArray before = fingerprint(DatabaseFile::path());
+        {
+            const DatabaseLock restoring = DatabaseLock::forRestore(DatabaseFile::path(), 0);
+            QVERIFY(restoring.held());
+            QVERIFY(!DatabaseLock::forOpening(DatabaseFile::path(), 50).held());
+            QCOMPARE(DatabaseLock::forOpening(DatabaseFile::path(), 0).error(),
+                     QString("È in corso il ripristino del database da una copia di sicurezza: "
+                             "attendere che finisca, poi riprovare."));
+            // A second restore is refused, and the database is not touched.
+            const Backup::Result second = Backup::restore(copy.path);
+            QVERIFY(!second.ok);
+            QVERIFY2(second.error.startsWith("Ripristino non riuscito: il database è in uso"),
+                     qPrintable(second.error));
+            QCOMPARE(fingerprint(DatabaseFile::path()), before);
+        }
+        // Once the restore is over, the database opens at once.
+        QVERIFY(DatabaseLock::forOpening(DatabaseFile::path(), 0).held());
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM Anagrafica").toInt(), 2);
+    }
+
+    // What a killed restore or copy left behind is removed by the next copy and the next start.
+    void leftoversOfStoppedProgramsAreRemoved()
+    {
+        WorkFolder folder;
+        TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Rossi')");
+        QDir().mkpath(backupFolder());
+        const QStringList stale = {
+            folder.filePath(".prova97_2.sqlite.999999.part"),
+            folder.filePath(".prova97_2.sqlite.999999.part-journal"),
+            QDir(backupFolder()).filePath(".prova97_2-2026-12-12.sqlite.999998.part-journal")};
+        const QString live = folder.filePath(
+            QStringLiteral(".prova97_2.sqlite.%1.part").arg(QCoreApplication::applicationPid()));
+        for (const QString &path : stale + QStringList{live})
+            QVERIFY(QFile::copy(DatabaseFile::path(), path));
+        QVERIFY(Backup::make(backupFolder()).ok);
+        for (const QString &path : stale)
+            QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+        // A copy of a program still running is its own.
+        QVERIFY(QFileInfo::exists(live));
+        QFile::remove(live);
+
+        QVERIFY(QFile::copy(DatabaseFile::path(), stale.first()));
+        {
+            MessageLog log;
+            BackupSchedule schedule;
+            schedule.start();
+            schedule.atExit();
+            QCoreApplication::processEvents();
+            QCOMPARE(log.takeSummary(), QStringList());
+        }
+        QVERIFY(!QFileInfo::exists(stale.first()));
+    }
+
+    // A folder the user names keeps its mode, with a word when others can read it; folders the
+    // program makes, and every file it writes, are its owner's only.
+    void foldersKeepTheirModes_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("warned");
+        for (const QString command : {"--backup", "--export"}) {
+            QTest::addRow("%s, like /tmp", qPrintable(command)) << command << 01777 << true;
+            QTest::addRow("%s, shared", qPrintable(command)) << command << 0755 << true;
+            QTest::addRow("%s, group", qPrintable(command)) << command << 0750 << true;
+            QTest::addRow("%s, private", qPrintable(command)) << command << 0700 << false;
+        }
+    }
+
+    void foldersKeepTheirModes()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, mode);
+        QFETCH(bool, warned);
+        WorkFolder folder;
+        TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Rossi')");
+        const QString chosen = folder.filePath("scelta");
+        QVERIFY(QDir().mkdir(chosen));
+        QVERIFY(::chmod(QFile::encodeName(chosen).constData(), static_cast<mode_t>(mode)) == 0);
+        ErrorOutput errors;
+        QCOMPARE(run({command, chosen}), 0);
+        const QString said = errors.take();
+        QCOMPARE(modeOf(chosen), mode);
+        QVERIFY2(said.contains("Attenzione: la cartella " + chosen) == warned, qPrintable(said));
+        const QStringList written = QDir(chosen).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(!written.isEmpty());
+        for (const QString &name : written)
+            QCOMPARE(modeOf(QDir(chosen).filePath(name)), 0600);
+
+        const QString made = folder.filePath("nuova/cartella");
+        ErrorOutput quiet;
+        QCOMPARE(run({command, made}), 0);
+        QCOMPARE(quiet.take(), QString());
+        QCOMPARE(modeOf(folder.filePath("nuova")), 0700);
+        QCOMPARE(modeOf(made), 0700);
     }
 
     void restoreRefusesABadFileAndLeavesTheDatabase_data()

@@ -2,6 +2,7 @@
 
 #include "core/db/Schema.h"
 #include "core/safety/Backup.h"
+#include "core/safety/Export.h"
 #include "support/TestMain.h"
 
 #include <QDateTime>
@@ -104,21 +105,29 @@ private slots:
     void readOnlyDatabaseReadsAndRefusesSaves_data()
     {
         QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("journal");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("file in rollback mode") << false << "il file";
-        QTest::newRow("folder") << true << "la cartella";
+        QTest::newRow("file in rollback mode") << false << "DELETE"
+                                               << "il file";
+        QTest::newRow("folder") << true << "DELETE"
+                                << "la cartella";
+        // The file as the program leaves it, in a folder without its shared-memory index.
+        QTest::newRow("folder, file in WAL mode") << true << "WAL"
+                                                  << "la cartella";
     }
 
     void readOnlyDatabaseReadsAndRefusesSaves()
     {
         QFETCH(bool, folder);
+        QFETCH(QString, journal);
         QFETCH(QString, reason);
         WorkFolder work;
         addClient("Bianchi", "Anna", "Parma");
         {
             Shell shell;
-            QVERIFY(shell.exec("PRAGMA journal_mode=DELETE"));
+            QVERIFY(shell.exec("PRAGMA journal_mode=" + journal));
         }
+        QVERIFY(!QFileInfo::exists(DatabaseFile::path() + "-shm"));
         const QString target = folder ? work.path() : DatabaseFile::path();
         const int mode = modeOf(target);
         QVERIFY(::chmod(QFile::encodeName(target).constData(), folder ? 0555 : 0444) == 0);
@@ -138,6 +147,43 @@ private slots:
         }
         QCOMPARE(fingerprint(DatabaseFile::path()), before);
         QVERIFY(::chmod(QFile::encodeName(target).constData(), static_cast<mode_t>(mode)) == 0);
+    }
+
+    // In a folder that cannot be written, the copies and the export still read the database
+    // (a file in WAL mode, no shared-memory index), and nothing is written beside it.
+    void readOnlyFolderIsCopiedAndExported()
+    {
+        WorkFolder work;
+        MessageLog log;
+        addClient("Bianchi", "Anna", "Parma");
+        addClient("Rossi", "Mario", "Lodi");
+        QCOMPARE(Shell().value("PRAGMA journal_mode"), QString("wal"));
+        const QString data = work.filePath("studio");
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QFile::rename(DatabaseFile::path(), QDir(data).filePath("prova97_2.sqlite")));
+        for (const char *suffix : {"-wal", "-shm"})
+            QFile::remove(DatabaseFile::path() + QString::fromLatin1(suffix));
+        QVERIFY(::chmod(QFile::encodeName(data).constData(), 0555) == 0);
+        QVERIFY(QDir::setCurrent(data));
+        const QStringList before = QDir(data).entryList(QDir::Files | QDir::Hidden);
+
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM Anagrafica").toInt(), 2);
+        const Backup::Result copy =
+            Backup::make(work.filePath("chiavetta"), QDate(2026, 12, 13), DatabaseFile::path());
+        QVERIFY2(copy.ok, qPrintable(copy.error));
+        QCOMPARE(Shell(copy.path).value("SELECT group_concat(cognome) FROM Anagrafica"),
+                 QString("Bianchi,Rossi"));
+        const Export::Result exported =
+            Export::toCsv(work.filePath("archivio"), DatabaseFile::path());
+        QVERIFY2(exported.ok, qPrintable(exported.error));
+        QFile clients(work.filePath("archivio/Anagrafica.csv"));
+        QVERIFY(clients.open(QIODevice::ReadOnly));
+        QVERIFY(clients.readAll().contains("Rossi"));
+        QCOMPARE(QDir(data).entryList(QDir::Files | QDir::Hidden), before);
+        QCOMPARE(log.takeSummary(), QStringList());
+
+        QVERIFY(QDir::setCurrent(work.path()));
+        QVERIFY(::chmod(QFile::encodeName(data).constData(), 0700) == 0);
     }
 
     // A connection let go while a screen's connection lives is kept for the next one (a save

@@ -1,6 +1,8 @@
+#include "SafetyFixtures.h"
+
 #include "core/db/Database.h"
-#include "core/stores/Invoices.h"
 #include "core/db/Schema.h"
+#include "core/stores/Invoices.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
@@ -61,6 +63,70 @@ private slots:
         QVERIFY(invoice);
         QCOMPARE(invoice->vatRate, 20);
         QCOMPARE(invoice->vat.value_or(0), 20.0);
+    }
+
+    // A file made before invoice numbers were unique within their year gets the rule when its
+    // rows allow it, and is told which numbers are used twice when they do not.
+    void olderFileGetsUniqueInvoiceNumbers_data()
+    {
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("every number once") << QList<int>{1, 2, 3} << QString();
+        QTest::newRow("numbers used twice")
+            << QList<int>{1, 2, 2, 3, 3, 3} << QString("2/2026 (2 volte), 3/2026 (3 volte)");
+    }
+
+    void olderFileGetsUniqueInvoiceNumbers()
+    {
+        QFETCH(QList<int>, numbers);
+        QFETCH(QString, said);
+        WorkFolder folder;
+        MessageLog log;
+        {
+            QSqlDatabase old =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older-file"));
+            old.setDatabaseName(folder.filePath(QStringLiteral("prova97_2.sqlite")));
+            QVERIFY(old.open());
+            QSqlQuery query(old);
+            QVERIFY(query.exec("CREATE TABLE Fatture (anno_riferimento INTEGER NOT NULL, "
+                               "numerofattura INTEGER NOT NULL, totale_complessivo REAL)"));
+            for (const int number : std::as_const(numbers))
+                QVERIFY(query.exec(
+                    QStringLiteral("INSERT INTO Fatture VALUES (2026, %1, 10)").arg(number)));
+            query.finish();
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older-file"));
+
+        for (int opening = 0; opening < 2; ++opening) {
+            const Connection db;
+            QVERIFY(db.isOpen());
+        }
+        const QStringList messages = log.takeSummary();
+        const int rows = static_cast<int>(numbers.size());
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM Fatture").toInt(), rows);
+        const bool indexed =
+            TestDb::scalar("SELECT count(*) FROM sqlite_master WHERE name = 'Fatture_anno_numero'")
+                .toInt() == 1;
+        if (said.isEmpty()) {
+            QCOMPARE(messages, QStringList());
+            QVERIFY(indexed);
+            // Another program (the sqlite3 shell) cannot store a number twice either.
+            Safety::Shell shell;
+            QVERIFY(!shell.exec("INSERT INTO Fatture (anno_riferimento, numerofattura) VALUES "
+                                "(2026, 2)"));
+            QVERIFY(shell.exec("INSERT INTO Fatture (anno_riferimento, numerofattura) VALUES "
+                               "(2027, 2)"));
+        } else {
+            // Said once in a run; the file stays writable and its rows as they were.
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().contains(said), qPrintable(messages.first()));
+            QVERIFY2(messages.first().contains("usati più di una volta"),
+                     qPrintable(messages.first()));
+            QVERIFY(!indexed);
+            TestDb::exec("INSERT INTO Fatture (anno_riferimento, numerofattura) VALUES (2026, 9)");
+            QCOMPARE(TestDb::scalar("SELECT count(*) FROM Fatture").toInt(), rows + 1);
+        }
     }
 };
 

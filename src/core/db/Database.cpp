@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/db/DatabaseFile.h"
+#include "core/db/DatabaseLock.h"
 #include "core/db/Engine.h"
 #include "core/db/Failures.h"
 #include "core/db/Schema.h"
@@ -15,6 +16,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUrl>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -275,6 +277,9 @@ QSqlDatabase Connection::database() const
 
 namespace {
 
+// How long an opening waits for a restore under way before it is reported.
+constexpr int RestoreWaitMilliseconds = 10000;
+
 // Opens (or opens again) the connection's database: read-only when the file cannot be
 // written, after checking the file once per run, upgrading its tables when it can be written.
 ConnectionState openDatabase(QSqlDatabase db)
@@ -286,6 +291,13 @@ ConnectionState openDatabase(QSqlDatabase db)
     }
     db.close();
     const QString path = DatabaseFile::path();
+    // Held while the file is opened and first read: a restore under way is waited for, and
+    // one that starts later finds this connection holding the file.
+    const DatabaseLock restoring = DatabaseLock::forOpening(path, RestoreWaitMilliseconds);
+    if (!restoring.held()) {
+        state.failure = italian(restoring.error());
+        return state;
+    }
     if (!QFileInfo::exists(path)) {
         const QString blocker = Files::writeBlocker(path);
         // A new file is readable by its owner only; SQLite gives its journals the same mode.
@@ -309,10 +321,11 @@ ConnectionState openDatabase(QSqlDatabase db)
         state.readOnlyReason = Files::writeBlocker(path);
     state.readOnly = !state.readOnlyReason.isEmpty();
 
-    db.setDatabaseName(path);
-    db.setConnectOptions(state.readOnly
-                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
-                             : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setDatabaseName(state.readOnly ? DatabaseFile::readingName(path) : path);
+    db.setConnectOptions(
+        state.readOnly
+            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")
+            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         state.failure = DatabaseFile::explained(db.lastError(), state.readOnlyReason);
         return state;
@@ -375,6 +388,8 @@ ConnectionState openDatabase(QSqlDatabase db)
         // connection that has read does, so that a database in use is seen as in use.
         if (!pragma.exec(QStringLiteral("PRAGMA schema_version")))
             return failed(firstError(pragma, db));
+        pragma.finish();
+    } else if (pragma.exec(QStringLiteral("PRAGMA schema_version"))) {
         pragma.finish();
     }
     // The engine's own page cache (2 MB) and no memory-mapped reads, chosen by measurement
@@ -557,6 +572,16 @@ void setCopyAdvice(QString (*advice)())
 QString path()
 {
     return QDir::current().filePath(QString::fromLatin1(DatabaseFileName));
+}
+
+QString readingName(const QString &path)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (Files::canWrite(QFileInfo(absolute).absolutePath()) ||
+        QFileInfo::exists(absolute + QStringLiteral("-shm")))
+        return absolute;
+    return QStringLiteral("file:%1?immutable=1")
+        .arg(QString::fromLatin1(QUrl::toPercentEncoding(absolute, "/")));
 }
 
 bool ensureOpen(const Connection &connection)

@@ -21,6 +21,12 @@ void setCopyAdvice(QString (*advice)());
 // The database file's full path: DatabaseFileName in the working directory.
 QString path();
 
+// The name SQLite opens the database file at path by, for reading, with SQLITE_OPEN_URI: the
+// path itself, or, in a folder that cannot be written where the file's shared-memory index is
+// missing (a file in WAL mode needs one to be read, and none can be made), the file as an
+// immutable one: nothing can write it there, so nothing needs to be locked or shared.
+QString readingName(const QString &path);
+
 // Opens a connection that failed before; false when it still cannot be opened (failure() says
 // why; nothing is reported).
 bool ensureOpen(const Connection &connection);

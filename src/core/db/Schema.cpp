@@ -1,6 +1,10 @@
 #include "core/db/Schema.h"
 
+#include "core/db/Failures.h"
 #include "core/db/ServerSchema.h"
+
+#include <QDir>
+#include <QHash>
 
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -290,6 +294,90 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
     return true;
 }
 
+// An older file's invoices may lack the rule that a number is used once a year (the table
+// was made before it). It is added when the rows allow it; otherwise the numbers used twice
+// are said once per run and file.
+const char *const InvoiceNumberIndex = "Fatture_anno_numero";
+
+bool hasUniqueNumbers(QSqlDatabase &db, QSqlError &error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM pragma_index_list('Fatture') AS i WHERE "
+                                   "i.\"unique\" AND (SELECT group_concat(name, ',') FROM "
+                                   "(SELECT name FROM pragma_index_info(i.name) ORDER BY seqno)) "
+                                   "IN ('anno_riferimento,numerofattura', "
+                                   "'numerofattura,anno_riferimento')")) ||
+        !query.next()) {
+        error = query.lastError();
+        return false;
+    }
+    return query.value(0).toInt() > 0;
+}
+
+// The numbers used more than once, "12/2025 (2 volte)", at most 20 of them.
+QStringList repeatedNumbers(QSqlDatabase &db, QSqlError &error)
+{
+    QStringList found;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral(
+            "SELECT numerofattura, anno_riferimento, count(*) FROM Fatture WHERE numerofattura IS "
+            "NOT NULL AND anno_riferimento IS NOT NULL GROUP BY anno_riferimento, numerofattura "
+            "HAVING count(*) > 1 ORDER BY anno_riferimento, numerofattura LIMIT 20"))) {
+        error = query.lastError();
+        return found;
+    }
+    while (query.next())
+        found << QStringLiteral("%1/%2 (%3 volte)")
+                     .arg(query.value(0).toString(), query.value(1).toString(),
+                          query.value(2).toString());
+    return found;
+}
+
+QHash<QString, bool> &repeatsSaid()
+{
+    static QHash<QString, bool> said;
+    return said;
+}
+
+bool planWithNumbers(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
+{
+    if (!makePlan(db, plan, error))
+        return false;
+    const QList<Schema::Table> &tables = readDeclaredTables();
+    const bool created = std::any_of(tables.cbegin(), tables.cend(), [&plan](const auto &table) {
+        return table.name == QLatin1String("Fatture") && plan.statements.contains(table.create);
+    });
+    // A table made now has the rule in its CREATE statement.
+    if (!plan.problem.isEmpty() || created)
+        return true;
+    const bool unique = hasUniqueNumbers(db, error);
+    if (error.isValid())
+        return false;
+    // Numbers already said to be repeated are not looked for again in this run.
+    if (unique || repeatsSaid().value(db.databaseName()))
+        return true;
+    const QStringList repeated = repeatedNumbers(db, error);
+    if (error.isValid())
+        return false;
+    if (repeated.isEmpty()) {
+        plan.statements << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON "
+                                          "Fatture(anno_riferimento, numerofattura)")
+                               .arg(QLatin1String(InvoiceNumberIndex));
+    } else {
+        repeatsSaid().insert(db.databaseName(), true);
+        Failures::report(QSqlError(
+            QString(),
+            QStringLiteral("Nel database %1 alcuni numeri di fattura sono usati più di una volta "
+                           "nello stesso anno: %2. Finché ci sono, il programma non può impedire "
+                           "che un altro programma scriva un numero doppio. Correggere i numeri "
+                           "ripetuti (Scorri Fatture), poi riaprire il programma.")
+                .arg(QDir::toNativeSeparators(db.databaseName()),
+                     repeated.join(QStringLiteral(", "))),
+            QSqlError::StatementError));
+    }
+    return true;
+}
+
 } // namespace
 
 namespace Schema {
@@ -350,7 +438,7 @@ Outcome upgrade(QSqlDatabase &db)
         return ServerSchema::upgrade(db);
     // BEGIN IMMEDIATE takes the file's write lock at once.
     return upgradeWith(
-        db, {makePlan, QStringLiteral("BEGIN IMMEDIATE"), QString(), [](int version) {
+        db, {planWithNumbers, QStringLiteral("BEGIN IMMEDIATE"), QString(), [](int version) {
                  return QStringList{QStringLiteral("PRAGMA user_version = %1").arg(version)};
              }});
 }

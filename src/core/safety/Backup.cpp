@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
+#include "core/db/DatabaseLock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -120,7 +122,8 @@ QString checkEngine(sqlite3 *engine)
 QString copyVerified(const QString &source, const QString &target)
 {
     QString error;
-    Engine from = openEngine(source, SQLITE_OPEN_READONLY, &error);
+    Engine from = openEngine(DatabaseFile::readingName(source),
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
     if (!from)
         return QStringLiteral("il database non si può leggere (%1)").arg(error);
     QFile::remove(target);
@@ -165,13 +168,17 @@ bool processAlive(qint64 pid)
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
 }
 
-// Removes the unfinished copies of programs that were stopped in the middle of one.
+// Removes the unfinished copies of programs that were stopped in the middle of one (a copy,
+// or a restore's new file beside the database), with the journals SQLite kept beside them.
 void removeStaleParts(const QString &folder)
 {
-    static const QRegularExpression part(QStringLiteral("^\\..*\\.(\\d+)\\.part$"));
+    static const QRegularExpression part(
+        QStringLiteral("^\\..*\\.(\\d+)\\.part(-journal|-wal|-shm)?$"));
     const QDir dir(folder);
     for (const QString &name :
-         dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)) {
+         dir.entryList({QStringLiteral(".*.part"), QStringLiteral(".*.part-journal"),
+                        QStringLiteral(".*.part-wal"), QStringLiteral(".*.part-shm")},
+                       QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch match = part.match(name);
         if (match.hasMatch() && !processAlive(match.captured(1).toLongLong()))
             QFile::remove(dir.filePath(name));
@@ -207,6 +214,7 @@ Backup::Result makeNamed(const QString &folder, const QString &name, const QStri
         return result;
     }
     removeStaleParts(folder);
+    removeStaleParts(QFileInfo(DatabaseFile::path()).absolutePath());
     const QString target = QDir(folder).filePath(name);
     const QString temporary = temporaryName(folder, name);
     const QString problem = copyVerified(source, temporary);
@@ -301,7 +309,7 @@ Result make(const QString &folder, const QDate &day, const QString &source)
 {
     Result result = makeNamed(folder, nameFor(day), source);
     if (result.ok)
-        rotate(folder);
+        result.warning = rotate(folder, std::max(day, Clock::today()));
     return result;
 }
 
@@ -315,32 +323,47 @@ QString check(const QString &file)
     if (!QFileInfo(file).isFile())
         return QStringLiteral("il file %1 non esiste").arg(QDir::toNativeSeparators(file));
     QString error;
-    Engine engine = openEngine(file, SQLITE_OPEN_READONLY, &error);
+    Engine engine =
+        openEngine(DatabaseFile::readingName(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
     if (!engine)
         return QStringLiteral("il file non si può aprire (%1)").arg(error);
     return checkEngine(engine.get());
 }
 
-void rotate(const QString &folder)
+void removeLeftovers()
+{
+    removeStaleParts(QFileInfo(DatabaseFile::path()).absolutePath());
+    removeStaleParts(folder());
+}
+
+QString rotate(const QString &folder, const QDate &today)
 {
     std::map<QDate, QStringList> byDay;
+    QStringList odd;
     for (const QString &path : copies(folder)) {
-        const QRegularExpressionMatch match = copyName().match(QFileInfo(path).fileName());
-        byDay[QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"))] << path;
+        const QString name = QFileInfo(path).fileName();
+        const QDate day =
+            QDate::fromString(copyName().match(name).captured(1), QStringLiteral("yyyy-MM-dd"));
+        // A name whose date cannot be or is yet to come says nothing about the copy's age: it
+        // is left alone and takes no place.
+        if (!day.isValid() || day > today)
+            odd << name;
+        else
+            byDay[day] << path;
     }
+    // The copies of the last 7 days, and the newest copy of each of the last 12 months (this
+    // one included).
+    const QDate firstDay = today.addDays(-6);
+    const QDate firstMonth = QDate(today.year(), today.month(), 1).addMonths(-11);
     std::set<QDate> kept;
     std::set<std::pair<int, int>> months;
-    int days = 0;
     // Newest first. (clang-tidy's clang cannot read this library's std::ranges views.)
     // NOLINTNEXTLINE(modernize-loop-convert)
     for (auto day = byDay.rbegin(); day != byDay.rend(); ++day) {
         const std::pair<int, int> month{day->first.year(), day->first.month()};
-        // The newest copy of a month stands for it.
-        const bool monthly = months.size() < 12 && !months.count(month);
-        if (days < 7 || monthly)
+        if (day->first >= firstDay || (day->first >= firstMonth && !months.count(month)))
             kept.insert(day->first);
         months.insert(month);
-        ++days;
     }
     for (const auto &[day, paths] : byDay) {
         if (kept.count(day))
@@ -348,6 +371,17 @@ void rotate(const QString &folder)
         for (const QString &path : paths)
             QFile::remove(path);
     }
+    if (odd.isEmpty())
+        return {};
+    return QStringLiteral("Attenzione: nella cartella %1 ci sono copie con una data impossibile "
+                          "o futura nel nome, che la rotazione non conta e non elimina: %2. "
+                          "Controllare la data del computer.")
+        .arg(QDir::toNativeSeparators(folder), odd.join(QStringLiteral(", ")));
+}
+
+QString rotate(const QString &folder)
+{
+    return rotate(folder, Clock::today());
 }
 
 Result restore(const QString &file)
@@ -368,10 +402,43 @@ Result restore(const QString &file)
         return result;
     }
 
+    // Nobody opens the database from here to the rename: a save made on the old file after its
+    // copy is kept would be lost.
+    const DatabaseLock held = DatabaseLock::forRestore(current, 5000);
+    if (!held.held()) {
+        result.error = QStringLiteral("Ripristino non riuscito: %1. Chiudere Zampalog su questo "
+                                      "computer e riprovare. Il database non è stato toccato.")
+                           .arg(held.error());
+        return result;
+    }
+    removeStaleParts(QFileInfo(current).absolutePath());
+
     const QString folder = Backup::folder();
     const QDateTime now = QDateTime::currentDateTime();
     if (QFileInfo(current).isFile()) {
-        // The database being replaced is kept first; one that is damaged is kept as it is, under
+        // Everything in the write-ahead log goes into the file itself, and nobody else may have
+        // the database open from here on: what is kept below is all there is.
+        QString error;
+        Engine engine = openEngine(current, SQLITE_OPEN_READWRITE, &error);
+        if (engine) {
+            sqlite3_stmt *statement = nullptr;
+            int busy = 1;
+            if (sqlite3_prepare_v2(engine.get(), "PRAGMA wal_checkpoint(TRUNCATE)", -1, &statement,
+                                   nullptr) == SQLITE_OK &&
+                sqlite3_step(statement) == SQLITE_ROW)
+                busy = sqlite3_column_int(statement, 0);
+            sqlite3_finalize(statement);
+            engine.reset();
+            const QFileInfo log(current + QStringLiteral("-wal"));
+            if (busy != 0 || log.exists()) {
+                result.error = QStringLiteral("Il database è in uso da un altro programma: "
+                                              "chiudere Zampalog su questo computer e riprovare. "
+                                              "Il database non è stato toccato.");
+                return result;
+            }
+        }
+
+        // The database being replaced is kept; one that is damaged is kept as it is, under
         // a name that never passes for a verified copy.
         const QString name = QStringLiteral("%1-%2-ripristino-%3.sqlite")
                                  .arg(stem(), now.toString(QStringLiteral("yyyy-MM-dd")),
@@ -396,28 +463,6 @@ Result restore(const QString &file)
             result.error = kept.error + QStringLiteral(" Ripristino annullato: il database "
                                                        "attuale non è stato toccato.");
             return result;
-        }
-
-        // Everything in the write-ahead log goes into the file itself, and nobody else may have
-        // the database open while it is replaced.
-        QString error;
-        Engine engine = openEngine(current, SQLITE_OPEN_READWRITE, &error);
-        if (engine) {
-            sqlite3_stmt *statement = nullptr;
-            int busy = 1;
-            if (sqlite3_prepare_v2(engine.get(), "PRAGMA wal_checkpoint(TRUNCATE)", -1, &statement,
-                                   nullptr) == SQLITE_OK &&
-                sqlite3_step(statement) == SQLITE_ROW)
-                busy = sqlite3_column_int(statement, 0);
-            sqlite3_finalize(statement);
-            engine.reset();
-            const QFileInfo log(current + QStringLiteral("-wal"));
-            if (busy != 0 || log.exists()) {
-                result.error = QStringLiteral("Il database è in uso da un altro programma: "
-                                              "chiudere Zampalog su questo computer e riprovare. "
-                                              "Il database non è stato toccato.");
-                return result;
-            }
         }
     }
 

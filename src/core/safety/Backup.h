@@ -16,6 +16,8 @@ struct Result
     bool ok = false;
     QString path;  // the copy made (or, for a restore, the copy of the database it replaced)
     QString error; // in Italian, saying what to do
+    // Said beside a copy that was made: copies the rotation cannot date (in Italian).
+    QString warning;
 };
 
 // Where copies go: the folder named in the settings (backup/cartella: a USB stick, a network
@@ -48,8 +50,16 @@ QString verifiedCopy(const QString &source, const QString &target);
 // Italian; empty when it is sound.
 QString check(const QString &file);
 
-// Removes the copies beyond the last 7 days and the last copy of each of the last 12 months.
-void rotate(const QString &folder);
+// Removes what programs stopped in the middle of a copy or a restore left behind: unfinished
+// copies beside the database and in the copies' folder, and their journals.
+void removeLeftovers();
+
+// Removes every copy but those of the last 7 days and the newest copy of each of the last 12
+// months (this one included), by the dates in their names. A copy whose name holds an
+// impossible date or one after today is neither counted nor removed; the warning returned
+// names them (in Italian; empty when there are none).
+QString rotate(const QString &folder, const QDate &today);
+QString rotate(const QString &folder);
 
 // Puts the database file `file` in place of the current database, after checking it and keeping
 // a copy of the current one. A failure at any step leaves the current database as it was.

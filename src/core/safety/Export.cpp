@@ -186,8 +186,9 @@ Result toCsv(const QString &folder, const QString &database)
         return result;
     }
     sqlite3 *raw = nullptr;
-    const int status = sqlite3_open_v2(QFile::encodeName(database).constData(), &raw,
-                                       SQLITE_OPEN_READONLY, nullptr);
+    const int status =
+        sqlite3_open_v2(QFile::encodeName(DatabaseFile::readingName(database)).constData(), &raw,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> engine(raw, sqlite3_close);
     if (status != SQLITE_OK) {
         result.error = QStringLiteral("Il database %1 non si può aprire (%2).")
