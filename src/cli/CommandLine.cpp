@@ -39,6 +39,11 @@ const std::vector<Command> &commands()
                         "(in CARTELLA, o in fatture-elettroniche accanto al database) e ne "
                         "stampa il percorso; firma e invio si fanno fuori dal programma"),
          electronicInvoice},
+        {QStringLiteral("--nota-di-credito"), QStringLiteral("NUMERO/ANNO [CARTELLA]"),
+         QStringLiteral("scrive la nota di credito elettronica (TD04) della nota NUMERO dell'anno "
+                        "ANNO, per un cliente con Partita IVA (in CARTELLA, o in "
+                        "fatture-elettroniche accanto al database) e ne stampa il percorso"),
+         creditNoteFile},
         {QStringLiteral("--backup"), QStringLiteral("[CARTELLA]"),
          QStringLiteral("fa subito una copia di sicurezza verificata del database (nella "
                         "cartella indicata, altrimenti in quella delle copie) e ne stampa il "

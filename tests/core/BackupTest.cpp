@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(run({"--export", folder.filePath("archivio")}), 0);
         const QDir archive(folder.filePath("archivio"));
         for (const char *table : {"Anagrafica", "Animali", "Fatture", "Numerazione",
-                                  "SchedaPaziente", "Farmaci", "Agendanote"})
+                                  "SchedaPaziente", "Farmaci", "Agendanote", "NoteDiCredito"})
             QVERIFY2(archive.exists(QString(table) + ".csv"), table);
         QFile file(archive.filePath("Anagrafica.csv"));
         QVERIFY(file.open(QIODevice::ReadOnly));

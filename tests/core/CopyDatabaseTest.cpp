@@ -1,9 +1,9 @@
 #include "cli/CommandLine.h"
-#include "core/stores/Clients.h"
-#include "core/safety/DatabaseCopy.h"
 #include "core/db/Engine.h"
-#include "core/stores/Invoices.h"
 #include "core/db/Schema.h"
+#include "core/safety/DatabaseCopy.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Invoices.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
 #include "support/PrivateServer.h"
@@ -61,6 +61,9 @@ void fillFile()
     TestDb::exec("INSERT INTO SchedaPaziente (Codice_cliente, NomePaziente, Terapia) VALUES "
                  "('1', 'Fido', 'Riposo')");
     TestDb::exec("INSERT INTO DestinatariFatturaElettronica VALUES (2, 'ABC1234', NULL)");
+    TestDb::exec("INSERT INTO NoteDiCredito (anno_riferimento, numero_nota, data_nota, "
+                 "anno_fattura, numero_fattura, Importo_visita, totale_complessivo, causale) "
+                 "VALUES (2026, 1, '09/04/26', 2026, 2, 0.1, 0.1, 'Reso')");
 }
 
 } // namespace
@@ -82,7 +85,7 @@ private slots:
             fillFile();
             original = everything();
         }
-        QCOMPARE(original.size(), 12);
+        QCOMPARE(original.size(), 13);
         ServerDatabase database(m_server, "copia");
         QVERIFY(database.isValid());
         QCOMPARE(CommandLine::run(
