@@ -46,6 +46,11 @@ const std::vector<Command> &commands()
                         "pagate da privati (in CARTELLA, o in sts/ANNO accanto al database) e ne "
                         "stampa i percorsi; le fatture non inviabili sono elencate con il motivo"),
          stsFiles},
+        {QStringLiteral("--nota-di-credito"), QStringLiteral("NUMERO/ANNO [CARTELLA]"),
+         QStringLiteral("scrive la nota di credito elettronica (TD04) della nota NUMERO dell'anno "
+                        "ANNO, per un cliente con Partita IVA (in CARTELLA, o in "
+                        "fatture-elettroniche accanto al database) e ne stampa il percorso"),
+         creditNoteFile},
         {QStringLiteral("--backup"), QStringLiteral("[CARTELLA]"),
          QStringLiteral("fa subito una copia di sicurezza verificata del database (nella "
                         "cartella indicata, altrimenti in quella delle copie) e ne stampa il "

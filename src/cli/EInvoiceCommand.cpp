@@ -1,6 +1,7 @@
 #include "cli/EInvoiceCommand.h"
 
 #include "cli/CommandLine.h"
+#include "core/tax/CreditNoteFile.h"
 #include "core/tax/ElectronicInvoice.h"
 
 #include <QRegularExpression>
@@ -24,6 +25,31 @@ int electronicInvoice(const QStringList &arguments)
                               : ElectronicInvoice::generate(number, year);
     if (outcome.path.isEmpty()) {
         printError(QStringLiteral("Fattura elettronica non generata:"));
+        for (const QString &problem : outcome.problems)
+            printError(QStringLiteral("- ") + problem);
+        return 1;
+    }
+    print(outcome.path);
+    return 0;
+}
+
+int creditNoteFile(const QStringList &arguments)
+{
+    static const QRegularExpression numberAndYear(QStringLiteral("^([0-9]{1,9})/([0-9]{4})$"));
+    const QRegularExpressionMatch match =
+        arguments.isEmpty() ? QRegularExpressionMatch() : numberAndYear.match(arguments.first());
+    if (arguments.isEmpty() || arguments.size() > 2 || !match.hasMatch()) {
+        printError(QStringLiteral("Uso: zampalog --nota-di-credito NUMERO/ANNO [CARTELLA]"));
+        printError(QStringLiteral("Per esempio: zampalog --nota-di-credito 1/2026"));
+        return 2;
+    }
+    const qint64 number = match.captured(1).toLongLong();
+    const int year = match.captured(2).toInt();
+    const ElectronicInvoice::Outcome outcome =
+        arguments.size() == 2 ? CreditNoteFile::generate(number, year, arguments.at(1))
+                              : CreditNoteFile::generate(number, year);
+    if (outcome.path.isEmpty()) {
+        printError(QStringLiteral("Nota di credito elettronica non generata:"));
         for (const QString &problem : outcome.problems)
             printError(QStringLiteral("- ") + problem);
         return 1;

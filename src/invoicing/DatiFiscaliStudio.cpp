@@ -4,6 +4,7 @@
 #include "ui/Form.h"
 #include "ui/Messages.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,8 @@ namespace {
 
 const QString Rate20 = QStringLiteral("20%");
 const QString Rate22 = QStringLiteral("22%");
+const QString Ordinary = QStringLiteral("ordinario");
+const QString FlatRate = QStringLiteral("forfettario");
 
 // The box of each field, for the focus after a message.
 const char *controlOf(Studio::Field field)
@@ -40,6 +43,8 @@ const char *controlOf(Studio::Field field)
         return "Combo1";
     case Studio::Field::Progressive:
         return "Text9";
+    case Studio::Field::Regime:
+        return "Combo2";
     }
     return "Text1";
 }
@@ -75,6 +80,18 @@ DatiFiscaliStudio::DatiFiscaliStudio()
                       QString::number(data.nextProgressive)},
                  },
                  1);
+    m_loadedRegime = data.regime;
+    form.section(QStringLiteral("Regime fiscale"),
+                 {
+                     {"Regime fiscale",
+                      "Combo2",
+                      Kind::Combo,
+                      data.regime == Studio::FlatRateRegime ? FlatRate : Ordinary,
+                      {Ordinary, FlatRate}},
+                     {"Imposta di bollo addebitata al cliente", "Check1", Kind::Check,
+                      data.stampCharged ? QStringLiteral("1") : QString()},
+                 },
+                 1);
     auto *note = new QLabel(
         QStringLiteral("Con il 22% le nuove fatture calcolano l'ENPAV al 2% dell'imponibile e "
                        "l'IVA al 22% di imponibile più ENPAV. Le fatture già emesse non "
@@ -87,6 +104,14 @@ DatiFiscaliStudio::DatiFiscaliStudio()
     connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
     m_rate = control<QComboBox>(QStringLiteral("Combo1"));
+    m_regime = control<QComboBox>(QStringLiteral("Combo2"));
+    m_stampCharged = control<QCheckBox>(QStringLiteral("Check1"));
+    // The stamp duty is a matter of the flat-rate regime alone.
+    const auto followRegime = [this] {
+        m_stampCharged->setEnabled(m_regime->currentText() == FlatRate);
+    };
+    followRegime();
+    connect(m_regime, &QComboBox::currentTextChanged, this, followRegime);
 }
 
 QLineEdit *DatiFiscaliStudio::box(const char *name) const
@@ -110,6 +135,12 @@ void DatiFiscaliStudio::save()
         data.vatRate = Studio::VatRate;
     else
         data.vatRate = m_loadedRate == 0 ? 0 : Studio::OldVatRate;
+    // Leaving "ordinario" as it was keeps "no choice made".
+    if (m_regime->currentText() == FlatRate)
+        data.regime = Studio::FlatRateRegime;
+    else
+        data.regime = m_loadedRegime.isEmpty() ? QString() : Studio::OrdinaryRegime;
+    data.stampCharged = data.regime == Studio::FlatRateRegime && m_stampCharged->isChecked();
     bool isNumber = false;
     data.nextProgressive = box("Text9")->text().trimmed().toInt(&isNumber);
     if (!isNumber)

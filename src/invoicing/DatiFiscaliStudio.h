@@ -2,6 +2,7 @@
 
 #include "ui/Screen.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
@@ -21,4 +22,7 @@ private:
 
     QComboBox *m_rate;
     int m_loadedRate = 0;
+    QComboBox *m_regime;
+    QCheckBox *m_stampCharged;
+    QString m_loadedRegime;
 };

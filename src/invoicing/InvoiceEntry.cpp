@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Money.h"
 #include "core/stores/Clients.h"
+#include "core/tax/FlatRate.h"
 #include "core/tax/StudioData.h"
 #include "invoicing/VatRateLabel.h"
 #include "ui/Form.h"
@@ -11,6 +12,7 @@
 #include "ui/Validation.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -19,7 +21,8 @@ using Form::Kind;
 
 InvoiceEntry::InvoiceEntry(const QString &name, Person person)
     : Screen(name, QStringLiteral("Inserimento Fattura")), m_person(person),
-      m_year(Clock::currentYear()), m_rate(Studio::rateForNewInvoices())
+      m_year(Clock::currentYear()), m_rate(Studio::rateForNewInvoices()),
+      m_regime(Studio::regimeForNewInvoices()), m_stampCharged(Studio::stampChargedForNewInvoices())
 {
     const bool legal = person == Person::Legal;
     Form::Builder form(this);
@@ -51,6 +54,8 @@ InvoiceEntry::InvoiceEntry(const QString &name, Person person)
         calculated.append({"Ritenuta d'acconto", "Text15", Kind::ReadOnly});
         calculated.append({"Totale", "Text16", Kind::ReadOnly});
     }
+    if (flatRate())
+        calculated.append({"Imposta di bollo", "Text17", Kind::ReadOnly});
     calculated.append({"Totale Complessivo --->", "Text11", Kind::ReadOnly});
     form.section(QStringLiteral("Dati Calcolati di Fattura"), calculated, 2);
 
@@ -81,6 +86,26 @@ InvoiceEntry::InvoiceEntry(const QString &name, Person person)
     if (!legal)
         m_firstName = box("Text8");
     m_code = box("Text9");
+    if (flatRate())
+        showFlatRateCaptions();
+}
+
+bool InvoiceEntry::flatRate() const
+{
+    return m_regime == Studio::FlatRateRegime;
+}
+
+void InvoiceEntry::showFlatRateCaptions()
+{
+    for (QLabel *label : findChildren<QLabel *>()) {
+        const QWidget *buddy = label->buddy();
+        if (!buddy)
+            continue;
+        if (buddy->objectName() == QLatin1String("Text6"))
+            label->setText(QStringLiteral("IVA - ") + FlatRate::RegimeWords);
+        else if (buddy->objectName() == QLatin1String("Text15"))
+            label->setText(QStringLiteral("Ritenuta d'acconto - ") + FlatRate::RegimeWords);
+    }
 }
 
 void InvoiceEntry::searchAndCalculate()
@@ -138,6 +163,11 @@ std::optional<Amounts> InvoiceEntry::calculate()
     }
     // Read in screen order, added vaccines first.
     const double sum = Invoices::feeSum(fees[1], fees[0], fees[2], fees[3], fees[4], fees[5]);
+    if (flatRate()) {
+        Amounts amounts = FlatRate::amounts(sum, m_person == Person::Legal, m_stampCharged);
+        amounts.vatRate = m_rate;
+        return amounts;
+    }
     return m_person == Person::Legal ? Invoices::legalPerson(sum, m_rate)
                                      : Invoices::privatePerson(sum, m_rate);
 }
@@ -156,6 +186,21 @@ void InvoiceEntry::show(const Amounts &amounts)
         put("Text15", *amounts.withholding, 2);
     if (amounts.invoiceTotal)
         put("Text16", *amounts.invoiceTotal, 2);
+    if (flatRate()) {
+        // Nothing is charged: the boxes say so in full, "0,00".
+        const auto cents = [](double value) {
+            return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+        };
+        control<QLineEdit>(QStringLiteral("Text6"))->setText(cents(amounts.vat));
+        if (amounts.withholding)
+            control<QLineEdit>(QStringLiteral("Text15"))->setText(cents(*amounts.withholding));
+        control<QLineEdit>(QStringLiteral("Text17"))
+            ->setText(!amounts.stamp ? QStringLiteral("non dovuta")
+                                     : cents(*amounts.stamp) +
+                                           (amounts.stampCharged
+                                                ? QStringLiteral(" (a carico del cliente)")
+                                                : QStringLiteral(" (a carico dello studio)")));
+    }
 }
 
 void InvoiceEntry::save()
@@ -202,6 +247,9 @@ void InvoiceEntry::save()
     invoice.invoiceTotal = amounts->invoiceTotal;
     invoice.total = amounts->total;
     invoice.vatRate = amounts->vatRate;
+    invoice.regime = amounts->regime;
+    invoice.stamp = amounts->stamp;
+    invoice.stampCharged = amounts->stampCharged;
     invoice.clientCode = QString::number(m_clientCode);
     invoice.paymentType = m_payment->currentText();
 

@@ -34,12 +34,18 @@ private:
     std::optional<Amounts> calculate();
     void show(const Amounts &amounts);
     void save();
+    bool flatRate() const;
+    // The flat-rate regime's captions: IVA and withholding "Regime forfettario".
+    void showFlatRateCaptions();
 
     const Person m_person;
     // The calendar year when the screen opened: the invoice is numbered in that year.
     const int m_year;
     // The IVA rate the studio has chosen for new invoices, taken when the screen opened.
     const int m_rate;
+    // The studio's regime and whether it charges the stamp duty, taken when the screen opened.
+    const QString m_regime;
+    const bool m_stampCharged;
     Connection m_db;
     qint64 m_clientCode = 0; // 0 until a search finds a client
     bool m_issued = false;

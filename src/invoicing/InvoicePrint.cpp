@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/Surname.h"
 #include "core/stores/Clients.h"
+#include "core/tax/FlatRate.h"
 #include "printing/Layout.h"
 #include "printing/Letterhead.h"
 #include "printing/Page.h"
@@ -152,7 +153,58 @@ QHash<QString, QString> values(const Invoice &invoice, const InvoiceClient &clie
     };
 }
 
+// What a flat-rate invoice adds, beside the amounts of each copy in small print: the wording
+// (no IVA, no withholding), the stamp duty and, on the copy the studio keeps, that the stamp
+// was put on the original.
+QList<Row> flatRateRows(const Invoice &invoice)
+{
+    constexpr int Width = 46;
+    QStringList lines = FlatRate::wrapped(FlatRate::NoVatWording, Width) +
+                        FlatRate::wrapped(FlatRate::NoWithholdingWording, Width);
+    QStringList kept;
+    if (invoice.stamp) {
+        lines += FlatRate::wrapped(QStringLiteral("Imposta di bollo %1 %2")
+                                       .arg(twoDecimals(*invoice.stamp),
+                                            invoice.stampCharged
+                                                ? QStringLiteral("a carico del cliente, nel totale")
+                                                : QStringLiteral("a carico dello studio")),
+                                   Width);
+        kept << FlatRate::StampOnOriginal;
+    }
+    QList<Row> rows;
+    const auto block = [&rows](const QStringList &text, double top) {
+        for (const QString &line : text) {
+            const Row row = Layout::text(10, top, 10, Regular, line);
+            rows.append(line == text.first() ? row : Layout::following(row));
+        }
+    };
+    block(lines, 7.0);
+    block(lines + kept, 22.6);
+    return rows;
+}
+
 } // namespace
+
+void showFlatRate(const Invoice &invoice, QList<Layout::Row> *rows, QHash<QString, QString> *shown)
+{
+    // No IVA and no withholding: both rows say 0,00 under a caption without a rate.
+    for (Row &row : *rows) {
+        if (row.content != Layout::Content::Value)
+            continue;
+        if (row.text == QLatin1String("vat"))
+            row.caption = amountCaption("IVA");
+        else if (row.text == QLatin1String("withholding"))
+            row.caption = amountCaption("Ritenuta d'acconto");
+    }
+    shown->insert(QStringLiteral("vat"), twoDecimals(0));
+    shown->insert(QStringLiteral("withholding"), twoDecimals(0));
+    *rows += flatRateRows(invoice);
+}
+
+QString twoDecimals(double value)
+{
+    return QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+}
 
 std::optional<InvoiceClient> fetchClient(const Connection &db, const QString &clientCode,
                                          bool *failed)
@@ -182,10 +234,13 @@ bool print(const Invoice &invoice, const InvoiceClient &client, const QString &c
         page->setPaperA4();
     page->setLineWidth(4);
     page->setUnit(Page::Unit::Centimetres);
-    const QHash<QString, QString> shown = values(invoice, client);
-    Layout::print(*page,
-                  pageRows(cancelled, cancelled ? cancelledLabel : ByClientLabel, invoice.vatRate),
-                  *letterhead, [&shown](const Row &row) { return shown.value(row.text); });
+    QHash<QString, QString> shown = values(invoice, client);
+    QList<Row> rows =
+        pageRows(cancelled, cancelled ? cancelledLabel : ByClientLabel, invoice.vatRate);
+    if (FlatRate::applies(invoice))
+        showFlatRate(invoice, &rows, &shown);
+    Layout::print(*page, rows, *letterhead,
+                  [&shown](const Row &row) { return shown.value(row.text); });
     page->setBold(false);
     page->setItalic(false);
     page->setUnderline(false);

@@ -2,7 +2,9 @@
 
 #include "core/db/Database.h"
 #include "core/stores/Invoices.h"
+#include "printing/Layout.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -34,5 +36,12 @@ std::optional<InvoiceClient> fetchClient(const Connection &db, const QString &cl
 // "Attiva" prints as issued, "Annullata" crossed out; any other state prints nothing. Returns
 // whether a page was printed (a failure has been reported by then).
 bool print(const Invoice &invoice, const InvoiceClient &client, const QString &cancelledLabel);
+
+// A flat-rate invoice's page: IVA and withholding 0,00 without a rate, and beside the amounts
+// of each copy the regime's wording and the stamp duty; the lower copy, which the studio keeps,
+// says that the stamp was put on the original.
+void showFlatRate(const Invoice &invoice, QList<Layout::Row> *rows, QHash<QString, QString> *shown);
+// An amount with two decimals and a comma: "0,00", "2,00".
+QString twoDecimals(double value);
 
 } // namespace InvoicePrint

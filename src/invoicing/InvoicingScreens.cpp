@@ -5,6 +5,7 @@
 #include "invoicing/GiornaliereS.h"
 #include "invoicing/InvoiceEntry.h"
 #include "invoicing/ListaS.h"
+#include "invoicing/NotaDiCredito.h"
 #include "invoicing/RicercaSperA.h"
 #include "invoicing/RicercaSperS.h"
 #include "invoicing/ScorriS.h"
@@ -27,4 +28,6 @@ void registerInvoicingScreens()
     Screens::add(QStringLiteral("ScorriS"), [] { return new ScorriS; });
     Screens::add(QStringLiteral("DatiFiscaliStudio"), [] { return new DatiFiscaliStudio; });
     Screens::add(QStringLiteral("FatturaElettronica"), [] { return new FatturaElettronica; });
+    Screens::add(QStringLiteral("NotaDiCredito"), [] { return new NotaDiCredito; });
+    Screens::add(QStringLiteral("ElencoNoteDiCredito"), [] { return new ElencoNoteDiCredito; });
 }

@@ -77,6 +77,8 @@ const QList<Menu> &menus()
           {"mnucancfatt", "&Annulla Fattura per Numero", "CancellaSperS"},
           {"mnuricfattcli", "&Ricerca Fattura per Cliente", "RicercaSperA"},
           {"mnuricfanum", "&Ricerca Fatura per Numero", "RicercaSperS"},
+          {"mnuNotaDiCredito", "&Nota di credito", "NotaDiCredito"},
+          {"mnuElencoNoteDiCredito", "Elenco note di &credito", "ElencoNoteDiCredito"},
           {"mnuDatiFiscali", "&Dati fiscali dello studio", "DatiFiscaliStudio"},
           {"mnuFatturaElettronica", "Fattura &Elettronica", "FatturaElettronica"}}},
         {"mnucertificati",

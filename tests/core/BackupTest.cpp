@@ -446,8 +446,9 @@ private slots:
                      {QString("Forlì\nCesena")});
         QCOMPARE(run({"--export", folder.filePath("archivio")}), 0);
         const QDir archive(folder.filePath("archivio"));
-        for (const char *table : {"Anagrafica", "Animali", "Fatture", "Numerazione",
-                                  "SchedaPaziente", "Farmaci", "Agendanote", "Richiami"})
+        for (const char *table :
+             {"Anagrafica", "Animali", "Fatture", "Numerazione", "SchedaPaziente", "Farmaci",
+              "Agendanote", "Richiami", "NoteDiCredito"})
             QVERIFY2(archive.exists(QString(table) + ".csv"), table);
         QFile file(archive.filePath("Anagrafica.csv"));
         QVERIFY(file.open(QIODevice::ReadOnly));

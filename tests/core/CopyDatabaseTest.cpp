@@ -1,9 +1,9 @@
 #include "cli/CommandLine.h"
-#include "core/stores/Clients.h"
-#include "core/safety/DatabaseCopy.h"
 #include "core/db/Engine.h"
-#include "core/stores/Invoices.h"
 #include "core/db/Schema.h"
+#include "core/safety/DatabaseCopy.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Invoices.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
 #include "support/PrivateServer.h"
@@ -65,6 +65,9 @@ void fillFile()
                  "descrizione, data_scadenza, giorno_scadenza, stato_richiamo, numero_avvisi, "
                  "data_ultimo_avviso, canale_ultimo_avviso) VALUES (1, 1, 'Vaccino', "
                  "'Polivalente', '07/04/27', 20270407, 'avvisato', 1, '01/04/27', 'e-mail')");
+    TestDb::exec("INSERT INTO NoteDiCredito (anno_riferimento, numero_nota, data_nota, "
+                 "anno_fattura, numero_fattura, Importo_visita, totale_complessivo, causale) "
+                 "VALUES (2026, 1, '09/04/26', 2026, 2, 0.1, 0.1, 'Reso')");
 }
 
 } // namespace

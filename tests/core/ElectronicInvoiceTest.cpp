@@ -2,7 +2,9 @@
 #include "cli/CommandLine.h"
 #include "core/Settings.h"
 #include "core/db/Database.h"
+#include "core/stores/CreditNotes.h"
 #include "core/stores/Invoices.h"
+#include "core/tax/FlatRate.h"
 #include "core/tax/StudioData.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -633,6 +635,164 @@ private slots:
         QCOMPARE(lines.at(2).netCents, 2678);
     }
 
+    // A flat-rate invoice: RF19, every amount N2.2, no withholding, the stamp duty declared and,
+    // when the client pays it, billed on a line of its own.
+    void flatRateFile_data()
+    {
+        QTest::addColumn<bool>("charged");
+        QTest::addColumn<QString>("fee");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<bool>("stamp");
+        QTest::newRow("1020, stamp charged") << true << "1020"
+                                             << "1022.00" << true;
+        QTest::newRow("1020, stamp borne") << false << "1020"
+                                           << "1020.00" << true;
+        QTest::newRow("77,47: no stamp") << true << "77.47"
+                                         << "77.47" << false;
+    }
+    void flatRateFile()
+    {
+        QFETCH(bool, charged);
+        QFETCH(QString, fee);
+        QFETCH(QString, total);
+        QFETCH(bool, stamp);
+        StudioData studio = validStudio();
+        studio.regime = Studio::FlatRateRegime;
+        studio.stampCharged = charged;
+        QVERIFY(Studio::save(studio));
+        const qint64 client = addClient(company());
+        Invoice invoice;
+        invoice.year = 2026;
+        invoice.visit = 0;
+        invoice.vaccines = 0;
+        invoice.surgery = fee.toDouble();
+        const Amounts amounts = FlatRate::amounts(fee.toDouble(), true, charged);
+        invoice.taxable = amounts.taxable;
+        invoice.enpav = amounts.enpav;
+        invoice.vat = amounts.vat;
+        invoice.withholding = amounts.withholding;
+        invoice.invoiceTotal = amounts.invoiceTotal;
+        invoice.total = amounts.total;
+        invoice.vatRate = 22;
+        invoice.regime = amounts.regime;
+        invoice.stamp = amounts.stamp;
+        invoice.stampCharged = amounts.stampCharged;
+        invoice.date = "02/03/26";
+        invoice.clientCode = QString::number(client);
+        invoice.paymentType = "Pos";
+        {
+            const Connection db;
+            QCOMPARE(Invoices::store(db, invoice), 1);
+        }
+        const ElectronicInvoice::Outcome outcome = ElectronicInvoice::generate(1, 2026);
+        QVERIFY2(outcome.problems.isEmpty(), qPrintable(outcome.problems.join('\n')));
+        QVERIFY(xmllintAccepts(outcome.path));
+        const auto f = readBack(outcome.path);
+        QCOMPARE(valueOf(f, "FatturaElettronicaHeader/CedentePrestatore/DatiAnagrafici/"
+                            "RegimeFiscale"),
+                 QString("RF19"));
+        QCOMPARE(valueOf(f, Document + "TipoDocumento"), QString("TD01"));
+        QVERIFY(valuesOf(f, Document + "DatiRitenuta/ImportoRitenuta").isEmpty());
+        QVERIFY(valuesOf(f, Lines + "Ritenuta").isEmpty());
+        QCOMPARE(valuesOf(f, Document + "DatiBollo/BolloVirtuale"),
+                 stamp ? QStringList("SI") : QStringList());
+        QCOMPARE(valuesOf(f, Document + "DatiBollo/ImportoBollo"),
+                 stamp ? QStringList("2.00") : QStringList());
+        QCOMPARE(valueOf(f, Fund + "AliquotaIVA"), QString("0.00"));
+        QCOMPARE(valueOf(f, Fund + "Natura"), QString("N2.2"));
+        const int lineCount = charged && stamp ? 2 : 1;
+        QCOMPARE(valuesOf(f, Lines + "Natura"), QStringList(lineCount, "N2.2"));
+        QCOMPARE(valuesOf(f, Lines + "AliquotaIVA"), QStringList(lineCount, "0.00"));
+        if (charged && stamp)
+            QCOMPARE(valuesOf(f, Lines + "Descrizione").last(),
+                     QString("Rimborso imposta di bollo"));
+        QCOMPARE(valueOf(f, Summary + "Natura"), QString("N2.2"));
+        QCOMPARE(valueOf(f, Summary + "Imposta"), QString("0.00"));
+        QCOMPARE(valueOf(f, Summary + "ImponibileImporto"), total);
+        QCOMPARE(valueOf(f, Document + "ImportoTotaleDocumento"), total);
+        QCOMPARE(valueOf(f, Body + "DatiPagamento/DettaglioPagamento/ImportoPagamento"), total);
+        QVERIFY(valuesOf(f, Document + "Causale").contains(FlatRate::NoVatWording));
+    }
+
+    // A business client's credit note: TD04 naming the invoice, positive amounts, as the
+    // invoice was computed.
+    void creditNoteFile()
+    {
+        StudioData studio = validStudio();
+        studio.regime = Studio::FlatRateRegime;
+        studio.stampCharged = true;
+        QVERIFY(Studio::save(studio));
+        const qint64 client = addClient(company());
+        Invoice invoice;
+        invoice.year = 2026;
+        invoice.visit = 0;
+        invoice.vaccines = 0;
+        invoice.surgery = 1020;
+        const Amounts amounts = FlatRate::amounts(1020, true, true);
+        invoice.taxable = amounts.taxable;
+        invoice.enpav = amounts.enpav;
+        invoice.vat = amounts.vat;
+        invoice.withholding = amounts.withholding;
+        invoice.invoiceTotal = amounts.invoiceTotal;
+        invoice.total = amounts.total;
+        invoice.regime = amounts.regime;
+        invoice.stamp = amounts.stamp;
+        invoice.stampCharged = amounts.stampCharged;
+        invoice.date = "02/03/26";
+        invoice.clientCode = QString::number(client);
+        invoice.paymentType = "Pos";
+        {
+            const Connection db;
+            QCOMPARE(Invoices::store(db, invoice), 1);
+            const CreditNotes::Stored stored = CreditNotes::store(
+                db, 2026, 1, 2026, {0, 0, 1020, 0, 0, 0}, "20/03/26", "Storno totale");
+            QCOMPARE(stored.number, 1);
+        }
+        const QString folder = m_folder->filePath("note");
+        QCOMPARE(CommandLine::run({"zampalog", "--nota-di-credito", "1/2026", folder}).value_or(-1),
+                 0);
+        const QString path = folder + "/IT" + StudioTaxCode + "_00001.xml";
+        QVERIFY(xmllintAccepts(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QCOMPARE(ElectronicInvoice::sumProblems(text), QStringList());
+        const auto f = readBack(path);
+        QCOMPARE(valueOf(f, Document + "TipoDocumento"), QString("TD04"));
+        QCOMPARE(valueOf(f, Document + "Data"), QString("2026-03-20"));
+        QCOMPARE(valueOf(f, Document + "Numero"), QString("1"));
+        QCOMPARE(valueOf(f, Body + "DatiGenerali/DatiFattureCollegate/IdDocumento"), QString("1"));
+        QCOMPARE(valueOf(f, Body + "DatiGenerali/DatiFattureCollegate/Data"),
+                 QString("2026-03-02"));
+        QCOMPARE(valueOf(f, Document + "ImportoTotaleDocumento"), QString("1022.00"));
+        QCOMPARE(valueOf(f, Fund + "ImportoContributoCassa"), QString("20.00"));
+        QCOMPARE(valueOf(f, Document + "DatiBollo/ImportoBollo"), QString("2.00"));
+        QCOMPARE(valuesOf(f, Lines + "PrezzoTotale"), QStringList({"1000.00", "2.00"}));
+        QCOMPARE(valueOf(f, Summary + "ImponibileImporto"), QString("1022.00"));
+        // A note that does not exist, and the wrong arguments.
+        QCOMPARE(CommandLine::run({"zampalog", "--nota-di-credito", "5/2026"}).value_or(-1), 1);
+        QCOMPARE(CommandLine::run({"zampalog", "--nota-di-credito", "uno"}).value_or(-1), 2);
+    }
+
+    // The flat-rate examples pass the same checks as the program's own files.
+    void flatRateExamplesPassTheChecks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("invoice") << "IT01234567890_FPR19a.xml";
+        QTest::newRow("credit note") << "IT01234567890_FPR19b.xml";
+    }
+    void flatRateExamplesPassTheChecks()
+    {
+        QFETCH(QString, name);
+        const QString path = QFINDTESTDATA("core/data/" + name);
+        QVERIFY(!path.isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QCOMPARE(ElectronicInvoice::schemaProblems(text), QStringList());
+        QCOMPARE(ElectronicInvoice::sumProblems(text), QStringList());
+    }
+
     void commandLine()
     {
         const qint64 client = addClient(company());
@@ -648,6 +808,21 @@ private slots:
     }
 
 private:
+    bool xmllintAccepts(const QString &path)
+    {
+        QProcess xmllint;
+        xmllint.start(m_xmllint,
+                      {"--nonet", "--noout", "--schema",
+                       m_schema.filePath("Schema_del_file_xml_FatturaPA_v1.2.2_local.xsd"), path});
+        if (!xmllint.waitForFinished(60000))
+            return false;
+        if (xmllint.exitStatus() != QProcess::NormalExit || xmllint.exitCode() != 0) {
+            qWarning("%s", xmllint.readAllStandardError().constData());
+            return false;
+        }
+        return true;
+    }
+
     QTemporaryDir m_schema;
     QString m_xmllint;
     std::unique_ptr<WorkFolder> m_folder;

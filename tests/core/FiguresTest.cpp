@@ -1,4 +1,5 @@
 #include "core/stores/Invoices.h"
+#include "core/tax/FlatRate.h"
 #include "support/TestMain.h"
 
 #include <QTest>
@@ -83,6 +84,74 @@ private slots:
         QCOMPARE(amounts.withholding.value_or(-1), withholding);
         QCOMPARE(amounts.invoiceTotal.value_or(-1), invoiceTotal);
         QCOMPARE(amounts.vatRate, rate);
+    }
+
+    // The flat-rate regime: T = S x 100 / 102, ENPAV = S x 2 / 102, no IVA, no withholding, and
+    // 2,00 of stamp duty when T + ENPAV is above 77,47, in the total when the client pays it.
+    void flatRate_data()
+    {
+        QTest::addColumn<bool>("legal");
+        QTest::addColumn<bool>("charged");
+        QTest::addColumn<double>("sum");
+        QTest::addColumn<double>("taxable");
+        QTest::addColumn<double>("enpav");
+        QTest::addColumn<bool>("stamp");
+        QTest::addColumn<double>("total");
+        QTest::newRow("102, charged") << false << true << 102.0 << 100.0 << 2.0 << true << 104.0;
+        QTest::newRow("102, borne") << false << false << 102.0 << 100.0 << 2.0 << true << 102.0;
+        QTest::newRow("102, company, charged")
+            << true << true << 102.0 << 100.0 << 2.0 << true << 104.0;
+        QTest::newRow("102, company, borne")
+            << true << false << 102.0 << 100.0 << 2.0 << true << 102.0;
+        QTest::newRow("51: below") << false << true << 51.0 << 50.0 << 1.0 << false << 51.0;
+        QTest::newRow("1020, company")
+            << true << true << 1020.0 << 1000.0 << 20.0 << true << 1022.0;
+        // The threshold: 77,47 is not above it, one cent more is.
+        QTest::newRow("77,47: at the threshold")
+            << false << true << 77.47 << 75.95 << 1.52 << false << 77.47;
+        QTest::newRow("77,47: company") << true << true << 77.47 << 75.95 << 1.52 << false << 77.47;
+        QTest::newRow("77,48: a cent above")
+            << false << true << 77.48 << 75.96 << 1.52 << true << 79.48;
+        QTest::newRow("77,46: a cent below")
+            << false << true << 77.46 << 75.94 << 1.52 << false << 77.46;
+        QTest::newRow("77,52") << false << true << 77.52 << 76.0 << 1.52 << true << 79.52;
+        QTest::newRow("77,52, borne") << false << false << 77.52 << 76.0 << 1.52 << true << 77.52;
+        QTest::newRow("0") << false << true << 0.0 << 0.0 << 0.0 << false << 0.0;
+        // Exact ties of the double go to the even cent: taxable 3,125 and 9,375, ENPAV 0,0625
+        // is no tie, 0,125 and 0,375 are.
+        QTest::newRow("tie taxable down")
+            << false << true << 3.1875 << 3.12 << 0.06 << false << 3.1875;
+        QTest::newRow("tie taxable up")
+            << true << true << 9.5625 << 9.38 << 0.19 << false << 9.5625;
+        QTest::newRow("tie ENPAV down") << false << true << 6.375 << 6.25 << 0.12 << false << 6.375;
+        QTest::newRow("tie ENPAV up")
+            << true << false << 19.125 << 18.75 << 0.38 << false << 19.125;
+    }
+    void flatRate()
+    {
+        QFETCH(bool, legal);
+        QFETCH(bool, charged);
+        QFETCH(double, sum);
+        QFETCH(double, taxable);
+        QFETCH(double, enpav);
+        QFETCH(bool, stamp);
+        QFETCH(double, total);
+        const Amounts amounts = FlatRate::amounts(sum, legal, charged);
+        QCOMPARE(amounts.regime, QString("RF19"));
+        QCOMPARE(amounts.taxable, taxable);
+        QCOMPARE(amounts.enpav, enpav);
+        QCOMPARE(amounts.vat, 0.0);
+        QCOMPARE(amounts.stamp.has_value(), stamp);
+        if (stamp)
+            QCOMPARE(*amounts.stamp, 2.0);
+        QCOMPARE(amounts.stampCharged, stamp && charged);
+        QCOMPARE(amounts.total, total);
+        QCOMPARE(amounts.withholding.has_value(), legal);
+        QCOMPARE(amounts.invoiceTotal.has_value(), legal);
+        if (legal) {
+            QCOMPARE(*amounts.withholding, 0.0);
+            QCOMPARE(*amounts.invoiceTotal, total);
+        }
     }
 };
 

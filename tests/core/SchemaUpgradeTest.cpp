@@ -49,20 +49,25 @@ private slots:
         QStringList columns;
         for (const QVariantMap &row : TestDb::rows("PRAGMA table_info(Fatture)"))
             columns << row.value("name").toString();
-        QCOMPARE(columns.last(), QString("aliquota_iva"));
-        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = "
-                                "'DestinatariFatturaElettronica'")
-                     .toInt(),
-                 1);
         QCOMPARE(
-            TestDb::scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Richiami'").toInt(),
-            1);
+            columns.mid(columns.indexOf("aliquota_iva")),
+            QStringList({"aliquota_iva", "regime_fiscale", "imposta_bollo", "bollo_addebitato"}));
+        for (const char *table : {"DestinatariFatturaElettronica", "NoteDiCredito", "Richiami"})
+            QCOMPARE(TestDb::scalar(QString("SELECT COUNT(*) FROM sqlite_master WHERE name = "
+                                            "'%1'")
+                                        .arg(table))
+                         .toInt(),
+                     1);
         QCOMPARE(TestDb::scalar("PRAGMA user_version").toInt(), Schema::Version);
         // The row written before the rate existed counts as 20%.
         const std::optional<Invoice> invoice = Invoices::fetch(db, 1, 2026);
         QVERIFY(invoice);
         QCOMPARE(invoice->vatRate, 20);
         QCOMPARE(invoice->vat.value_or(0), 20.0);
+        // ... and in the ordinary regime, without stamp duty.
+        QCOMPARE(invoice->regime, QString("RF01"));
+        QVERIFY(!invoice->stamp);
+        QVERIFY(!invoice->stampCharged);
     }
 
     // A file made before invoice numbers were unique within their year gets the rule when its

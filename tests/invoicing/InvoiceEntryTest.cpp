@@ -1,4 +1,6 @@
 #include "core/Clock.h"
+#include "core/Settings.h"
+#include "core/tax/StudioData.h"
 #include "shell/Screens.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -6,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -474,6 +477,75 @@ private slots:
         QCOMPARE(row["ritenuta_acconto"].toDouble(), 19.53);
         QCOMPARE(row["Totale_fattura"].toDouble(), 119.53);
         QCOMPARE(row["totale_complessivo"].toDouble(), 100.0);
+    }
+
+    // A flat-rate studio: IVA and withholding 0,00 under "Regime forfettario", the stamp duty
+    // shown, and the invoice stored with its regime and stamp duty.
+    void flatRateInvoice_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("charged");
+        QTest::addColumn<QString>("fee");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<double>("total");
+        QTest::newRow("private, 102, charged")
+            << "InserimentoS" << true << "102"
+            << QStringList{"104", "100", "2", "0,00", "2,00 (a carico del cliente)"} << 104.0;
+        QTest::newRow("private, 102, borne")
+            << "InserimentoS" << false << "102"
+            << QStringList{"102", "100", "2", "0,00", "2,00 (a carico dello studio)"} << 102.0;
+        QTest::newRow("legal, 77,47")
+            << "InserimentoSG" << true << "77,47"
+            << QStringList{"77,47", "75,95", "1,52", "0,00", "non dovuta", "0,00", "77,47"}
+            << 77.47;
+        QTest::newRow("legal, 77,52")
+            << "InserimentoSG" << true << "77,52"
+            << QStringList{"79,52", "76",   "1,52", "0,00", "2,00 (a carico del cliente)",
+                           "0,00",  "79,52"}
+            << 79.52;
+    }
+    void flatRateInvoice()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, charged);
+        QFETCH(QString, fee);
+        QFETCH(QStringList, shown);
+        QFETCH(double, total);
+        WorkFolder folder;
+        MessageLog log;
+        Settings::useFile(folder.filePath("impostazioni.ini"));
+        StudioData studio;
+        studio.regime = Studio::FlatRateRegime;
+        studio.stampCharged = charged;
+        QVERIFY(Studio::save(studio));
+        const bool legal = screen == "InserimentoSG";
+        Fixtures::client("Bianchi", legal ? "" : "Anna");
+        QWidget *entry = Ui::open(screen);
+        Ui::setText(entry, "Text1", fee);
+        Ui::setText(entry, "Text7", "Bianchi");
+        if (!legal)
+            Ui::setText(entry, "Text8", "Anna");
+        Ui::click(entry, "Command3");
+        QStringList got{Ui::text(entry, "Text11"), Ui::text(entry, "Text14"),
+                        Ui::text(entry, "Text5"), Ui::text(entry, "Text6"),
+                        Ui::text(entry, "Text17")};
+        if (legal)
+            got << Ui::text(entry, "Text15") << Ui::text(entry, "Text16");
+        QCOMPARE(got, shown);
+        QStringList captions;
+        for (QLabel *label : entry->findChildren<QLabel *>())
+            captions << label->text();
+        QVERIFY(captions.contains("IVA - Regime forfettario"));
+        QCOMPARE(captions.contains("Ritenuta d'acconto - Regime forfettario"), legal);
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        const QVariantMap row = onlyInvoice();
+        Settings::useFile(QString());
+        QCOMPARE(row["regime_fiscale"].toString(), QString("RF19"));
+        QCOMPARE(row["iva_20"].toDouble(), 0.0);
+        QCOMPARE(row["totale_complessivo"].toDouble(), total);
+        QCOMPARE(row["imposta_bollo"].isNull(), shown[4] == "non dovuta");
+        QCOMPARE(row["ritenuta_acconto"].isNull(), !legal);
     }
 
     // Each opening issues one invoice; the numbers follow the year the screen was opened in.

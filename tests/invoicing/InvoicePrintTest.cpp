@@ -298,6 +298,63 @@ private slots:
         QVERIFY(!texts.join("|").contains("119,53"));
     }
 
+    // A flat-rate invoice: IVA and withholding 0,00 without a rate, the regime's wording and the
+    // stamp duty beside the amounts of both copies, and on the kept (lower) copy that the stamp
+    // was put on the original.
+    void flatRateInvoiceCarriesTheWording_data()
+    {
+        QTest::addColumn<bool>("stamp");
+        QTest::addColumn<bool>("charged");
+        QTest::newRow("stamp charged") << true << true;
+        QTest::newRow("stamp borne") << true << false;
+        QTest::newRow("no stamp") << false << false;
+    }
+    void flatRateInvoiceCarriesTheWording()
+    {
+        QFETCH(bool, stamp);
+        QFETCH(bool, charged);
+        WorkFolder work;
+        InvoiceLetterhead letterhead;
+        MessageLog log;
+        Printing::Recorder recorder;
+        Invoice flat = sampleInvoice("Attiva");
+        flat.regime = "RF19";
+        flat.taxable = 100;
+        flat.enpav = 2;
+        flat.vat = 0;
+        flat.withholding = 0;
+        flat.total = charged ? 104 : 102;
+        if (stamp)
+            flat.stamp = 2;
+        flat.stampCharged = charged;
+        QVERIFY(InvoicePrint::print(flat, sampleClient(), InvoicePrint::ByClientLabel));
+        const RecordingPage::Recording &page = recorder.last();
+        QStringList texts;
+        for (const RecordingPage::Text &text : page.texts)
+            texts << text.text;
+        QCOMPARE(texts.count(amount("IVA", "0,00")), 2);
+        QCOMPARE(texts.count(amount("Ritenuta d'acconto", "0,00")), 2);
+        QCOMPARE(texts.count(amount("Totale", charged ? "104" : "102")), 2);
+        const QString all = texts.join(' ');
+        QVERIFY(!all.contains("Iva 20%"));
+        QCOMPARE(all.count("Operazione effettuata ai sensi dell'art. 1, commi"), 2);
+        QCOMPARE(all.count("senza applicazione dell'IVA"), 2);
+        QCOMPARE(all.count("Compenso non soggetto a ritenuta d'acconto"), 2);
+        QCOMPARE(all.count(charged ? "Imposta di bollo 2,00 a carico del cliente"
+                                   : "Imposta di bollo 2,00 a carico dello studio"),
+                 stamp ? 2 : 0);
+        QCOMPARE(texts.count("Imposta di bollo assolta sull'originale"), stamp ? 1 : 0);
+        for (const RecordingPage::Text &text : page.texts) {
+            if (text.text == "Imposta di bollo assolta sull'originale")
+                QVERIFY(text.y > 13);
+            // Beside the amounts, clear of the cut line and of the consent.
+            if (text.text.contains("190/2014"))
+                QVERIFY2((text.y > 7 && text.y < 12.2) || (text.y > 22.3 && text.y < 27.5),
+                         qPrintable(QString::number(text.y)));
+        }
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
     void otherStatesPrintNothing_data()
     {
         QTest::addColumn<QString>("state");

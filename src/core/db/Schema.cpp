@@ -74,6 +74,9 @@ const QStringList statements = {
         Tipo_Pagamento TEXT COLLATE NOCASE,
         stato_fattura TEXT COLLATE NOCASE,
         aliquota_iva INTEGER,
+        regime_fiscale TEXT COLLATE NOCASE,
+        imposta_bollo REAL,
+        bollo_addebitato INTEGER,
         UNIQUE (anno_riferimento, numerofattura)))"),
     QStringLiteral("CREATE INDEX IF NOT EXISTS Fatture_data_fattura ON Fatture(data_fattura)"),
     QStringLiteral("CREATE INDEX IF NOT EXISTS Fatture_Codice_cliente ON Fatture(Codice_cliente)"),
@@ -117,6 +120,37 @@ const QStringList statements = {
         data_nota TEXT COLLATE NOCASE,
         Testo_nota TEXT COLLATE NOCASE))"),
     QStringLiteral("CREATE INDEX IF NOT EXISTS Agendanote_data_nota ON Agendanote(data_nota)"),
+    // Credit notes: their own yearly numbering, each linked to the invoice it credits, with the
+    // credited fees and the amounts worked out at the invoice's own rate and regime.
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS NoteDiCredito (
+        anno_riferimento INTEGER NOT NULL,
+        numero_nota INTEGER NOT NULL,
+        data_nota TEXT COLLATE NOCASE,
+        anno_fattura INTEGER NOT NULL,
+        numero_fattura INTEGER NOT NULL,
+        data_fattura TEXT COLLATE NOCASE,
+        Codice_cliente TEXT COLLATE NOCASE,
+        Importo_visita REAL,
+        Importo_vaccini REAL,
+        Importo_chirurgia REAL,
+        Importo_prest_mediche REAL,
+        esami_di_laboratorio REAL,
+        importo_terapia REAL,
+        totale_imponibile REAL,
+        iva_20 REAL,
+        enpav_2 REAL,
+        ritenuta_acconto REAL,
+        Totale_fattura REAL,
+        totale_complessivo REAL,
+        aliquota_iva INTEGER,
+        regime_fiscale TEXT COLLATE NOCASE,
+        imposta_bollo REAL,
+        bollo_addebitato INTEGER,
+        causale TEXT COLLATE NOCASE,
+        UNIQUE (anno_riferimento, numero_nota)))"),
+    QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS NoteDiCredito_fattura ON NoteDiCredito(anno_fattura, "
+        "numero_fattura)"),
     // Where a client's electronic invoices go: its recipient code or its PEC address.
     QStringLiteral(R"(CREATE TABLE IF NOT EXISTS DestinatariFatturaElettronica (
         Codice_cliente INTEGER PRIMARY KEY,

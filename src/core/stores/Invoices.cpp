@@ -16,7 +16,8 @@ const QString SelectColumns = QStringLiteral(
     "anno_riferimento, numerofattura, Importo_visita, Importo_vaccini, Importo_chirurgia, "
     "Importo_prest_mediche, esami_di_laboratorio, importo_terapia, data_fattura, "
     "totale_imponibile, iva_20, enpav_2, ritenuta_acconto, Totale_fattura, totale_complessivo, "
-    "Codice_cliente, Tipo_Pagamento, stato_fattura, aliquota_iva");
+    "Codice_cliente, Tipo_Pagamento, stato_fattura, aliquota_iva, regime_fiscale, imposta_bollo, "
+    "bollo_addebitato");
 
 std::optional<double> amountOf(const QVariant &value)
 {
@@ -169,6 +170,11 @@ Invoice fromRow(const Query &query)
     // Rows written before the rate was recorded were all computed at 20%.
     const QVariant rate = query.value(QStringLiteral("aliquota_iva"));
     invoice.vatRate = rate.isNull() || rate.toInt() == 0 ? 20 : rate.toInt();
+    // Rows written before the regime was recorded were all in the ordinary regime.
+    const QString regime = query.text(QStringLiteral("regime_fiscale")).trimmed().toUpper();
+    invoice.regime = regime == QLatin1String("RF19") ? regime : QStringLiteral("RF01");
+    invoice.stamp = amount(query, QStringLiteral("imposta_bollo"));
+    invoice.stampCharged = query.value(QStringLiteral("bollo_addebitato")).toInt() == 1;
     return invoice;
 }
 
@@ -450,6 +456,10 @@ qint64 store(const Connection &db, Invoice invoice)
     values.append({QStringLiteral("Tipo_Pagamento"), invoice.paymentType});
     values.append({QStringLiteral("stato_fattura"), invoice.state});
     values.append({QStringLiteral("aliquota_iva"), invoice.vatRate});
+    values.append({QStringLiteral("regime_fiscale"), invoice.regime});
+    optional(QStringLiteral("imposta_bollo"), invoice.stamp);
+    if (invoice.stamp)
+        values.append({QStringLiteral("bollo_addebitato"), invoice.stampCharged ? 1 : 0});
     if (Sql::insert(db, QStringLiteral("Fatture"), values) < 0)
         return 0;
     return transaction.commit() ? number : 0;

@@ -35,6 +35,9 @@ struct Invoice
     QString paymentType;                // Tipo_Pagamento
     QString state;                      // stato_fattura: "Attiva" or "Annullata"
     int vatRate = 20;                   // aliquota_iva: the rate it was computed at (20 if absent)
+    QString regime = QStringLiteral("RF01"); // regime_fiscale: RF01 ordinario, RF19 forfettario
+    std::optional<double> stamp;             // imposta_bollo: the stamp duty, when due
+    bool stampCharged = false;               // bollo_addebitato: the client pays it (in `total`)
 };
 
 // The amounts an entry screen works out from the sum S of the fees, each from S itself,
@@ -48,6 +51,9 @@ struct Amounts
     std::optional<double> withholding;  // legal persons only
     std::optional<double> invoiceTotal; // legal persons only
     int vatRate = 20;
+    QString regime = QStringLiteral("RF01");
+    std::optional<double> stamp; // forfettario: the stamp duty, when due
+    bool stampCharged = false;   // the stamp duty is in `total`
 };
 
 namespace Invoices {

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Surname.h"
 #include "core/tax/FiscalCodes.h"
+#include "core/tax/FlatRate.h"
 #include "core/tax/InvoiceSchema.h"
 
 #include <QDir>
@@ -118,9 +119,22 @@ bool taxMatches(qint64 taxable, int rate, qint64 tax)
     return (difference < 0 ? -difference : difference) <= 5000;
 }
 
+// The stamp duty the client pays, which a flat-rate invoice bills on a line of its own.
+qint64 chargedStamp(const Invoice &invoice)
+{
+    return FlatRate::applies(invoice) && invoice.stamp && invoice.stampCharged
+               ? cents(invoice.stamp)
+               : 0;
+}
+
 Summary taxedSummary(const Invoice &invoice)
 {
     Summary summary;
+    // Outside IVA (N2.2): the lines, the contribution and the recharged stamp duty.
+    if (FlatRate::applies(invoice)) {
+        summary.lines = cents(invoice.taxable) + cents(invoice.enpav) + chargedStamp(invoice);
+        return summary;
+    }
     summary.lines = cents(invoice.taxable) + (enpavBearsVat(invoice) ? cents(invoice.enpav) : 0);
     const qint64 tax = cents(invoice.vat);
     // The invoice's IVA was worked out from the fees, the base from rounded parts: they can be a
@@ -296,7 +310,11 @@ QStringList refusals(const Subject &subject, const StudioData &studio)
 {
     QStringList found;
     const Invoice &invoice = subject.invoice;
-    const QString which = QStringLiteral("La fattura %1/%2").arg(invoice.number).arg(invoice.year);
+    const QString which = QStringLiteral("%1 %2/%3")
+                              .arg(subject.credits ? QStringLiteral("La nota di credito")
+                                                   : QStringLiteral("La fattura"))
+                              .arg(invoice.number)
+                              .arg(invoice.year);
 
     if (invoice.state == Invoices::Cancelled)
         return {which + QStringLiteral(" è annullata: non si emette la fattura elettronica di "
@@ -320,7 +338,8 @@ QStringList refusals(const Subject &subject, const StudioData &studio)
         found << which + QStringLiteral(" ha una data che non si legge (\"%1\"): serve una data "
                                         "come 15/03/26")
                              .arg(invoice.date);
-    else if (invoice.vatRate == Studio::OldVatRate && *day > LastDayAtTwenty)
+    else if (invoice.vatRate == Studio::OldVatRate && *day > LastDayAtTwenty &&
+             !FlatRate::applies(invoice))
         found << which + QStringLiteral(" è calcolata con l'IVA al 20%, ma è del %1: dal 1° "
                                         "ottobre 2013 l'IVA è al 22% e la fattura elettronica "
                                         "non si può emettere")
@@ -435,14 +454,17 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
 {
     const Invoice &invoice = subject.invoice;
     const Client &client = subject.client.value_or(Client());
-    const bool legal = isLegalPerson(invoice);
-    const QString rate = rateText(invoice.vatRate);
-    const bool enpavTaxed = enpavBearsVat(invoice);
+    // The flat-rate regime charges no IVA and withholds nothing: every amount is N2.2.
+    const bool flat = FlatRate::applies(invoice);
+    const bool legal = isLegalPerson(invoice) && !flat;
+    const QString rate = flat ? QStringLiteral("0.00") : rateText(invoice.vatRate);
+    const bool enpavTaxed = !flat && enpavBearsVat(invoice);
+    const qint64 stampLine = chargedStamp(invoice);
     const qint64 taxable = cents(invoice.taxable);
     const qint64 enpav = cents(invoice.enpav);
     const qint64 vat = cents(invoice.vat);
     const qint64 withholding = cents(invoice.withholding);
-    const qint64 total = taxable + enpav + vat;
+    const qint64 total = taxable + enpav + vat + stampLine;
     const QString studioTaxCode = studio.taxCode.trimmed().toUpper();
 
     QByteArray out;
@@ -483,7 +505,7 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     w.close();
     w.text("CodiceFiscale", studioTaxCode);
     writeNames(w, studio.name.trimmed().isEmpty(), studio.surname, studio.name);
-    w.text("RegimeFiscale", QStringLiteral("RF01"));
+    w.text("RegimeFiscale", FlatRate::regimeOf(invoice));
     w.close(); // DatiAnagrafici
     writeAddress(w, studio.address, studio.postCode, studio.town, studio.province);
     w.close(); // CedentePrestatore
@@ -507,7 +529,7 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     w.open("FatturaElettronicaBody");
     w.open("DatiGenerali");
     w.open("DatiGeneraliDocumento");
-    w.text("TipoDocumento", QStringLiteral("TD01"));
+    w.text("TipoDocumento", subject.credits ? QStringLiteral("TD04") : QStringLiteral("TD01"));
     w.text("Divisa", QStringLiteral("EUR"));
     const std::optional<QDate> day = invoiceDay(invoice.date);
     w.text("Data", day ? day->toString(Qt::ISODate) : QString());
@@ -520,6 +542,12 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
         w.text("CausalePagamento", QStringLiteral("A"));
         w.close();
     }
+    if (flat && invoice.stamp) {
+        w.open("DatiBollo");
+        w.text("BolloVirtuale", QStringLiteral("SI"));
+        w.text("ImportoBollo", amountText(cents(invoice.stamp)));
+        w.close();
+    }
     w.open("DatiCassaPrevidenziale");
     w.text("TipoCassa", QStringLiteral("TC11"));
     w.text("AlCassa", QStringLiteral("2.00"));
@@ -530,7 +558,19 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
         w.text("Natura", QStringLiteral("N2.2"));
     w.close();
     w.text("ImportoTotaleDocumento", amountText(total));
+    if (flat) {
+        w.text("Causale", FlatRate::NoVatWording);
+        w.text("Causale", FlatRate::NoWithholdingWording);
+        if (invoice.stamp)
+            w.text("Causale", FlatRate::VirtualStampWording);
+    }
     w.close(); // DatiGeneraliDocumento
+    if (subject.credits) {
+        w.open("DatiFattureCollegate");
+        w.text("IdDocumento", subject.credits->number);
+        w.text("Data", subject.credits->date.toString(Qt::ISODate));
+        w.close();
+    }
     w.close(); // DatiGenerali
 
     w.open("DatiBeniServizi");
@@ -542,20 +582,37 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
         w.text("PrezzoUnitario", amountText(line.netCents));
         w.text("PrezzoTotale", amountText(line.netCents));
         w.text("AliquotaIVA", rate);
+        if (flat)
+            w.text("Natura", QStringLiteral("N2.2"));
         if (legal)
             w.text("Ritenuta", QStringLiteral("SI"));
+        w.close();
+    }
+    if (stampLine != 0) {
+        w.open("DettaglioLinee");
+        w.text("NumeroLinea", QString::number(++number));
+        w.text("Descrizione", QStringLiteral("Rimborso imposta di bollo"));
+        w.text("PrezzoUnitario", amountText(stampLine));
+        w.text("PrezzoTotale", amountText(stampLine));
+        w.text("AliquotaIVA", rate);
+        w.text("Natura", QStringLiteral("N2.2"));
         w.close();
     }
     const Summary summary = taxedSummary(invoice);
     w.open("DatiRiepilogo");
     w.text("AliquotaIVA", rate);
+    if (flat)
+        w.text("Natura", QStringLiteral("N2.2"));
     if (summary.rounding != 0)
         w.text("Arrotondamento", amountText(summary.rounding));
     w.text("ImponibileImporto", amountText(summary.taxable()));
     w.text("Imposta", amountText(vat));
-    w.text("EsigibilitaIVA", QStringLiteral("I"));
+    if (flat)
+        w.text("RiferimentoNormativo", FlatRate::SummaryWording);
+    else
+        w.text("EsigibilitaIVA", QStringLiteral("I"));
     w.close();
-    if (!enpavTaxed && enpav != 0) {
+    if (!flat && !enpavTaxed && enpav != 0) {
         w.open("DatiRiepilogo");
         w.text("AliquotaIVA", QStringLiteral("0.00"));
         w.text("Natura", QStringLiteral("N2.2"));
@@ -717,8 +774,14 @@ Outcome generate(qint64 number, int year, const QString &folder)
             << QStringLiteral("Nessuna fattura numero %1 dell'anno %2").arg(number).arg(year);
         return outcome;
     }
+    return generate(*subject, folder);
+}
+
+Outcome generate(const Subject &subject, const QString &folder)
+{
+    Outcome outcome;
     StudioData studio = Studio::load();
-    outcome.problems = refusals(*subject, studio);
+    outcome.problems = refusals(subject, studio);
     if (!outcome.problems.isEmpty())
         return outcome;
 
@@ -743,7 +806,7 @@ Outcome generate(qint64 number, int year, const QString &folder)
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-            file.write(document(*subject, studio, Studio::progressiveText(progressive))) < 0 ||
+            file.write(document(subject, studio, Studio::progressiveText(progressive))) < 0 ||
             !file.flush()) {
             outcome.problems << QStringLiteral("Impossibile scrivere il file %1: %2")
                                     .arg(path, file.errorString());

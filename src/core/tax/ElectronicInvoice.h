@@ -24,12 +24,21 @@ struct Recipient
     QString pec;
 };
 
-// An invoice, its client (when found) and the client's recipient.
+// The invoice a credit note credits, as the note's file names it.
+struct LinkedInvoice
+{
+    QString number;
+    QDate date;
+};
+
+// An invoice, its client (when found) and the client's recipient. A credit note is written as
+// an invoice of its own number, date and amounts that names the invoice it credits (TD04).
 struct Subject
 {
     Invoice invoice;
     std::optional<Client> client;
     Recipient recipient;
+    std::optional<LinkedInvoice> credits;
 };
 
 // The invoice with that number in that year of the numbering, with its client. Nothing when there
@@ -85,5 +94,7 @@ struct Outcome
 // the file against the schema and the sums, deletes it when it fails, and on success advances
 // the studio's progressive.
 Outcome generate(qint64 number, int year, const QString &folder = defaultFolder());
+// The same for a subject already found (a credit note's).
+Outcome generate(const Subject &subject, const QString &folder);
 
 } // namespace ElectronicInvoice

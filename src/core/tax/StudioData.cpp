@@ -16,6 +16,8 @@ const QString PostCodeKey = QStringLiteral("studio/cap");
 const QString TownKey = QStringLiteral("studio/citta");
 const QString ProvinceKey = QStringLiteral("studio/provincia");
 const QString VatRateKey = QStringLiteral("studio/aliquota_iva");
+const QString RegimeKey = QStringLiteral("studio/regime_fiscale");
+const QString StampChargedKey = QStringLiteral("studio/bollo_addebitato");
 const QString ProgressiveKey = QStringLiteral("studio/progressivo_fattura_elettronica");
 
 } // namespace
@@ -68,6 +70,9 @@ QList<Problem> problems(const StudioData &data)
     if (data.nextProgressive < 1 || data.nextProgressive > LastProgressive)
         add(Field::Progressive,
             QStringLiteral("Progressivo non valido: scrivere un numero da 1 a 99999"));
+    if (!data.regime.isEmpty() && data.regime != OrdinaryRegime && data.regime != FlatRateRegime)
+        add(Field::Regime,
+            QStringLiteral("Regime fiscale non valido: scegliere ordinario o forfettario"));
     return found;
 }
 
@@ -85,6 +90,11 @@ StudioData load()
     data.province = settings->value(ProvinceKey).toString();
     data.vatRate = settings->value(VatRateKey, 0).toInt();
     data.nextProgressive = settings->value(ProgressiveKey, 1).toInt();
+    data.regime = settings->value(RegimeKey).toString().trimmed().toUpper();
+    data.stampCharged = settings->value(StampChargedKey)
+                            .toString()
+                            .trimmed()
+                            .compare(QLatin1String("si"), Qt::CaseInsensitive) == 0;
     return data;
 }
 
@@ -104,6 +114,15 @@ bool save(const StudioData &data)
     else
         settings->setValue(VatRateKey, data.vatRate);
     settings->setValue(ProgressiveKey, data.nextProgressive);
+    // A studio that never chose its regime keeps its file as it was.
+    if (data.regime.isEmpty()) {
+        settings->remove(RegimeKey);
+        settings->remove(StampChargedKey);
+    } else {
+        settings->setValue(RegimeKey, data.regime);
+        settings->setValue(StampChargedKey,
+                           data.stampCharged ? QStringLiteral("si") : QStringLiteral("no"));
+    }
     return Settings::saveOwnerOnly(*settings);
 }
 
@@ -118,6 +137,17 @@ int rateForNewInvoices()
 {
     const int chosen = Settings::open()->value(VatRateKey, 0).toInt();
     return chosen == VatRate ? VatRate : OldVatRate;
+}
+
+QString regimeForNewInvoices()
+{
+    const QString chosen = Settings::open()->value(RegimeKey).toString().trimmed().toUpper();
+    return chosen == FlatRateRegime ? FlatRateRegime : OrdinaryRegime;
+}
+
+bool stampChargedForNewInvoices()
+{
+    return load().stampCharged;
 }
 
 QString progressiveText(int progressive)

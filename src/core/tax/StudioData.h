@@ -17,6 +17,8 @@ struct StudioData
     QString province;
     int vatRate = 0; // 0 until the studio chooses: new invoices are then at 20%
     int nextProgressive = 1;
+    QString regime;            // "RF01" ordinario, "RF19" forfettario; empty until chosen (RF01)
+    bool stampCharged = false; // forfettario: the stamp duty is charged to the client
 };
 
 namespace Studio {
@@ -24,6 +26,8 @@ namespace Studio {
 inline constexpr int OldVatRate = 20;
 inline constexpr int VatRate = 22;
 inline constexpr int LastProgressive = 99999;
+inline const QString OrdinaryRegime = QStringLiteral("RF01");
+inline const QString FlatRateRegime = QStringLiteral("RF19");
 
 enum class Field {
     Surname,
@@ -35,7 +39,8 @@ enum class Field {
     Town,
     Province,
     VatRate,
-    Progressive
+    Progressive,
+    Regime
 };
 
 struct Problem
@@ -57,6 +62,12 @@ bool setNextProgressive(int progressive);
 
 // The rate new invoices are computed at: 20 unless the studio has chosen 22.
 int rateForNewInvoices();
+// The regime new invoices are computed in: "RF19" when the studio has chosen the flat-rate
+// regime, else "RF01".
+QString regimeForNewInvoices();
+// Whether a flat-rate studio charges the stamp duty to its clients.
+bool stampChargedForNewInvoices();
+
 // The file name's progressive: five digits ("00007").
 QString progressiveText(int progressive);
 

@@ -1,0 +1,295 @@
+#include "core/stores/CreditNotes.h"
+
+#include "core/Money.h"
+#include "core/db/Engine.h"
+#include "core/tax/FlatRate.h"
+
+#include <cmath>
+
+namespace CreditNotes {
+
+namespace {
+
+const QStringList FeeColumns = {
+    QStringLiteral("Importo_visita"),       QStringLiteral("Importo_vaccini"),
+    QStringLiteral("Importo_chirurgia"),    QStringLiteral("Importo_prest_mediche"),
+    QStringLiteral("esami_di_laboratorio"), QStringLiteral("importo_terapia"),
+};
+
+const QString SelectColumns = QStringLiteral(
+    "anno_riferimento, numero_nota, data_nota, anno_fattura, numero_fattura, data_fattura, "
+    "Codice_cliente, Importo_visita, Importo_vaccini, Importo_chirurgia, Importo_prest_mediche, "
+    "esami_di_laboratorio, importo_terapia, totale_imponibile, iva_20, enpav_2, "
+    "ritenuta_acconto, Totale_fattura, totale_complessivo, aliquota_iva, regime_fiscale, "
+    "imposta_bollo, bollo_addebitato, causale");
+
+qint64 cents(double value)
+{
+    return std::llround(value * 100);
+}
+
+std::optional<double> amount(const Query &query, const QString &column)
+{
+    const QVariant value = query.value(column);
+    if (value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+QVariant bound(const std::optional<double> &value)
+{
+    return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::Double));
+}
+
+CreditNote fromRow(const Query &query)
+{
+    CreditNote note;
+    Invoice &f = note.figures;
+    f.year = query.value(QStringLiteral("anno_riferimento")).toInt();
+    f.number = query.value(QStringLiteral("numero_nota")).toLongLong();
+    f.date = query.text(QStringLiteral("data_nota"));
+    f.clientCode = query.text(QStringLiteral("Codice_cliente"));
+    f.visit = amount(query, FeeColumns[0]);
+    f.vaccines = amount(query, FeeColumns[1]);
+    f.surgery = amount(query, FeeColumns[2]);
+    f.medical = amount(query, FeeColumns[3]);
+    f.laboratory = amount(query, FeeColumns[4]);
+    f.therapy = amount(query, FeeColumns[5]);
+    f.taxable = amount(query, QStringLiteral("totale_imponibile"));
+    f.vat = amount(query, QStringLiteral("iva_20"));
+    f.enpav = amount(query, QStringLiteral("enpav_2"));
+    f.withholding = amount(query, QStringLiteral("ritenuta_acconto"));
+    f.invoiceTotal = amount(query, QStringLiteral("Totale_fattura"));
+    f.total = amount(query, QStringLiteral("totale_complessivo"));
+    const int rate = query.value(QStringLiteral("aliquota_iva")).toInt();
+    f.vatRate = rate == 0 ? 20 : rate;
+    f.regime = query.text(QStringLiteral("regime_fiscale"));
+    f.stamp = amount(query, QStringLiteral("imposta_bollo"));
+    f.stampCharged = query.value(QStringLiteral("bollo_addebitato")).toInt() == 1;
+    f.state = Invoices::Issued;
+    note.invoiceYear = query.value(QStringLiteral("anno_fattura")).toInt();
+    note.invoiceNumber = query.value(QStringLiteral("numero_fattura")).toLongLong();
+    note.invoiceDate = query.text(QStringLiteral("data_fattura"));
+    note.reason = query.text(QStringLiteral("causale"));
+    return note;
+}
+
+QList<CreditNote> list(const Connection &db, const QString &where, const Sql::Values &values,
+                       bool *failed)
+{
+    QList<CreditNote> found;
+    Query query(db, QStringLiteral("SELECT %1 FROM NoteDiCredito WHERE %2 ORDER BY "
+                                   "anno_riferimento, numero_nota")
+                        .arg(SelectColumns, where));
+    for (const auto &[name, value] : values)
+        query.bind(name, value);
+    const bool ok = query.exec();
+    if (failed)
+        *failed = !ok;
+    if (!ok)
+        return found;
+    while (query.next())
+        found.append(fromRow(query));
+    return found;
+}
+
+} // namespace
+
+const QStringList &feeNames()
+{
+    static const QStringList names = {
+        QStringLiteral("Importo Visita"),       QStringLiteral("Importo Vaccini"),
+        QStringLiteral("Importo Chirurgia"),    QStringLiteral("Prestazioni Mediche"),
+        QStringLiteral("Esami di Laboratorio"), QStringLiteral("Importo terapia"),
+    };
+    return names;
+}
+
+Fees feesOf(const Invoice &invoice)
+{
+    return {invoice.visit.value_or(0),      invoice.vaccines.value_or(0),
+            invoice.surgery.value_or(0),    invoice.medical.value_or(0),
+            invoice.laboratory.value_or(0), invoice.therapy.value_or(0)};
+}
+
+Invoice figures(const Invoice &invoice, const Fees &fees)
+{
+    const bool legal = invoice.withholding.has_value();
+    // Added in the order the invoice added them: vaccines first.
+    const double sum = Invoices::feeSum(fees[1], fees[0], fees[2], fees[3], fees[4], fees[5]);
+    Amounts amounts;
+    if (FlatRate::applies(invoice))
+        amounts = FlatRate::amounts(sum, legal, invoice.stampCharged);
+    else
+        amounts = legal ? Invoices::legalPerson(sum, invoice.vatRate)
+                        : Invoices::privatePerson(sum, invoice.vatRate);
+    Invoice note;
+    note.visit = fees[0];
+    note.vaccines = fees[1];
+    note.surgery = fees[2];
+    note.medical = fees[3];
+    note.laboratory = fees[4];
+    note.therapy = fees[5];
+    note.taxable = amounts.taxable;
+    note.vat = amounts.vat;
+    note.enpav = amounts.enpav;
+    note.withholding = amounts.withholding;
+    note.invoiceTotal = amounts.invoiceTotal;
+    note.total = amounts.total;
+    note.vatRate = invoice.vatRate;
+    note.regime = FlatRate::regimeOf(invoice);
+    note.stamp = amounts.stamp;
+    note.stampCharged = amounts.stampCharged;
+    note.clientCode = invoice.clientCode;
+    note.paymentType = invoice.paymentType;
+    note.state = Invoices::Issued;
+    return note;
+}
+
+std::optional<Fees> credited(const Connection &db, int invoiceYear, qint64 invoiceNumber)
+{
+    QStringList sums;
+    for (const QString &column : FeeColumns)
+        sums << QStringLiteral("COALESCE(SUM(%1), 0) AS %1").arg(column);
+    Query query(db, QStringLiteral("SELECT %1 FROM NoteDiCredito WHERE anno_fattura = :year AND "
+                                   "numero_fattura = :number")
+                        .arg(sums.join(QStringLiteral(", "))));
+    query.bind(QStringLiteral(":year"), invoiceYear).bind(QStringLiteral(":number"), invoiceNumber);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    Fees fees{};
+    for (int i = 0; i < FeeCount; ++i)
+        fees[i] = query.value(FeeColumns[i]).toDouble();
+    return fees;
+}
+
+QString refusal(const Invoice &invoice, const Fees &already, const Fees &fees)
+{
+    const QString which = QStringLiteral("La fattura %1/%2").arg(invoice.number).arg(invoice.year);
+    if (invoice.state == Invoices::Cancelled)
+        return which + QStringLiteral(" è annullata: non si emette una nota di credito");
+    if (invoice.state != Invoices::Issued)
+        return which + QStringLiteral(" non è nello stato \"Attiva\"");
+    const Fees invoiced = feesOf(invoice);
+    qint64 total = 0;
+    for (int i = 0; i < FeeCount; ++i) {
+        if (cents(fees[i]) < 0)
+            return feeNames()[i] + QStringLiteral(": l'importo da stornare non può essere "
+                                                  "negativo");
+        const qint64 left = cents(invoiced[i]) - cents(already[i]);
+        if (cents(fees[i]) > left)
+            return feeNames()[i] +
+                   QStringLiteral(": si possono stornare al massimo %1 (fatturati %2, già "
+                                  "stornati %3)")
+                       .arg(Money::format(static_cast<double>(std::max<qint64>(left, 0)) / 100, 2),
+                            Money::format(invoiced[i], 2), Money::format(already[i], 2));
+        total += cents(fees[i]);
+    }
+    if (total == 0)
+        return QStringLiteral("Indicare almeno un importo da stornare");
+    return {};
+}
+
+Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYear,
+             const Fees &fees, const QString &date, const QString &reason)
+{
+    Stored stored;
+    // BEGIN IMMEDIATE: no other writer reads the year's last number or the credited amounts
+    // until this one commits. On a server the notes' table is locked against every other writer
+    // for the transaction, so the next desk reads what this one wrote.
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return stored;
+    if (Engine::isServer(db.database()) &&
+        !Engine::execute(db, QStringLiteral("LOCK TABLE NoteDiCredito IN EXCLUSIVE MODE")))
+        return stored;
+    bool failed = false;
+    const std::optional<Invoice> invoice = Invoices::fetch(db, invoiceNumber, invoiceYear, &failed);
+    if (failed)
+        return stored;
+    if (!invoice) {
+        stored.refusal = QStringLiteral("Nessuna fattura numero %1 dell'anno %2")
+                             .arg(invoiceNumber)
+                             .arg(invoiceYear);
+        return stored;
+    }
+    const std::optional<Fees> already = credited(db, invoiceYear, invoiceNumber);
+    if (!already)
+        return stored;
+    stored.refusal = refusal(*invoice, *already, fees);
+    if (!stored.refusal.isEmpty())
+        return stored;
+
+    Query last(db, QStringLiteral("SELECT COALESCE(MAX(numero_nota), 0) AS highest FROM "
+                                  "NoteDiCredito WHERE anno_riferimento = :year"));
+    last.bind(QStringLiteral(":year"), year);
+    if (!last.exec() || !last.next())
+        return stored;
+    const qint64 number = last.value(QStringLiteral("highest")).toLongLong() + 1;
+
+    const Invoice note = figures(*invoice, fees);
+    Sql::Values values = {
+        {QStringLiteral("anno_riferimento"), year},
+        {QStringLiteral("numero_nota"), number},
+        {QStringLiteral("data_nota"), date},
+        {QStringLiteral("anno_fattura"), invoiceYear},
+        {QStringLiteral("numero_fattura"), invoiceNumber},
+        {QStringLiteral("data_fattura"), invoice->date},
+        {QStringLiteral("Codice_cliente"), invoice->clientCode},
+    };
+    for (int i = 0; i < FeeCount; ++i)
+        values.append({FeeColumns[i], fees[i]});
+    values.append({QStringLiteral("totale_imponibile"), bound(note.taxable)});
+    values.append({QStringLiteral("iva_20"), bound(note.vat)});
+    values.append({QStringLiteral("enpav_2"), bound(note.enpav)});
+    values.append({QStringLiteral("ritenuta_acconto"), bound(note.withholding)});
+    values.append({QStringLiteral("Totale_fattura"), bound(note.invoiceTotal)});
+    values.append({QStringLiteral("totale_complessivo"), bound(note.total)});
+    values.append({QStringLiteral("aliquota_iva"), note.vatRate});
+    values.append({QStringLiteral("regime_fiscale"), note.regime});
+    values.append({QStringLiteral("imposta_bollo"), bound(note.stamp)});
+    values.append({QStringLiteral("bollo_addebitato"), note.stampCharged ? 1 : 0});
+    values.append({QStringLiteral("causale"), reason.trimmed()});
+    if (Sql::insert(db, QStringLiteral("NoteDiCredito"), values) < 0)
+        return stored;
+    if (!transaction.commit())
+        return stored;
+    stored.number = number;
+    return stored;
+}
+
+std::optional<CreditNote> fetch(const Connection &db, qint64 number, int year, bool *failed)
+{
+    const QList<CreditNote> found =
+        list(db, QStringLiteral("anno_riferimento = :year AND numero_nota = :number"),
+             {{QStringLiteral(":year"), year}, {QStringLiteral(":number"), number}}, failed);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
+QList<CreditNote> ofYear(const Connection &db, int year, bool *failed)
+{
+    return list(db, QStringLiteral("anno_riferimento = :year"), {{QStringLiteral(":year"), year}},
+                failed);
+}
+
+QList<CreditNote> ofInvoice(const Connection &db, qint64 invoiceNumber, int invoiceYear,
+                            bool *failed)
+{
+    return list(
+        db, QStringLiteral("anno_fattura = :year AND numero_fattura = :number"),
+        {{QStringLiteral(":year"), invoiceYear}, {QStringLiteral(":number"), invoiceNumber}},
+        failed);
+}
+
+QString title(const CreditNote &note)
+{
+    return QStringLiteral("NOTA DI CREDITO N° %1/%2")
+        .arg(note.figures.number)
+        .arg(note.figures.year);
+}
+
+} // namespace CreditNotes

@@ -1,0 +1,149 @@
+#include "invoicing/CreditNotePrint.h"
+
+#include "core/Money.h"
+#include "core/Surname.h"
+#include "core/tax/FlatRate.h"
+#include "printing/Letterhead.h"
+#include "printing/Page.h"
+#include "printing/Printing.h"
+
+#include <memory>
+
+namespace CreditNotePrint {
+
+namespace {
+
+using Layout::Bold;
+using Layout::Italic;
+using Layout::Regular;
+using Layout::Row;
+
+QString caption(const char *label)
+{
+    return QString::fromUtf8(label).leftJustified(26, QLatin1Char(' '));
+}
+
+} // namespace
+
+QList<Row> rows(const CreditNote &note)
+{
+    using Layout::value;
+    const Invoice &f = note.figures;
+    const bool flat = FlatRate::applies(f);
+    QList<Row> rows{Layout::letterhead(0.5, 0, 12, Bold | Italic, 1)};
+    for (int line = 2; line <= 4; ++line)
+        rows.append(Layout::following(Layout::letterhead(0.5, 0, 12, Bold | Italic, line)));
+    rows += {
+        value(10, 0.5, 12, Regular, QStringLiteral("Roma  "), QStringLiteral("date")),
+        value(10, 1.0, 12, Regular, QStringLiteral("Cognome  "), QStringLiteral("surname")),
+        value(10, 1.5, 12, Regular, QStringLiteral("Nome  "), QStringLiteral("name")),
+        value(10, 2.0, 12, Regular, QStringLiteral("Indirizzo  "), QStringLiteral("address")),
+        value(10, 2.5, 12, Regular, QStringLiteral("Città "), QStringLiteral("city")),
+        value(10, 3.0, 12, Regular, QStringLiteral("C.F.  "), QStringLiteral("taxCode")),
+        value(10, 3.5, 12, Regular, QStringLiteral("P.I.V.A.  "), QStringLiteral("vatNumber")),
+        Layout::text(0.5, 4.5, 12, Bold, CreditNotes::title(note)),
+        value(0.5, 5.2, 12, Regular, QString(), QStringLiteral("invoice")),
+        value(0.5, 5.7, 12, Regular, QStringLiteral("Causale: "), QStringLiteral("reason")),
+    };
+    struct Amount
+    {
+        const char *label;
+        const char *key;
+        int style;
+    };
+    QList<Amount> shown = {
+        {"Importo vaccini", "vaccines", Regular},  {"Importo visita", "visit", Regular},
+        {"Importo chirurgia", "surgery", Regular}, {"Prestazioni mediche", "medical", Regular},
+        {"Importo Terapia", "therapy", Regular},   {"Esami di Laboratorio", "laboratory", Regular},
+        {"Totale Imponibile", "taxable", Regular}, {"Enpav 2%", "enpav", Regular},
+    };
+    if (flat)
+        shown.append({"IVA", "vat", Regular});
+    else
+        shown.append({f.vatRate == 22 ? "IVA 22%" : "Iva 20%", "vat", Regular});
+    if (f.withholding)
+        shown.append(
+            {flat ? "Ritenuta d'acconto" : "Ritenuta d'acconto 20%", "withholding", Regular});
+    if (f.stamp && f.stampCharged)
+        shown.append({"Imposta di bollo", "stamp", Regular});
+    shown.append({"Totale stornato", "total", Bold});
+    bool first = true;
+    for (const Amount &amount : shown) {
+        const Row row = value(0.5, 7.0, 12, amount.style, caption(amount.label),
+                              QString::fromLatin1(amount.key));
+        rows.append(first ? row : Layout::following(row));
+        first = false;
+    }
+    if (flat) {
+        QStringList lines = FlatRate::wrapped(FlatRate::NoVatWording, 90) +
+                            FlatRate::wrapped(FlatRate::NoWithholdingWording, 90);
+        if (f.stamp)
+            lines << QStringLiteral("Imposta di bollo %1 %2")
+                         .arg(InvoicePrint::twoDecimals(*f.stamp),
+                              f.stampCharged ? QStringLiteral("a carico del cliente")
+                                             : QStringLiteral("a carico dello studio"));
+        first = true;
+        for (const QString &line : lines) {
+            const Row row = Layout::text(0.5, 14.5, 10, Regular, line);
+            rows.append(first ? row : Layout::following(row));
+            first = false;
+        }
+    }
+    return rows;
+}
+
+QHash<QString, QString> values(const CreditNote &note, const InvoiceClient &client)
+{
+    const Invoice &f = note.figures;
+    const bool flat = FlatRate::applies(f);
+    return {
+        {QStringLiteral("date"), f.date},
+        {QStringLiteral("surname"), Surname::fromStorage(client.surname)},
+        {QStringLiteral("name"), client.name},
+        {QStringLiteral("address"), client.address},
+        {QStringLiteral("city"), client.city},
+        {QStringLiteral("taxCode"), client.taxCode},
+        {QStringLiteral("vatNumber"), client.vatNumber},
+        {QStringLiteral("invoice"), QStringLiteral("A storno della Fattura N° %1/%2 del %3")
+                                        .arg(note.invoiceNumber)
+                                        .arg(note.invoiceYear)
+                                        .arg(note.invoiceDate)},
+        {QStringLiteral("reason"), note.reason},
+        {QStringLiteral("vaccines"), Money::text(f.vaccines)},
+        {QStringLiteral("visit"), Money::text(f.visit)},
+        {QStringLiteral("surgery"), Money::text(f.surgery)},
+        {QStringLiteral("medical"), Money::text(f.medical)},
+        {QStringLiteral("therapy"), Money::text(f.therapy)},
+        {QStringLiteral("laboratory"), Money::text(f.laboratory)},
+        {QStringLiteral("taxable"), Money::text(f.taxable)},
+        {QStringLiteral("enpav"), Money::text(f.enpav)},
+        {QStringLiteral("vat"), flat ? InvoicePrint::twoDecimals(0) : Money::text(f.vat)},
+        {QStringLiteral("withholding"),
+         flat ? InvoicePrint::twoDecimals(0) : Money::text(f.withholding)},
+        {QStringLiteral("stamp"), f.stamp ? InvoicePrint::twoDecimals(*f.stamp) : QString()},
+        {QStringLiteral("total"), Money::text(f.total)},
+    };
+}
+
+bool print(const CreditNote &note, const InvoiceClient &client)
+{
+    const std::optional<QStringList> letterhead = Letterhead::read(Letterhead::invoiceFile());
+    if (!letterhead)
+        return false;
+    const std::unique_ptr<Page> page = Printing::openPage(
+        QStringLiteral("Nota di credito %1-%2").arg(note.figures.number).arg(note.figures.year));
+    if (!page)
+        return false;
+    page->setFontName(QStringLiteral("Courier New"));
+    page->setFontSize(12);
+    page->setPaperA4();
+    page->setUnit(Page::Unit::Centimetres);
+    const QHash<QString, QString> shown = values(note, client);
+    Layout::print(*page, rows(note), *letterhead,
+                  [&shown](const Row &row) { return shown.value(row.text); });
+    page->setBold(false);
+    page->setItalic(false);
+    return page->endDocument();
+}
+
+} // namespace CreditNotePrint

@@ -1,0 +1,117 @@
+#include "printing/Letterhead.h"
+#include "printing/PainterPage.h"
+#include "printing/Printing.h"
+#include "support/Fixtures.h"
+#include "support/TestMain.h"
+#include "ui/ResultList.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class InvoiceLetterhead
+{
+public:
+    InvoiceLetterhead()
+    {
+        QFile file(m_dir.filePath("PTV-fattura.txt"));
+        if (!file.open(QIODevice::WriteOnly) || file.write("Uno\nDue\nTre\nQuattro\n") <= 0)
+            qFatal("cannot write the letterhead");
+        Letterhead::setFolder(m_dir.path());
+    }
+    ~InvoiceLetterhead() { Letterhead::setFolder(QString()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+// The credit-note screens: the invoice found, a part credited and printed, too much refused,
+// the year's list.
+class CreditNoteScreensTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void creditPrintAndList()
+    {
+        WorkFolder folder;
+        FixedDay day(QDate(2026, 12, 14));
+        InvoiceLetterhead letterhead;
+        MessageLog log;
+        Fixtures::client("Bianchi", "Anna");
+        Fixtures::invoice({.year = 2026, .number = 1, .total = 122, .date = "02/03/26"});
+
+        QWidget *note = Ui::open("NotaDiCredito");
+        Ui::setText(note, "Text1", "1");
+        Ui::setText(note, "Text2", "2026");
+        Ui::click(note, "Command3");
+        QCOMPARE(Ui::text(note, "Text3"), QString("Bianchi Anna"));
+        QCOMPARE(Ui::text(note, "Text4"), QString("02/03/26"));
+        QCOMPARE(Ui::text(note, "Text7"), QString("122"));
+        Ui::setText(note, "Text7", "24,4");
+        Ui::click(note, "Command4");
+        QCOMPARE(Ui::text(note, "Text15"), QString("20"));
+        QCOMPARE(Ui::text(note, "Text17"), QString("0,4"));
+        QCOMPARE(Ui::text(note, "Text16"), QString("4"));
+        QCOMPARE(Ui::text(note, "Text20"), QString("24,4"));
+        // The reason is required.
+        Ui::click(note, "Command1");
+        QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:Inserire Causale", "Beep"}));
+        Ui::setText(note, "Text14", "Sconto concordato");
+        Ui::click(note, "Command1");
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Confirmation:CONFERMA:Nota di credito N° 1/2026 registrata"});
+        {
+            Printing::Recorder recorder;
+            Ui::click(note, "Command5");
+            QCOMPARE(recorder.count(), 1);
+            QStringList texts;
+            for (const RecordingPage::Text &text : recorder.last().texts)
+                texts << text.text;
+            QVERIFY(texts.contains("NOTA DI CREDITO N° 1/2026"));
+            QVERIFY(texts.contains("A storno della Fattura N° 1/2026 del 02/03/26"));
+            QVERIFY(texts.contains("Causale: Sconto concordato"));
+            QVERIFY(texts.contains(QString("Totale stornato").leftJustified(26) + "24,4"));
+        }
+        QCOMPARE(log.takeSummary(), QStringList());
+        Ui::closeAll();
+
+        // What is left is 97,60: one cent more is refused and nothing is stored.
+        note = Ui::open("NotaDiCredito");
+        Ui::setText(note, "Text1", "1");
+        Ui::click(note, "Command3");
+        QCOMPARE(Ui::text(note, "Text7"), QString("97,6"));
+        Ui::setText(note, "Text7", "97,61");
+        Ui::setText(note, "Text14", "Reso");
+        Ui::click(note, "Command1");
+        QCOMPARE(log.takeSummary(),
+                 (QStringList{"Error:ERRORE:Importo Visita: si possono stornare al massimo 97,6 "
+                              "(fatturati 122, già stornati 24,4)",
+                              "Beep"}));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM NoteDiCredito").toInt(), 1);
+        Ui::closeAll();
+
+        QWidget *list = Ui::open("ElencoNoteDiCredito");
+        QCOMPARE(Ui::text(list, "Text1"), QString("2026"));
+        Ui::click(list, "Command1");
+        auto *view = list->findChild<ResultList *>("ListView1");
+        QVERIFY(view);
+        QCOMPARE(view->count(), 1);
+        QCOMPARE(view->text(0, 0), QString("1"));
+        QCOMPARE(view->text(0, 2), QString("1/2026"));
+        QCOMPARE(view->text(0, 4), QString("24,4"));
+        QCOMPARE(view->text(0, 5), QString("Sconto concordato"));
+        Ui::setText(list, "Text1", "2025");
+        Ui::click(list, "Command1");
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Notice:Zampalog:Nessuna nota di credito nell'anno 2025"});
+        Ui::closeAll();
+    }
+};
+
+ZAMPALOG_TEST(CreditNoteScreensTest)
+#include "CreditNoteScreensTest.moc"
