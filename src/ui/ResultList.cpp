@@ -2,7 +2,10 @@
 
 #include "ui/Twips.h"
 
-#include <QHeaderView>
+#include <QEvent>
+#include <QHoverEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 
 ReverseRowsModel::ReverseRowsModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -114,22 +117,139 @@ QVariant ReverseRowsModel::headerData(int section, Qt::Orientation orientation, 
     return {};
 }
 
+namespace {
+
+// Every cell of the line under the mouse pointer is painted hovered, not the one cell alone.
+class LineDelegate : public QStyledItemDelegate
+{
+public:
+    explicit LineDelegate(ResultList *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        if (index.row() == m_list->hoveredRow())
+            cell.state |= QStyle::State_MouseOver;
+        else
+            cell.state &= ~QStyle::State_MouseOver;
+        QStyledItemDelegate::paint(painter, cell, index);
+    }
+
+private:
+    ResultList *m_list;
+};
+
+} // namespace
+
 ResultList::ResultList(const QString &objectName, QWidget *parent)
-    : QTreeView(parent), m_model(new ReverseRowsModel(this))
+    : QTableView(parent), m_model(new ReverseRowsModel(this))
 {
     setObjectName(objectName);
     setModel(m_model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    setItemDelegate(new LineDelegate(this));
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false); // the tab key goes on to the next control
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true); // the line under the pointer is highlighted
     setAttribute(Qt::WA_Hover);
-    header()->setStretchLastSection(false);
-    header()->setSectionsMovable(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fitLineHeight();
+}
+
+// Every line as high as a line of text in the list's font, as a plain list draws it.
+void ResultList::fitLineHeight()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = QStringLiteral("Xg");
+    const int height =
+        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+    verticalHeader()->setMinimumSectionSize(height);
+    verticalHeader()->setDefaultSectionSize(height);
+}
+
+void ResultList::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitLineHeight();
+}
+
+void ResultList::setHoveredRow(int row)
+{
+    if (row == m_hoveredRow)
+        return;
+    const int left = m_hoveredRow;
+    m_hoveredRow = row;
+    const int width = viewport()->width();
+    for (const int line : {left, row}) {
+        if (line >= 0)
+            viewport()->update(0, rowViewportPosition(line), width, rowHeight(line));
+    }
+}
+
+bool ResultList::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        setHoveredRow(rowAt(static_cast<QHoverEvent *>(event)->position().toPoint().y()));
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::Leave:
+        setHoveredRow(-1);
+        break;
+    default:
+        break;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+QModelIndex ResultList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    const int column = current.isValid() ? current.column() : 0;
+    const int rows = m_model->rowCount();
+    switch (cursorAction) {
+    case MoveHome:
+        return rows > 0 ? m_model->index(0, column) : QModelIndex();
+    case MoveEnd:
+        return rows > 0 ? m_model->index(rows - 1, column) : QModelIndex();
+    case MoveLeft:
+    case MoveRight: {
+        QScrollBar *bar = horizontalScrollBar();
+        const int step = cursorAction == MoveLeft ? -bar->singleStep() : bar->singleStep();
+        bar->setValue(bar->value() + (isRightToLeft() ? -step : step));
+        return current;
+    }
+    case MoveNext:
+    case MovePrevious:
+        return QTableView::moveCursor(cursorAction == MoveNext ? MoveDown : MoveUp, modifiers);
+    default:
+        return QTableView::moveCursor(cursorAction, modifiers);
+    }
+}
+
+// A typed word finds a line by its first column, from the line after the current one.
+void ResultList::keyboardSearch(const QString &search)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.column() != 0)
+        selectionModel()->setCurrentIndex(current.siblingAtColumn(0),
+                                          QItemSelectionModel::NoUpdate);
+    QTableView::keyboardSearch(search);
 }
 
 void ResultList::setColumns(const QList<ListColumn> &columns)

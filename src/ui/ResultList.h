@@ -6,7 +6,8 @@
 #include "ui/Twips.h"
 
 #include <QAbstractTableModel>
-#include <QTreeView>
+#include <QHeaderView>
+#include <QTableView>
 
 #include <vector>
 
@@ -60,8 +61,12 @@ struct ListColumn
 };
 
 // The list view of every screen: report mode, whole-line selection, the line under the mouse
-// highlighted, column widths given in twips.
-class ResultList : public QTreeView
+// highlighted, column widths given in twips. It is a table without grid or row headings, all of
+// whose lines have one height, so that showing a list costs the same at any length: nothing is
+// laid out for the lines that are not on screen. The keys move from line to line as in a plain
+// list: Home and End go to the first and last line, the arrows left and right scroll sideways,
+// typing finds a line by its first column.
+class ResultList : public QTableView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResultList)
@@ -95,8 +100,24 @@ public:
         return Twips::toPixels(twips, widget);
     }
 
+    // The column headings.
+    QHeaderView *header() const { return horizontalHeader(); }
+    // The line under the mouse pointer, or -1.
+    int hoveredRow() const { return m_hoveredRow; }
+
+    void keyboardSearch(const QString &search) override;
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    void fitLineHeight();
+    void setHoveredRow(int row);
+
     ReverseRowsModel *m_model;
+    int m_hoveredRow = -1;
 };
 
 template <typename RowOf> int ResultList::fill(Query &query, RowOf rowOf)
