@@ -1,5 +1,6 @@
 #include "agenda/InserisciNota.h"
 
+#include "core/ShortDate.h"
 #include "core/stores/Notes.h"
 #include "shell/Screens.h"
 #include "ui/Form.h"
@@ -40,6 +41,8 @@ InserisciNota::InserisciNota()
         if (const auto *picked = calendar->findChild<QLineEdit *>(QStringLiteral("Text1")))
             m_date->setText(picked->text());
     }
+    // The note is what the user types first: the date stays as the calendar gave it.
+    m_text->setFocus(Qt::OtherFocusReason);
 }
 
 void InserisciNota::save()
@@ -48,8 +51,17 @@ void InserisciNota::save()
                               {m_text, QStringLiteral("Inserire la nota")}},
                              Beep::No))
         return;
+    // A note is kept under its day in the program's form, whichever form was typed.
+    const std::optional<QString> day = ShortDate::parse(m_date->text());
+    if (!day) {
+        Messages::error(ShortDate::invalidText(QStringLiteral("Data Selezionata")));
+        m_date->setFocus(Qt::OtherFocusReason);
+        m_date->selectAll();
+        return;
+    }
+    m_date->setText(*day);
     const Connection fresh;
-    if (Notes::insert(fresh, {0, m_type->currentText(), m_date->text(), m_text->toPlainText()}) < 0)
+    if (Notes::insert(fresh, {0, m_type->currentText(), *day, m_text->toPlainText()}) < 0)
         return;
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
 }

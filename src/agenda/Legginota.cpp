@@ -1,5 +1,6 @@
 #include "agenda/Legginota.h"
 
+#include "core/ShortDate.h"
 #include "core/stores/Notes.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
@@ -52,9 +53,20 @@ void Legginota::list()
     m_notes->clear();
     if (!Validation::require(m_date, QStringLiteral("Inserire Data Riferimento"), Beep::No))
         return;
+    // A day is looked for in the form the notes are kept in, whichever form was typed.
+    std::optional<QString> day;
+    if (!m_all->isChecked()) {
+        day = ShortDate::parse(m_date->text());
+        if (!day) {
+            Messages::error(ShortDate::invalidText(QStringLiteral("Data di Riferimento")));
+            m_date->setFocus(Qt::OtherFocusReason);
+            m_date->selectAll();
+            return;
+        }
+        m_date->setText(*day);
+    }
     // The notes are read in the order they were written; the list shows the last one first.
-    std::unique_ptr<ListRows> notes =
-        m_all->isChecked() ? Notes::allRows() : Notes::ofDayRows(m_date->text());
+    std::unique_ptr<ListRows> notes = day ? Notes::ofDayRows(*day) : Notes::allRows();
     if (!notes)
         return;
     if (m_notes->showRows(std::move(notes)) == 0)

@@ -186,6 +186,69 @@ private slots:
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Agendanote").toInt(), 0);
     }
 
+    void theNoteIsTypedFirstAndTheDateKept()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        QWidget *agenda = Ui::open("Agenda");
+        pickDay(agenda, QDate(2026, 12, 21));
+        QWidget *entry = noteEntry();
+        QVERIFY(QTest::qWaitForWindowExposed(entry));
+        entry->activateWindow();
+        auto *date = entry->findChild<QLineEdit *>("Text1");
+        QCOMPARE(QApplication::focusWidget(), entry->findChild<QWidget *>("Text2"));
+        QVERIFY(!date->hasSelectedText());
+
+        QTest::keyClicks(QApplication::focusWidget(), "Rex (D'Angelo): richiamo");
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(TestDb::scalar("SELECT data_nota FROM Agendanote").toString(),
+                 QString("21/12/26"));
+        QCOMPARE(TestDb::scalar("SELECT Testo_nota FROM Agendanote").toString(),
+                 QString("Rex (D'Angelo): richiamo"));
+    }
+
+    void theDateIsStoredInTheProgramsFormOrRefused_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("short") << "21/12/26"
+                               << "21/12/26";
+        QTest::newRow("four-digit year") << "21/12/2026"
+                                         << "21/12/26";
+        QTest::newRow("no leading zeros") << "1/2/2027"
+                                          << "01/02/27";
+        QTest::newRow("no such day") << "30/02/26"
+                                     << "";
+        QTest::newRow("the note's text") << "Rex (D'Angelo): richiamo"
+                                         << "";
+    }
+    void theDateIsStoredInTheProgramsFormOrRefused()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, stored);
+        WorkFolder folder;
+        MessageLog log;
+        QWidget *entry = Ui::open("InserisciNota");
+        QVERIFY(QTest::qWaitForWindowExposed(entry));
+        entry->activateWindow();
+        Ui::setText(entry, "Text1", date);
+        Ui::setText(entry, "Text2", "Richiamo");
+        Ui::click(entry, "Command1");
+        if (stored.isEmpty()) {
+            QCOMPARE(log.takeSummary(),
+                     QStringList{"Error:ERRORE:Data Selezionata non valida: scriverla come "
+                                 "giorno/mese/anno, per esempio 07/04/2026"});
+            QCOMPARE(QApplication::focusWidget(), entry->findChild<QWidget *>("Text1"));
+            QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Agendanote").toInt(), 0);
+            return;
+        }
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(TestDb::scalar("SELECT data_nota FROM Agendanote").toString(), stored);
+        QCOMPARE(Ui::text(entry, "Text1"), stored);
+    }
+
     void eachSaveStoresOneMoreNote()
     {
         WorkFolder folder;

@@ -99,28 +99,49 @@ private slots:
         QCOMPARE(texts(screen), QStringList{"other day"});
     }
 
-    void onlyTheSameDateTextFindsANote_data()
+    void aDayIsFoundInEitherFormAndABadOneIsRefused_data()
     {
         QTest::addColumn<QString>("date");
-        QTest::newRow("no leading zeros") << "3/4/26";
-        QTest::newRow("four-digit year") << "03/04/2026";
-        QTest::newRow("trailing blank") << "03/04/26 ";
-        QTest::newRow("quoted") << "03/04/26' OR '1'='1";
+        QTest::addColumn<int>("found");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("stored form") << "03/04/26" << 1 << ""
+                                     << "03/04/26";
+        QTest::newRow("four-digit year") << "03/04/2026" << 1 << ""
+                                         << "03/04/26";
+        QTest::newRow("no leading zeros") << "3/4/26" << 1 << ""
+                                          << "03/04/26";
+        QTest::newRow("trailing blank") << "03/04/26 " << 1 << ""
+                                        << "03/04/26";
+        QTest::newRow("another day") << "04/04/2026" << 0 << "Notice:Zampalog:Nessuna Nota trovata"
+                                     << "04/04/26";
+        const QString refused =
+            "Error:ERRORE:Data di Riferimento non valida: scriverla come giorno/mese/anno, per "
+            "esempio 07/04/2026";
+        QTest::newRow("no such day") << "31/02/2026" << 0 << refused << "31/02/2026";
+        QTest::newRow("quoted") << "03/04/26' OR '1'='1" << 0 << refused << "03/04/26' OR '1'='1";
     }
-    void onlyTheSameDateTextFindsANote()
+    void aDayIsFoundInEitherFormAndABadOneIsRefused()
     {
         QFETCH(QString, date);
+        QFETCH(int, found);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
         WorkFolder folder;
         note("Vaccino", "03/04/26", "A");
         MessageLog log;
         QWidget *screen = Ui::open("Legginota");
-        Ui::setText(screen, "Text1", "03/04/26");
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        screen->activateWindow();
         Ui::click(screen, "Command1");
-        QCOMPARE(noteList(screen)->count(), 1);
+        log.clear();
         Ui::setText(screen, "Text1", date);
         Ui::click(screen, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Notice:Zampalog:Nessuna Nota trovata"});
-        QCOMPARE(noteList(screen)->count(), 0);
+        QCOMPARE(log.takeSummary(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(noteList(screen)->count(), found);
+        QCOMPARE(Ui::text(screen, "Text1"), shown);
+        if (message.startsWith("Error"))
+            QCOMPARE(QApplication::focusWidget(), screen->findChild<QWidget *>("Text1"));
     }
 
     void listsEveryNote()
