@@ -160,12 +160,14 @@ void Richiami::listRecalls()
     const QList<Recall> recalls = Recalls::ofPatient(m_db, m_patientCodes[index], &failed);
     std::vector<QStringList> rows;
     // Given from the last due to the first: the list shows the earliest at the top.
-    for (auto it = recalls.crbegin(); it != recalls.crend(); ++it) {
-        const QString last = it->lastNotice.isEmpty() ? QString()
-                                                      : it->lastNotice + QStringLiteral(" (") +
-                                                            it->lastChannel + QLatin1Char(')');
-        rows.push_back({it->kind, it->description, it->due, it->state, QString::number(it->notices),
-                        last, QString::number(it->code)});
+    for (qsizetype i = recalls.size() - 1; i >= 0; --i) {
+        const Recall &recall = recalls.at(i);
+        const QString last =
+            recall.lastNotice.isEmpty()
+                ? QString()
+                : recall.lastNotice + QStringLiteral(" (") + recall.lastChannel + QLatin1Char(')');
+        rows.push_back({recall.kind, recall.description, recall.due, recall.state,
+                        QString::number(recall.notices), last, QString::number(recall.code)});
     }
     m_recalls->showRows(std::move(rows));
 }

@@ -63,7 +63,8 @@ struct Upload
 size_t readMessage(char *buffer, size_t size, size_t count, void *userData)
 {
     auto *upload = static_cast<Upload *>(userData);
-    const auto room = static_cast<qsizetype>(size * count);
+    const size_t bytes = size * count;
+    const auto room = static_cast<qsizetype>(bytes);
     const qsizetype left = upload->data.size() - upload->sent;
     const qsizetype length = std::min(room, left);
     if (length <= 0)
