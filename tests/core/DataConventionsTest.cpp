@@ -1,8 +1,8 @@
 #include "core/Clock.h"
-#include "core/db/Database.h"
-#include "core/db/Schema.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
+#include "core/db/Database.h"
+#include "core/db/Schema.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
@@ -101,7 +101,10 @@ private slots:
                                                 "Codice_cliente",
                                                 "Tipo_Pagamento",
                                                 "stato_fattura",
-                                                "aliquota_iva"};
+                                                "aliquota_iva",
+                                                "regime_fiscale",
+                                                "imposta_bollo",
+                                                "bollo_addebitato"};
         QTest::newRow("Numerazione")
             << "Numerazione" << QStringList{"anno_riferimento", "numero_fattura"};
         QTest::newRow("SchedaPaziente") << "SchedaPaziente"
@@ -142,6 +145,31 @@ private slots:
                                                  "giorno_scadenza",      "stato_richiamo",
                                                  "numero_avvisi",        "data_ultimo_avviso",
                                                  "canale_ultimo_avviso", "nota"};
+        QTest::newRow("NoteDiCredito") << "NoteDiCredito"
+                                       << QStringList{"anno_riferimento",
+                                                      "numero_nota",
+                                                      "data_nota",
+                                                      "anno_fattura",
+                                                      "numero_fattura",
+                                                      "data_fattura",
+                                                      "Codice_cliente",
+                                                      "Importo_visita",
+                                                      "Importo_vaccini",
+                                                      "Importo_chirurgia",
+                                                      "Importo_prest_mediche",
+                                                      "esami_di_laboratorio",
+                                                      "importo_terapia",
+                                                      "totale_imponibile",
+                                                      "iva_20",
+                                                      "enpav_2",
+                                                      "ritenuta_acconto",
+                                                      "Totale_fattura",
+                                                      "totale_complessivo",
+                                                      "aliquota_iva",
+                                                      "regime_fiscale",
+                                                      "imposta_bollo",
+                                                      "bollo_addebitato",
+                                                      "causale"};
     }
     void newDatabaseHasEveryTable()
     {

@@ -28,7 +28,11 @@ std::optional<ElectronicInvoice::Subject> find(const Connection &db, qint64 numb
             return std::nullopt;
         }
     }
+    // The note is paid back as its invoice was paid.
+    const QString payment = subject->invoice.paymentType;
     subject->invoice = note->figures;
+    if (subject->invoice.paymentType.isEmpty())
+        subject->invoice.paymentType = payment;
     subject->credits = ElectronicInvoice::LinkedInvoice{
         QString::number(note->invoiceNumber),
         ElectronicInvoice::invoiceDay(note->invoiceDate).value_or(QDate())};
