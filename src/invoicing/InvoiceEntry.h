@@ -32,14 +32,17 @@ private:
     // Reads the six fees; after an "ERRORE" box naming the first one that is not a number,
     // std::nullopt.
     std::optional<Amounts> calculate();
+    // The rate in force on the typed date (today's while the date cannot be read).
+    int rateOfDate() const;
     void show(const Amounts &amounts);
     void save();
 
     const Person m_person;
     // The calendar year when the screen opened: the invoice is numbered in that year.
     const int m_year;
-    // The IVA rate the studio has chosen for new invoices, taken when the screen opened.
-    const int m_rate;
+    // The IVA rate in force on the invoice's date: today's at opening, the typed date's from
+    // each calculation on.
+    int m_rate;
     Connection m_db;
     qint64 m_clientCode = 0; // 0 until a search finds a client
     bool m_issued = false;

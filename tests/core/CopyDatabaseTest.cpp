@@ -1,9 +1,9 @@
 #include "cli/CommandLine.h"
-#include "core/stores/Clients.h"
-#include "core/safety/DatabaseCopy.h"
 #include "core/db/Engine.h"
-#include "core/stores/Invoices.h"
 #include "core/db/Schema.h"
+#include "core/safety/DatabaseCopy.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Invoices.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
 #include "support/PrivateServer.h"
@@ -61,6 +61,8 @@ void fillFile()
     TestDb::exec("INSERT INTO SchedaPaziente (Codice_cliente, NomePaziente, Terapia) VALUES "
                  "('1', 'Fido', 'Riposo')");
     TestDb::exec("INSERT INTO DestinatariFatturaElettronica VALUES (2, 'ABC1234', NULL)");
+    TestDb::exec("INSERT INTO FattureElettroniche VALUES (7, 2026, 2, "
+                 "'ITBNCLCU70A01H501O_00007.xml')");
 }
 
 } // namespace
@@ -82,7 +84,7 @@ private slots:
             fillFile();
             original = everything();
         }
-        QCOMPARE(original.size(), 12);
+        QCOMPARE(original.size(), 13);
         ServerDatabase database(m_server, "copia");
         QVERIFY(database.isValid());
         QCOMPARE(CommandLine::run(

@@ -1,13 +1,13 @@
 #include "cli/CommandLine.h"
-#include "core/stores/Clients.h"
 #include "core/db/Database.h"
 #include "core/db/Engine.h"
-#include "core/stores/Invoices.h"
 #include "core/db/ListRows.h"
-#include "core/stores/Patients.h"
 #include "core/db/Schema.h"
-#include "core/safety/ServerBackup.h"
 #include "core/db/ServerSchema.h"
+#include "core/safety/ServerBackup.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Invoices.h"
+#include "core/stores/Patients.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
 #include "support/PrivateServer.h"
@@ -587,6 +587,8 @@ private slots:
                          "WHERE numerofattura = 1");
             TestDb::exec("INSERT INTO Numerazione (anno_riferimento, numero_fattura) VALUES "
                          "(2026, 2)");
+            TestDb::exec("INSERT INTO FattureElettroniche VALUES (3, 2026, 2, "
+                         "'ITBNCLCU70A01H501O_00003.xml')");
         };
         const auto exported = [](const QString &folder) {
             QCOMPARE(CommandLine::run({"zampalog", "--export", folder}).value_or(-1), 0);
@@ -615,6 +617,7 @@ private slots:
         const QMap<QString, QByteArray> fromTheServer = filesOf(folder.filePath("server"));
         QCOMPARE(fromTheServer.keys(), fromTheFile.keys());
         QVERIFY(fromTheFile.value("Fatture.csv").contains(",0.3,"));
+        QVERIFY(fromTheFile.value("FattureElettroniche.csv").contains("_00003.xml"));
         for (auto it = fromTheFile.cbegin(); it != fromTheFile.cend(); ++it)
             QCOMPARE(fromTheServer.value(it.key()), it.value());
     }

@@ -118,6 +118,12 @@ const QStringList statements = {
         Codice_cliente INTEGER PRIMARY KEY,
         codice_destinatario TEXT COLLATE NOCASE,
         pec_destinatario TEXT COLLATE NOCASE))"),
+    // Every electronic-invoice file written, by its progressive: one sequence for every desk.
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS FattureElettroniche (
+        progressivo INTEGER PRIMARY KEY,
+        anno_riferimento INTEGER,
+        numerofattura INTEGER,
+        nome_file TEXT COLLATE NOCASE))"),
 };
 
 using Schema::Column;

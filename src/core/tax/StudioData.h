@@ -15,7 +15,9 @@ struct StudioData
     QString postCode; // CAP
     QString town;
     QString province;
-    int vatRate = 0; // 0 until the studio chooses: new invoices are then at 20%
+    // The rate the studio once chose for new invoices, still read and kept; new invoices now
+    // take the rate in force on their date (VatRates).
+    int vatRate = 0;
     int nextProgressive = 1;
 };
 
@@ -55,7 +57,7 @@ bool save(const StudioData &data);
 // Records the progressive the next electronic-invoice file takes.
 bool setNextProgressive(int progressive);
 
-// The rate new invoices are computed at: 20 unless the studio has chosen 22.
+// The rate in force today (VatRates): an invoice dated today is computed at it.
 int rateForNewInvoices();
 // The file name's progressive: five digits ("00007").
 QString progressiveText(int progressive);
