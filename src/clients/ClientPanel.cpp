@@ -1,6 +1,7 @@
 #include "clients/ClientPanel.h"
 
 #include "clients/ClientLookup.h"
+#include "core/stores/Companies.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
 #include "ui/Validation.h"
@@ -91,12 +92,18 @@ void ClientPanel::search()
 {
     using Validation::Beep;
     m_clients->clear();
-    if (!Validation::require({{m_surname, QStringLiteral("Inserire il Cognome")},
-                              {m_firstName, QStringLiteral("Inserire il Nome")}},
-                             Beep::Yes))
+    if (!Validation::require(m_surname, QStringLiteral("Inserire il Cognome"), Beep::Yes))
         return;
-
-    std::unique_ptr<ListRows> clients = Clients::byNameRows(m_surname->text(), m_firstName->text());
+    std::unique_ptr<ListRows> clients;
+    if (Validation::isBlank(m_firstName->text())) {
+        // A company is found by its name alone; without one, the first name is asked for.
+        clients = Companies::byNameRows(m_surname->text());
+        if (clients && clients->size() == 0 &&
+            !Validation::require(m_firstName, QStringLiteral("Inserire il Nome"), Beep::Yes))
+            return;
+    } else {
+        clients = Clients::byNameRows(m_surname->text(), m_firstName->text());
+    }
     if (!clients)
         return;
     const int found = m_clients->showRows(std::move(clients));

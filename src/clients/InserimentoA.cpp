@@ -1,5 +1,6 @@
 #include "clients/InserimentoA.h"
 
+#include "clients/ClientChecks.h"
 #include "core/stores/Clients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
@@ -133,6 +134,8 @@ void InserimentoA::save()
     client.email = text("Text13");
     client.registeredBy = text("Text15");
     client.registeredOn = text("Text16");
+    if (!ClientChecks::confirmMalformed(this, client))
+        return;
     const Connection fresh;
     const qint64 code = Clients::insert(fresh, client);
     if (code < 0)

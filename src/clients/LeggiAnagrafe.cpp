@@ -2,6 +2,7 @@
 
 #include "clients/Sections.h"
 #include "core/stores/Clients.h"
+#include "core/stores/Companies.h"
 #include "core/stores/Patients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
@@ -74,14 +75,22 @@ void LeggiAnagrafe::search()
 {
     using Validation::Beep;
     m_patients->clear();
-    if (!Validation::require({{m_surname, QStringLiteral("Inserire Cognome")},
-                              {m_firstName, QStringLiteral("Inserire Nome")}},
-                             Beep::No))
+    if (!Validation::require(m_surname, QStringLiteral("Inserire Cognome"), Beep::No))
         return;
-
     bool failed = false;
-    const std::optional<Client> client =
-        Clients::byName(m_db, m_surname->text(), m_firstName->text(), &failed);
+    std::optional<Client> client;
+    if (Validation::isBlank(m_firstName->text())) {
+        // A company is found by its name alone; without one, the first name is asked for.
+        client = Companies::first(m_db, m_surname->text(), &failed);
+        if (failed)
+            return;
+        if (!client) {
+            Validation::require(m_firstName, QStringLiteral("Inserire Nome"), Beep::No);
+            return;
+        }
+    } else {
+        client = Clients::byName(m_db, m_surname->text(), m_firstName->text(), &failed);
+    }
     if (failed)
         return;
     if (!client) {

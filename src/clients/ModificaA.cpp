@@ -1,5 +1,6 @@
 #include "clients/ModificaA.h"
 
+#include "clients/ClientChecks.h"
 #include "ui/Messages.h"
 
 #include <QPushButton>
@@ -23,6 +24,8 @@ void ModificaA::modify()
     Client client;
     client.code = *m_shownClient;
     Sections::readRow(this, client, detailBoxes());
+    if (!ClientChecks::confirmMalformed(this, client))
+        return;
     switch (Clients::update(m_db, client)) {
     case Outcome::Done:
         break;

@@ -14,4 +14,8 @@ QString today();
 std::optional<QString> parse(const QString &typed);
 // The message for a box that holds no real day, named by its label.
 QString invalidText(const QString &label);
+// The day an invoice date names: "dd/mm/yy" or "dd/mm/yyyy" (one-digit day and month too); a
+// two-digit year is in this century unless that would be after the current year. Nothing when
+// the text is no date or names a day that does not exist ("31/02/26").
+std::optional<QDate> day(const QString &text);
 } // namespace ShortDate

@@ -1,6 +1,10 @@
 #include "invoicing/DatiFiscaliStudio.h"
 
+#include "core/ShortDate.h"
+#include "core/db/Database.h"
+#include "core/tax/ElectronicInvoice.h"
 #include "core/tax/StudioData.h"
+#include "core/tax/VatRates.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 
@@ -9,15 +13,33 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 using Form::Kind;
 
 namespace {
 
-const QString Rate20 = QStringLiteral("20%");
-const QString Rate22 = QStringLiteral("22%");
 const QString Ordinary = QStringLiteral("ordinario");
 const QString FlatRate = QStringLiteral("forfettario");
+
+// The rates in force, one a line: "22% dal 01/10/2013".
+QString rateLines(const QList<VatRates::Period> &table)
+{
+    QStringList lines;
+    for (const VatRates::Period &period : table) {
+        if (period.from == table.first().from)
+            lines << QStringLiteral("%1% fino al %2")
+                         .arg(period.rate)
+                         .arg(table.size() > 1
+                                  ? table[1].from.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"))
+                                  : QStringLiteral("oggi"));
+        else
+            lines << QStringLiteral("%1% dal %2")
+                         .arg(period.rate)
+                         .arg(period.from.toString(QStringLiteral("dd/MM/yyyy")));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 // The box of each field, for the focus after a message.
 const char *controlOf(Studio::Field field)
@@ -40,13 +62,21 @@ const char *controlOf(Studio::Field field)
     case Studio::Field::Province:
         return "Text8";
     case Studio::Field::VatRate:
-        return "Combo1";
+        return "Text10";
     case Studio::Field::Progressive:
         return "Text9";
     case Studio::Field::Regime:
         return "Combo2";
     }
     return "Text1";
+}
+
+// The progressive the next file takes, shared by every desk through the database.
+int nextProgressive(const StudioData &data)
+{
+    const Connection db;
+    const int next = ElectronicInvoice::nextProgressive(db);
+    return next == 0 ? data.nextProgressive : next;
 }
 
 } // namespace
@@ -71,13 +101,8 @@ DatiFiscaliStudio::DatiFiscaliStudio()
                  2);
     form.section(QStringLiteral("Fatture"),
                  {
-                     {"Aliquota IVA delle nuove fatture",
-                      "Combo1",
-                      Kind::Combo,
-                      data.vatRate == Studio::VatRate ? Rate22 : Rate20,
-                      {Rate20, Rate22}},
                      {"Prossimo progressivo fattura elettronica", "Text9", Kind::Line,
-                      QString::number(data.nextProgressive)},
+                      QString::number(nextProgressive(data))},
                  },
                  1);
     m_loadedRegime = data.regime;
@@ -92,10 +117,20 @@ DatiFiscaliStudio::DatiFiscaliStudio()
                       data.stampCharged ? QStringLiteral("1") : QString()},
                  },
                  1);
+    m_rates = new QLabel(rateLines(VatRates::table()), this);
+    m_rates->setObjectName(QStringLiteral("Label20"));
+    form.section(QStringLiteral("Aliquote IVA"),
+                 {
+                     {"Nuova aliquota IVA (%)", "Text10", Kind::Line},
+                     {"In vigore dal", "Text11", Kind::Line},
+                 },
+                 2);
+    form.add(m_rates);
     auto *note = new QLabel(
-        QStringLiteral("Con il 22% le nuove fatture calcolano l'ENPAV al 2% dell'imponibile e "
-                       "l'IVA al 22% di imponibile più ENPAV. Le fatture già emesse non "
-                       "cambiano."),
+        QStringLiteral("Ogni nuova fattura è calcolata con l'aliquota in vigore alla sua data. "
+                       "Dal 17/09/2011 l'ENPAV al 2% dell'imponibile è soggetto a IVA. Quando la "
+                       "legge cambia l'aliquota, scriverla qui con il suo primo giorno. Le "
+                       "fatture già emesse non cambiano."),
         this);
     note->setWordWrap(true);
     form.add(note);
@@ -103,7 +138,6 @@ DatiFiscaliStudio::DatiFiscaliStudio()
             this, &DatiFiscaliStudio::save);
     connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
-    m_rate = control<QComboBox>(QStringLiteral("Combo1"));
     m_regime = control<QComboBox>(QStringLiteral("Combo2"));
     m_stampCharged = control<QCheckBox>(QStringLiteral("Check1"));
     // The stamp duty is a matter of the flat-rate regime alone.
@@ -130,11 +164,7 @@ void DatiFiscaliStudio::save()
     data.postCode = box("Text6")->text().trimmed();
     data.town = box("Text7")->text().trimmed();
     data.province = box("Text8")->text().trimmed().toUpper();
-    // Leaving 20% as it was keeps "no choice made".
-    if (m_rate->currentText() == Rate22)
-        data.vatRate = Studio::VatRate;
-    else
-        data.vatRate = m_loadedRate == 0 ? 0 : Studio::OldVatRate;
+    data.vatRate = m_loadedRate;
     // Leaving "ordinario" as it was keeps "no choice made".
     if (m_regime->currentText() == FlatRate)
         data.regime = Studio::FlatRateRegime;
@@ -157,11 +187,47 @@ void DatiFiscaliStudio::save()
         Messages::beep();
         return;
     }
-    if (!Studio::save(data)) {
+    std::optional<QList<VatRates::Period>> rates = typedRates();
+    if (!rates)
+        return;
+    if (!Studio::save(data) || !VatRates::setAdded(*rates)) {
         Messages::error(QStringLiteral("Impossibile scrivere i dati fiscali nel file delle "
                                        "impostazioni"));
         return;
     }
     Messages::confirmation(QStringLiteral("Aggiornamento effettuato"));
     close();
+}
+
+std::optional<QList<VatRates::Period>> DatiFiscaliStudio::typedRates()
+{
+    QList<VatRates::Period> rates = VatRates::added();
+    QLineEdit *rateBox = box("Text10");
+    QLineEdit *dayBox = box("Text11");
+    const QString rateText = rateBox->text().trimmed().remove(QLatin1Char('%')).trimmed();
+    const QString dayText = dayBox->text().trimmed();
+    if (rateText.isEmpty() && dayText.isEmpty())
+        return rates;
+    const auto refuse = [](QLineEdit *field, const QString &message) {
+        Messages::error(message);
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        Messages::beep();
+    };
+    bool isNumber = false;
+    const int rate = rateText.toInt(&isNumber);
+    if (!isNumber) {
+        refuse(rateBox, QStringLiteral("Aliquota IVA non valida: scrivere un numero intero da 1 "
+                                       "a 99"));
+        return std::nullopt;
+    }
+    const VatRates::Period period{ShortDate::day(dayText).value_or(QDate()), rate};
+    const QString problem = VatRates::problem(period);
+    if (!problem.isEmpty()) {
+        refuse(period.from.isValid() ? rateBox : dayBox, problem);
+        return std::nullopt;
+    }
+    rates.removeIf([&period](const VatRates::Period &kept) { return kept.from == period.from; });
+    rates.append(period);
+    return rates;
 }

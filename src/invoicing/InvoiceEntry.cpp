@@ -2,9 +2,11 @@
 
 #include "core/Clock.h"
 #include "core/Money.h"
+#include "core/ShortDate.h"
 #include "core/stores/Clients.h"
 #include "core/tax/FlatRate.h"
 #include "core/tax/StudioData.h"
+#include "core/tax/VatRates.h"
 #include "invoicing/VatRateLabel.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
@@ -146,6 +148,12 @@ bool InvoiceEntry::findClient()
     return true;
 }
 
+int InvoiceEntry::rateOfDate() const
+{
+    const std::optional<QDate> day = ShortDate::day(m_date->text());
+    return day ? VatRates::inForce(*day) : Studio::rateForNewInvoices();
+}
+
 std::optional<Amounts> InvoiceEntry::calculate()
 {
     double fees[6] = {};
@@ -161,6 +169,10 @@ std::optional<Amounts> InvoiceEntry::calculate()
         }
         fees[i] = *fee;
     }
+    m_rate = rateOfDate();
+    // In the flat-rate regime the caption names the regime, not a rate.
+    if (!flatRate())
+        VatRateLabel::show(this, QStringLiteral("Text6"), m_rate);
     // Read in screen order, added vaccines first.
     const double sum = Invoices::feeSum(fees[1], fees[0], fees[2], fees[3], fees[4], fees[5]);
     if (flatRate()) {
@@ -214,6 +226,14 @@ void InvoiceEntry::save()
                               {m_date, QStringLiteral("Inserire Data Fattura")}},
                              Beep::Yes))
         return;
+    if (!ShortDate::day(m_date->text())) {
+        Messages::error(QStringLiteral("Data Fattura non valida: scriverla come "
+                                       "giorno/mese/anno, per esempio 07/04/2026"));
+        m_date->setFocus(Qt::OtherFocusReason);
+        m_date->selectAll();
+        Messages::beep();
+        return;
+    }
     if (m_clientCode == 0) {
         Messages::error(QStringLiteral("Ricercare il Cliente"));
         m_surname->setFocus(Qt::OtherFocusReason);
@@ -254,9 +274,11 @@ void InvoiceEntry::save()
     invoice.paymentType = m_payment->currentText();
 
     const Connection fresh;
-    if (Invoices::store(fresh, invoice) == 0)
+    const qint64 number = Invoices::store(fresh, invoice);
+    if (number == 0)
         return;
     m_issued = true;
-    Messages::confirmation(QStringLiteral("Inserimento effettuato"));
+    Messages::confirmation(
+        QStringLiteral("Inserimento effettuato: fattura N° %1/%2").arg(number).arg(invoice.year));
     close();
 }

@@ -32,6 +32,8 @@ private:
     // Reads the six fees; after an "ERRORE" box naming the first one that is not a number,
     // std::nullopt.
     std::optional<Amounts> calculate();
+    // The rate in force on the typed date (today's while the date cannot be read).
+    int rateOfDate() const;
     void show(const Amounts &amounts);
     void save();
     bool flatRate() const;
@@ -41,8 +43,9 @@ private:
     const Person m_person;
     // The calendar year when the screen opened: the invoice is numbered in that year.
     const int m_year;
-    // The IVA rate the studio has chosen for new invoices, taken when the screen opened.
-    const int m_rate;
+    // The IVA rate in force on the invoice's date: today's at opening, the typed date's from
+    // each calculation on.
+    int m_rate;
     // The studio's regime and whether it charges the stamp duty, taken when the screen opened.
     const QString m_regime;
     const bool m_stampCharged;

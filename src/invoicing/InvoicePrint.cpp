@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/Surname.h"
 #include "core/stores/Clients.h"
+#include "core/tax/ElectronicInvoice.h"
 #include "core/tax/FlatRate.h"
 #include "printing/Layout.h"
 #include "printing/Letterhead.h"
@@ -58,7 +59,8 @@ QList<Row> clientAndNumber(const QString &numberLabel)
 }
 
 // The amounts of the upper copy, one line below the other from y = 7.
-// The IVA row names the invoice's own rate: "IVA 22%" on an invoice computed at 22%.
+// The IVA row names the invoice's own rate: "IVA 22%" on an invoice computed at 22%, "IVA 21%"
+// at 21%.
 QList<Row> amounts(bool cancelled, int vatRate)
 {
     struct Amount
@@ -78,14 +80,17 @@ QList<Row> amounts(bool cancelled, int vatRate)
     shown += QList<Amount>{
         {"Totale Imponibile", "taxable", Regular},
         {"Enpav 2%", "enpav", Regular},
-        {vatRate == 22 ? "IVA 22%" : "Iva 20%", "vat", Regular},
+        {vatRate == 20 ? "Iva 20%" : "IVA %1%", "vat", Regular},
         {"Ritenuta d'acconto 20%", "withholding", Regular},
         {"Totale", "total", Bold},
     };
     QList<Row> rows;
     for (const Amount &amount : shown) {
-        Row row = Layout::value(0.5, 7.0, 12, amount.style, amountCaption(amount.label),
-                                QString::fromLatin1(amount.key));
+        QString caption = amountCaption(amount.label);
+        if (caption.contains(QLatin1String("%1")))
+            caption = caption.arg(vatRate);
+        Row row =
+            Layout::value(0.5, 7.0, 12, amount.style, caption, QString::fromLatin1(amount.key));
         rows.append(rows.isEmpty() ? row : Layout::following(row));
     }
     return rows;
@@ -137,7 +142,7 @@ QHash<QString, QString> values(const Invoice &invoice, const InvoiceClient &clie
         {QStringLiteral("city"), client.city},
         {QStringLiteral("taxCode"), client.taxCode},
         {QStringLiteral("vatNumber"), client.vatNumber},
-        {QStringLiteral("number"), QString::number(invoice.number)},
+        {QStringLiteral("number"), ElectronicInvoice::numberText(invoice)},
         {QStringLiteral("payment"), invoice.paymentType},
         {QStringLiteral("vaccines"), Money::text(invoice.vaccines)},
         {QStringLiteral("visit"), Money::text(invoice.visit)},

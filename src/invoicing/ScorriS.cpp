@@ -1,6 +1,7 @@
 #include "invoicing/ScorriS.h"
 
 #include "core/Money.h"
+#include "core/ShortDate.h"
 #include "core/stores/Invoices.h"
 #include "core/stores/StoredAmount.h"
 #include "ui/Form.h"
@@ -289,6 +290,17 @@ bool ScorriS::writeBack(Report report)
         if (!parsed.refusal.isEmpty()) {
             if (report == Report::Yes) {
                 Messages::error(parsed.refusal);
+                m_boxes[i]->setFocus(Qt::OtherFocusReason);
+                m_boxes[i]->selectAll();
+            }
+            return false;
+        }
+        // A date typed anew must be a day that exists; a stored one is written back as it is.
+        if (column == QLatin1String("data_fattura") && text != m_shown.value(i) &&
+            !ShortDate::day(text)) {
+            if (report == Report::Yes) {
+                Messages::error(QStringLiteral("Data fattura non valida: scriverla come "
+                                               "giorno/mese/anno, per esempio 07/04/2026"));
                 m_boxes[i]->setFocus(Qt::OtherFocusReason);
                 m_boxes[i]->selectAll();
             }

@@ -1,5 +1,6 @@
 #include "invoicing/Stampas.h"
 
+#include "core/ShortDate.h"
 #include "core/stores/Clients.h"
 #include "invoicing/InvoicePrint.h"
 #include "ui/Form.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -193,6 +195,16 @@ void Stampas2::search()
     clearList();
     if (!Validation::require(m_date, QStringLiteral("Inserire Data emissione Fattura"), Beep::Yes))
         return;
+    // A date written as a date must name a day that exists ("31/02/26" does not).
+    static const QRegularExpression dateShape(QStringLiteral("^\\s*\\d{1,2}/\\d{1,2}/\\d+\\s*$"));
+    if (dateShape.match(m_date->text()).hasMatch() && !ShortDate::day(m_date->text())) {
+        Messages::error(QStringLiteral("Data Fattura non valida: scriverla come giorno/mese/anno, "
+                                       "per esempio 07/04/2026"));
+        m_date->setFocus(Qt::OtherFocusReason);
+        m_date->selectAll();
+        Messages::beep();
+        return;
+    }
     std::unique_ptr<ListRows> invoices = Invoices::ofDateRows(m_date->text());
     if (!invoices)
         return;

@@ -6,7 +6,7 @@ namespace VatRateLabel {
 
 QString text(int rate)
 {
-    return rate == 22 ? QStringLiteral("IVA 22%") : QStringLiteral("IVA 20%");
+    return QStringLiteral("IVA %1%").arg(rate);
 }
 
 void show(QWidget *screen, const QString &control, int rate)

@@ -4,8 +4,8 @@
 
 class QWidget;
 
-// The IVA box's caption carries the invoice's own rate: "IVA 20%" as it always has, "IVA 22%"
-// for an invoice computed at 22%.
+// The IVA box's caption carries the invoice's own rate: "IVA 20%" as it always has, "IVA 21%",
+// "IVA 22%" for invoices computed at those rates.
 namespace VatRateLabel {
 QString text(int rate);
 // Sets the caption of the label that stands for `control` on `screen`.

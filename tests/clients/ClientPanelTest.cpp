@@ -1,4 +1,5 @@
 #include "clients/RegisterFixtures.h"
+#include "support/Answers.h"
 #include "support/TestMain.h"
 #include "ui/Form.h"
 
@@ -121,6 +122,46 @@ private slots:
         QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:" + message, "Beep"}));
         QCOMPARE(QApplication::focusWidget(), screen->findChild<QWidget *>(focus));
         QCOMPARE(list(screen)->count(), 0);
+    }
+
+    // A company has no first name: its name alone finds it, and it is modified or deleted as
+    // any client. A person of the same surname is not listed.
+    void companyFoundByNameAlone_data() { bothScreens(); }
+    void companyFoundByNameAlone()
+    {
+        QFETCH(QString, screenName);
+        WorkFolder folder;
+        Fixtures::client("Canile Sereno", "Mario");
+        const qint64 company =
+            Fixtures::client("Canile Sereno", "", {{"tipo_persona", "Giuridica"}});
+        MessageLog log;
+        QWidget *screen = exposed(screenName);
+        search(screenName, "canile sereno", " ");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(list(screen)->count(), 1);
+        QCOMPARE(Ui::text(screen, "Text7"), QString("Canile Sereno"));
+        pick(screen, 0);
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList());
+        if (screenName == "ModificaA") {
+            Ui::setText(screen, "Text3", "Napoli");
+            Ui::click(screen, "Command4");
+            QCOMPARE(log.takeSummary(),
+                     QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+            QCOMPARE(
+                TestDb::scalar("SELECT citta FROM Anagrafica WHERE Codice_cliente = ?", {company})
+                    .toString(),
+                QString("Napoli"));
+        } else {
+            Ui::click(screen, "Command4");
+            QCOMPARE(log.takeSummary(),
+                     QStringList{"Confirmation:CONFERMA:Cancellazione effettuata"});
+            QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica WHERE Codice_cliente = ?",
+                                    {company})
+                         .toInt(),
+                     0);
+            QCOMPARE(count("Anagrafica"), 1);
+        }
     }
 
     void nothingFound_data() { bothScreens(); }
@@ -328,8 +369,16 @@ private slots:
             Ui::setText(screen, detailBoxes[i], "new-" + detailColumns[i]);
         Ui::setText(screen, "Text1", "Qualsiasi"); // no list limits "Tipo Persona" here
         Ui::setText(screen, "Text20", "Maria Luisa");
+        // The boxes hold no valid codes: each is asked about, and kept.
+        const Answers yes(true);
+        const QStringList asked{
+            "Confirmation:CONFERMA:Codice fiscale non valido: salvare comunque?",
+            "Confirmation:CONFERMA:Partita IVA non valida: salvare comunque?",
+            "Confirmation:CONFERMA:CAP non valido: salvare comunque?",
+            "Confirmation:CONFERMA:Provincia non valida: salvare comunque?"};
         Ui::click(screen, "Command4");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+        QCOMPARE(log.takeSummary(),
+                 asked + QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
         const QVariantMap row =
             TestDb::rows("SELECT * FROM Anagrafica WHERE Codice_cliente = ?", {code}).first();
         QCOMPARE(row["cognome"].toString(), QString("D_Angelo")); // unchanged underscore kept
@@ -346,7 +395,8 @@ private slots:
         QCOMPARE(line(screen, 1).at(2), QString("Maria"));
 
         Ui::click(screen, "Command4");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+        QCOMPARE(log.takeSummary(),
+                 asked + QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
         QCOMPARE(count("Anagrafica"), 2);
     }
 

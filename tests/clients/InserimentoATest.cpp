@@ -1,8 +1,10 @@
 #include "core/db/Database.h"
+#include "support/Answers.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 #include "ui/Form.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +23,7 @@ void fillPrivatePerson(QWidget *screen)
 {
     Ui::setText(screen, "Text1", "D'Angelo");
     Ui::setText(screen, "Text2", "Maria");
-    Ui::setText(screen, "Text19", "DNGMRA80A41F205X");
+    Ui::setText(screen, "Text19", "DNGMRA80A41F205Y");
 }
 
 } // namespace
@@ -71,7 +73,7 @@ private slots:
         QVERIFY(!Form::isRequired(box(screen, "Text19")));
         QVERIFY(Form::isRequired(box(screen, "Text1")));
 
-        Ui::setText(screen, "Text18", "01234567890");
+        Ui::setText(screen, "Text18", "01234567897");
         Ui::click(screen, "Option1");
         QCOMPARE(Ui::text(screen, "Text18"), QString());
         QCOMPARE(Ui::text(screen, "Text2"), QString()); // not brought back
@@ -165,7 +167,7 @@ private slots:
         QWidget *screen = Ui::open("InserimentoA");
         fillPrivatePerson(screen);
         Ui::setText(screen, "Text3", "Bologna");
-        Ui::setText(screen, "Text18", "IT777");
+        Ui::setText(screen, "Text18", "12345678903");
         Ui::setText(screen, "Text12", "333 1234567");
         Ui::setText(screen, "Text13", "maria@example.it");
         Ui::setText(screen, "Text15", "Giulia");
@@ -181,8 +183,8 @@ private slots:
         QCOMPARE(row["nome"].toString(), QString("Maria"));
         QCOMPARE(row["citta"].toString(), QString("Bologna"));
         QCOMPARE(row["sesso"].toString(), QString("Femmina"));
-        QCOMPARE(row["partita_iva"].toString(), QString("IT777"));
-        QCOMPARE(row["codice_fiscale"].toString(), QString("DNGMRA80A41F205X"));
+        QCOMPARE(row["partita_iva"].toString(), QString("12345678903"));
+        QCOMPARE(row["codice_fiscale"].toString(), QString("DNGMRA80A41F205Y"));
         QCOMPARE(row["tel_cellulare"].toString(), QString("333 1234567"));
         QCOMPARE(row["e_mail"].toString(), QString("maria@example.it"));
         QCOMPARE(row["registrato_da"].toString(), QString("Giulia"));
@@ -206,7 +208,7 @@ private slots:
         fillPrivatePerson(screen);
         Ui::click(screen, "Option2");
         Ui::setText(screen, "Text1", "Acme S.r.l.");
-        Ui::setText(screen, "Text18", "01234567890");
+        Ui::setText(screen, "Text18", "01234567897");
         Ui::choose(screen, "Combo1", "");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
@@ -215,7 +217,64 @@ private slots:
         QCOMPARE(row["nome"].toString(), QString());
         QCOMPARE(row["codice_fiscale"].toString(), QString());
         QCOMPARE(row["sesso"].toString(), QString());
-        QCOMPARE(row["partita_iva"].toString(), QString("01234567890"));
+        QCOMPARE(row["partita_iva"].toString(), QString("01234567897"));
+    }
+
+    // A malformed code, CAP or province is asked about: "No" stores nothing and goes to the box,
+    // "Sì" stores the client as typed.
+    void malformedFieldIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("codice fiscale, check character")
+            << "Text19"
+            << "DNGMRA80A41F205X"
+            << "Codice fiscale non valido: salvare comunque?";
+        QTest::newRow("codice fiscale, too short")
+            << "Text19"
+            << "DNGMRA80A41"
+            << "Codice fiscale non valido: salvare comunque?";
+        QTest::newRow("partita IVA, check digit") << "Text18"
+                                                  << "01234567890"
+                                                  << "Partita IVA non valida: salvare comunque?";
+        QTest::newRow("CAP with a letter") << "Text5"
+                                           << "4752O"
+                                           << "CAP non valido: salvare comunque?";
+        QTest::newRow("province") << "Text4"
+                                  << "Roma"
+                                  << "Provincia non valida: salvare comunque?";
+    }
+    void malformedFieldIsAskedAbout()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, question);
+        WorkFolder folder;
+        MessageLog log;
+        QWidget *screen = Ui::open("InserimentoA");
+        if (!QTest::qWaitForWindowExposed(screen))
+            QFAIL("not shown");
+        screen->activateWindow();
+        fillPrivatePerson(screen);
+        Ui::setText(screen, "Text4", "bo");
+        Ui::setText(screen, "Text5", "40121");
+        Ui::setText(screen, "Text18", "12345678903");
+        Ui::setText(screen, box, typed);
+        {
+            const Answers no(false);
+            Ui::click(screen, "Command1");
+        }
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:" + question});
+        QCOMPARE(QApplication::focusWidget(), screen->findChild<QWidget *>(box));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 0);
+        {
+            const Answers yes(true);
+            Ui::click(screen, "Command1");
+        }
+        QCOMPARE(log.takeSummary(), (QStringList{"Confirmation:CONFERMA:" + question,
+                                                 "Confirmation:CONFERMA:Inserimento effettuato"}));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
     }
 
     void lockedDatabaseIsReportedAndStoresNothing()

@@ -113,6 +113,25 @@ private slots:
         QCOMPARE(list(screen)->count(), 0);
     }
 
+    // A company is read by its name alone; a person of the same surname still needs the first
+    // name.
+    void companyFoundByNameAlone()
+    {
+        WorkFolder folder;
+        Fixtures::client("Verdi", "Anna");
+        const qint64 company = Fixtures::client("Canile Sereno", "",
+                                                {{"tipo_persona", "Giuridica"}, {"citta", "Roma"}});
+        Fixtures::patient("Fido", company);
+        MessageLog log;
+        QWidget *screen = searchFor("canile sereno", "");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(Ui::text(screen, "Text17"), QString::number(company));
+        QCOMPARE(Ui::text(screen, "Text3"), QString("Roma"));
+        QCOMPARE(list(screen)->count(), 1);
+        searchFor("Verdi", "");
+        QCOMPARE(log.takeSummary(), QStringList{"Error:ERRORE:Inserire Nome"});
+    }
+
     void showsClientAndPatientsReversed()
     {
         WorkFolder folder;

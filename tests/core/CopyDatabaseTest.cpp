@@ -68,6 +68,8 @@ void fillFile()
     TestDb::exec("INSERT INTO NoteDiCredito (anno_riferimento, numero_nota, data_nota, "
                  "anno_fattura, numero_fattura, Importo_visita, totale_complessivo, causale) "
                  "VALUES (2026, 1, '09/04/26', 2026, 2, 0.1, 0.1, 'Reso')");
+    TestDb::exec("INSERT INTO FattureElettroniche VALUES (7, 2026, 2, "
+                 "'ITBNCLCU70A01H501O_00007.xml')");
 }
 
 } // namespace
@@ -89,7 +91,7 @@ private slots:
             fillFile();
             original = everything();
         }
-        QCOMPARE(original.size(), 13);
+        QCOMPARE(original.size(), 15);
         ServerDatabase database(m_server, "copia");
         QVERIFY(database.isValid());
         QCOMPARE(CommandLine::run(

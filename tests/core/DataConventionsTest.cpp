@@ -170,6 +170,9 @@ private slots:
                                                       "imposta_bollo",
                                                       "bollo_addebitato",
                                                       "causale"};
+        QTest::newRow("FattureElettroniche")
+            << "FattureElettroniche"
+            << QStringList{"progressivo", "anno_riferimento", "numerofattura", "nome_file"};
     }
     void newDatabaseHasEveryTable()
     {

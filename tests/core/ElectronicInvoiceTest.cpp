@@ -241,8 +241,22 @@ private slots:
                                      "Terapia"}
             << "2009-02-01";
         QTest::newRow("private 20%, last day at 20%")
-            << false << 20 << "30/09/13" << QStringList{"100", "0", "0", "0", "0", "0"} << "Assegno"
-            << "MP02" << QStringList{"Visita"} << "2013-09-30";
+            << false << 20 << "16/09/11" << QStringList{"100", "0", "0", "0", "0", "0"} << "Assegno"
+            << "MP02" << QStringList{"Visita"} << "2011-09-16";
+        // The ENPAV of 0,30 rounds to nothing: its 0% summary is still written.
+        QTest::newRow("private 20%, ENPAV 0")
+            << false << 20 << "15/03/10" << QStringList{"0.3", "0", "", "", "", ""} << "Contanti"
+            << "MP01" << QStringList{"Visita"} << "2010-03-15";
+        QTest::newRow("private 21%, first day at 21%")
+            << false << 21 << "17/09/11" << QStringList{"123.42", "0", "", "", "", ""} << "Pos"
+            << "MP08" << QStringList{"Visita"} << "2011-09-17";
+        QTest::newRow("legal 21%, last day at 21%")
+            << true << 21 << "30/09/13" << QStringList{"100", "3.42", "", "", "", ""} << "Pos"
+            << "MP08" << QStringList{"Visita", "Vaccinazioni"} << "2013-09-30";
+        // 4920 splits into 3953,71 + 79,07 + 887,21 = 4919,99: the document states the cent.
+        QTest::newRow("private 22%, parts a cent short of the total")
+            << false << 22 << "05/12/26" << QStringList{"4920", "0", "", "", "", ""} << "Contanti"
+            << "MP01" << QStringList{"Visita"} << "2026-12-05";
         QTest::newRow("private 22%, visit and vaccines")
             << false << 22 << "05/03/26" << QStringList{"100", "24.44", "0", "0", "0", "0"}
             << "Assegno"
@@ -343,7 +357,9 @@ private slots:
         QCOMPARE(valueOf(f, Buyer + "Sede/Provincia"), QString("RM"));
         QCOMPARE(valueOf(f, Document + "TipoDocumento"), QString("TD01"));
         QCOMPARE(valueOf(f, Document + "Data"), isoDate);
-        QCOMPARE(valueOf(f, Document + "Numero"), QString("1"));
+        // The number carries its year when the date is of another year.
+        QCOMPARE(valueOf(f, Document + "Numero"),
+                 isoDate.startsWith("2026") ? QString("1") : QString("1/2026"));
 
         // The lines: one per non-zero fee, adding up to the taxable amount exactly.
         QCOMPARE(valuesOf(f, Lines + "Descrizione"), lines);
@@ -356,7 +372,7 @@ private slots:
                  legal ? QStringList(lines.size(), "SI") : QStringList());
 
         // ENPAV, and IVA on it except where the invoice was computed without it.
-        const bool enpavTaxed = legal || rate == 22;
+        const bool enpavTaxed = legal || rate != 20;
         QCOMPARE(valueOf(f, Fund + "TipoCassa"), QString("TC11"));
         QCOMPARE(valueOf(f, Fund + "AlCassa"), QString("2.00"));
         QCOMPARE(cents(valueOf(f, Fund + "ImportoContributoCassa")),
@@ -396,15 +412,27 @@ private slots:
             QCOMPARE(valuesOf(f, Summary + "Natura"), QStringList{"N2.2"});
         }
 
-        const qint64 total = cents(stored.value("totale_imponibile")) +
+        // The amount to pay is the total the paper prints (the fees' sum); the document's total
+        // adds the withholding; the parts' difference from it is the document's rounding.
+        const qint64 parts = cents(stored.value("totale_imponibile")) +
                              cents(stored.value("enpav_2")) + cents(stored.value("iva_20"));
-        QCOMPARE(cents(valueOf(f, Document + "ImportoTotaleDocumento")), total);
+        const qint64 printed = cents(stored.value("totale_complessivo"));
+        const qint64 withheld = legal ? cents(stored.value("ritenuta_acconto")) : 0;
+        QCOMPARE(cents(valueOf(f, Document + "ImportoTotaleDocumento")), printed + withheld);
+        const QStringList documentRounding = valuesOf(f, Document + "Arrotondamento");
+        QCOMPARE(documentRounding.isEmpty() ? 0 : cents(documentRounding.first()),
+                 printed + withheld - parts);
+        QVERIFY(std::llabs(printed + withheld - parts) <= 2);
         QCOMPARE(valueOf(f, Body + "DatiPagamento/CondizioniPagamento"), QString("TP02"));
         QCOMPARE(valueOf(f, Body + "DatiPagamento/DettaglioPagamento/ModalitaPagamento"), mode);
         QCOMPARE(cents(valueOf(f, Body + "DatiPagamento/DettaglioPagamento/ImportoPagamento")),
-                 total - (legal ? cents(stored.value("ritenuta_acconto")) : 0));
+                 printed);
 
-        QCOMPARE(Studio::load().nextProgressive, 2);
+        // The file is recorded under its progressive in the database.
+        QCOMPARE(TestDb::scalar("SELECT progressivo || ' ' || anno_riferimento || '/' || "
+                                "numerofattura || ' ' || nome_file FROM FattureElettroniche")
+                     .toString(),
+                 "1 2026/1 IT" + StudioTaxCode + "_00001.xml");
     }
 
     void recipientGoesIntoTheFile_data()
@@ -469,7 +497,109 @@ private slots:
         stray.close();
         QCOMPARE(QFileInfo(ElectronicInvoice::generate(2, 2026, folder).path).fileName(),
                  "IT" + StudioTaxCode + "_00003.xml");
-        QCOMPARE(Studio::load().nextProgressive, 4);
+        QCOMPARE(progressives(), (QList<int>{1, 3}));
+    }
+
+    // Each desk keeps its own settings file; the progressive is the database's, shared by all.
+    void desksShareOneProgressive()
+    {
+        const qint64 client = addClient(company());
+        addInvoice(client, true, 22, "10/11/26", {"104.44"});
+        addInvoice(client, true, 22, "11/11/26", {"208.88"});
+        addInvoice(client, true, 22, "12/11/26", {"208.88"});
+        QCOMPARE(QFileInfo(ElectronicInvoice::generate(1, 2026).path).fileName(),
+                 "IT" + StudioTaxCode + "_00001.xml");
+        // The second desk writes into its own folder, with its own settings file.
+        Settings::useFile(m_folder->filePath(QStringLiteral("altra-scrivania.ini")));
+        QVERIFY(Studio::save(validStudio()));
+        QCOMPARE(QFileInfo(ElectronicInvoice::generate(2, 2026, "uscita").path).fileName(),
+                 "IT" + StudioTaxCode + "_00002.xml");
+        Settings::useFile(m_folder->filePath(QStringLiteral("impostazioni.ini")));
+        QCOMPARE(QFileInfo(ElectronicInvoice::generate(3, 2026).path).fileName(),
+                 "IT" + StudioTaxCode + "_00003.xml");
+        QCOMPARE(progressives(), (QList<int>{1, 2, 3}));
+    }
+
+    // A progressive kept in the settings file before the database kept them is taken over once
+    // when it is larger; afterwards the database leads.
+    void settingsProgressiveIsTakenOver()
+    {
+        StudioData studio = validStudio();
+        studio.nextProgressive = 41;
+        QVERIFY(Studio::save(studio));
+        const qint64 client = addClient(company());
+        addInvoice(client, true, 22, "10/11/26", {"104.44"});
+        addInvoice(client, true, 22, "11/11/26", {"208.88"});
+        QCOMPARE(QFileInfo(ElectronicInvoice::generate(1, 2026).path).fileName(),
+                 "IT" + StudioTaxCode + "_00041.xml");
+        QCOMPARE(QFileInfo(ElectronicInvoice::generate(2, 2026).path).fileName(),
+                 "IT" + StudioTaxCode + "_00042.xml");
+        const Connection db;
+        QCOMPARE(ElectronicInvoice::nextProgressive(db), 43);
+    }
+
+    void numberCarriesItsYear_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<qint64>("number");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("numero");
+        QTest::newRow("dated in its year") << 2026 << qint64(7) << "05/03/26"
+                                           << "7";
+        QTest::newRow("1 of 2025, 31/12/25") << 2025 << qint64(1) << "31/12/25"
+                                             << "1";
+        QTest::newRow("1 of 2026, 31/12/25") << 2026 << qint64(1) << "31/12/25"
+                                             << "1/2026";
+        QTest::newRow("four-digit year") << 2026 << qint64(12) << "02/01/2026"
+                                         << "12";
+        QTest::newRow("date of the next year") << 2026 << qint64(3) << "01/01/27"
+                                               << "3/2026";
+    }
+    void numberCarriesItsYear()
+    {
+        QFETCH(int, year);
+        QFETCH(qint64, number);
+        QFETCH(QString, date);
+        Invoice invoice;
+        invoice.year = year;
+        invoice.number = number;
+        invoice.date = date;
+        QTEST(ElectronicInvoice::numberText(invoice), "numero");
+    }
+
+    // A person without a partita IVA never has an electronic invoice, whatever the screen; a
+    // company invoiced with the withholding may have its codice fiscale alone.
+    void personWithoutVatNumberIsRefused_data()
+    {
+        QTest::addColumn<bool>("legal");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("person, private screen") << false << "Fisica"
+                                                << "Mario" << true;
+        QTest::newRow("person, legal screen") << true << "Fisica"
+                                              << "Mario" << true;
+        QTest::newRow("company, private screen") << false << "Giuridica"
+                                                 << "" << true;
+        QTest::newRow("company, legal screen") << true << "Giuridica"
+                                               << "" << false;
+    }
+    void personWithoutVatNumberIsRefused()
+    {
+        QFETCH(bool, legal);
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        ClientRow row = kind == "Fisica" ? ClientRow() : company();
+        row.vatNumber.clear();
+        if (kind == "Giuridica")
+            row.taxCode = QStringLiteral("97654321005");
+        row.name = name;
+        const qint64 client = addClient(row);
+        addInvoice(client, legal, 22, "10/11/26", {legal ? "104.44" : "124.44"});
+        const ElectronicInvoice::Outcome outcome = ElectronicInvoice::generate(1, 2026);
+        QCOMPARE(outcome.path.isEmpty(), refused);
+        QCOMPARE(outcome.problems.join('\n').contains("senza Partita IVA"), refused);
     }
 
     void refusals_data()
@@ -489,12 +619,28 @@ private slots:
                "fattura annullata";
         QTest::newRow("20% after September 2013")
             << "invoice data_fattura '01/10/13', aliquota_iva = 20"
-            << "La fattura 1/2026 è calcolata con l'IVA al 20%, ma è del 01/10/2013: dal 1° "
-               "ottobre 2013 l'IVA è al 22% e la fattura elettronica non si può emettere";
+            << "La fattura 1/2026 è calcolata con l'IVA al 20%, ma è del 01/10/2013, quando "
+               "l'IVA era al 22%: la fattura elettronica non si può emettere";
+        QTest::newRow("20% on the first day at 21%")
+            << "invoice data_fattura '17/09/11', aliquota_iva = 20"
+            << "La fattura 1/2026 è calcolata con l'IVA al 20%, ma è del 17/09/2011, quando "
+               "l'IVA era al 21%: la fattura elettronica non si può emettere";
+        QTest::newRow("20% on the last day at 21%")
+            << "invoice data_fattura '30/09/13', aliquota_iva = 20"
+            << "La fattura 1/2026 è calcolata con l'IVA al 20%, ma è del 30/09/2013, quando "
+               "l'IVA era al 21%: la fattura elettronica non si può emettere";
+        QTest::newRow("22% in 2012")
+            << "invoice data_fattura '15/03/12'"
+            << "La fattura 1/2026 è calcolata con l'IVA al 22%, ma è del 15/03/2012, quando "
+               "l'IVA era al 21%: la fattura elettronica non si può emettere";
+        QTest::newRow("22% on the last day at 20%")
+            << "invoice data_fattura '16/09/11'"
+            << "La fattura 1/2026 è calcolata con l'IVA al 22%, ma è del 16/09/2011, quando "
+               "l'IVA era al 20%: la fattura elettronica non si può emettere";
         QTest::newRow("old row without a rate, dated 2026")
             << "invoice aliquota_iva NULL"
-            << "La fattura 1/2026 è calcolata con l'IVA al 20%, ma è del 15/03/2026: dal 1° "
-               "ottobre 2013 l'IVA è al 22% e la fattura elettronica non si può emettere";
+            << "La fattura 1/2026 è calcolata con l'IVA al 20%, ma è del 15/03/2026, quando "
+               "l'IVA era al 22%: la fattura elettronica non si può emettere";
         QTest::newRow("date that cannot be read")
             << "invoice data_fattura '15-03-26'"
             << "La fattura 1/2026 ha una data che non si legge (\"15-03-26\"): serve una data "
@@ -561,7 +707,7 @@ private slots:
         QCOMPARE(outcome.path, QString());
         QVERIFY2(outcome.problems.contains(message), qPrintable(outcome.problems.join('\n')));
         QVERIFY(QDir("fatture-elettroniche").entryList(QDir::Files).isEmpty());
-        QCOMPARE(Studio::load().nextProgressive, 1);
+        QCOMPARE(progressives(), QList<int>());
     }
 
     void aFileThatFailsTheSumsIsDeleted()
@@ -576,7 +722,7 @@ private slots:
                                            "102.00 x 22.00% fa un'altra cifra"),
                  qPrintable(outcome.problems.join('\n')));
         QVERIFY(QDir("fatture-elettroniche").entryList(QDir::Files).isEmpty());
-        QCOMPARE(Studio::load().nextProgressive, 1);
+        QCOMPARE(progressives(), QList<int>());
     }
 
     void schemaFaultsAreNamedInWords()
@@ -821,6 +967,15 @@ private:
             return false;
         }
         return true;
+    }
+
+    static QList<int> progressives()
+    {
+        QList<int> found;
+        for (const QVariantMap &row :
+             TestDb::rows("SELECT progressivo FROM FattureElettroniche ORDER BY progressivo"))
+            found << row.value("progressivo").toInt();
+        return found;
     }
 
     QTemporaryDir m_schema;

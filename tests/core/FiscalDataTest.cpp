@@ -1,6 +1,8 @@
 #include "core/Settings.h"
 #include "core/tax/FiscalCodes.h"
 #include "core/tax/StudioData.h"
+#include "core/tax/VatRates.h"
+#include "support/Fixtures.h"
 #include "support/TestMain.h"
 
 #include <QFile>
@@ -177,9 +179,7 @@ private slots:
 
     void savedDataComeBackOwnerOnly()
     {
-        QCOMPARE(Studio::rateForNewInvoices(), 20);
         StudioData data = validStudio();
-        data.vatRate = 22;
         data.nextProgressive = 41;
         QVERIFY(Studio::save(data));
         const StudioData back = Studio::load();
@@ -188,17 +188,72 @@ private slots:
         QCOMPARE(back.taxCode, data.taxCode);
         QCOMPARE(back.postCode, data.postCode);
         QCOMPARE(back.province, data.province);
-        QCOMPARE(back.vatRate, 22);
         QCOMPARE(back.nextProgressive, 41);
-        QCOMPARE(Studio::rateForNewInvoices(), 22);
         QCOMPARE(QFile::permissions(m_settings.filePath(QStringLiteral("impostazioni.ini"))) &
                      (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
                       QFileDevice::WriteOther),
                  QFileDevice::Permissions());
+    }
 
-        data.vatRate = 20;
-        QVERIFY(Studio::save(data));
-        QCOMPARE(Studio::rateForNewInvoices(), 20);
+    void rateByDate_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("2005") << QDate(2005, 6, 1) << 20;
+        QTest::newRow("last day at 20%") << QDate(2011, 9, 16) << 20;
+        QTest::newRow("first day at 21%") << QDate(2011, 9, 17) << 21;
+        QTest::newRow("2012") << QDate(2012, 7, 1) << 21;
+        QTest::newRow("last day at 21%") << QDate(2013, 9, 30) << 21;
+        QTest::newRow("first day at 22%") << QDate(2013, 10, 1) << 22;
+        QTest::newRow("2026") << QDate(2026, 3, 5) << 22;
+    }
+    void rateByDate()
+    {
+        QFETCH(QDate, day);
+        QFETCH(int, rate);
+        QCOMPARE(VatRates::inForce(day), rate);
+        // New invoices dated today take today's rate.
+        FixedDay today(day);
+        QCOMPARE(Studio::rateForNewInvoices(), rate);
+    }
+
+    // The studio adds the rate of a new law; it is kept with its data and read back.
+    void studioAddsARate()
+    {
+        QVERIFY(VatRates::setAdded({{QDate(2027, 1, 1), 23}}));
+        QCOMPARE(VatRates::added(), (QList<VatRates::Period>{{QDate(2027, 1, 1), 23}}));
+        QCOMPARE(VatRates::inForce(QDate(2026, 12, 31)), 22);
+        QCOMPARE(VatRates::inForce(QDate(2027, 1, 1)), 23);
+        QCOMPARE(VatRates::inForce(QDate(2030, 1, 1)), 23);
+        // Rates before 2013 are the law's and stay as they are.
+        QCOMPARE(VatRates::inForce(QDate(2012, 1, 1)), 21);
+        QVERIFY(VatRates::setAdded({}));
+        QCOMPARE(VatRates::inForce(QDate(2027, 1, 1)), 22);
+    }
+
+    void addedRateProblems_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("valid") << QDate(2027, 1, 1) << 23 << "";
+        QTest::newRow("no day") << QDate() << 23
+                                << "Data di inizio dell'aliquota non valida: scriverla come "
+                                   "giorno/mese/anno, per esempio 01/01/2027";
+        QTest::newRow("the law's own day") << QDate(2013, 10, 1) << 22
+                                           << "Si aggiungono solo aliquote in vigore dopo il "
+                                              "01/10/2013";
+        QTest::newRow("zero") << QDate(2027, 1, 1) << 0
+                              << "Aliquota IVA non valida: scrivere un numero intero da 1 a 99";
+        QTest::newRow("100") << QDate(2027, 1, 1) << 100
+                             << "Aliquota IVA non valida: scrivere un numero intero da 1 a 99";
+    }
+    void addedRateProblems()
+    {
+        QFETCH(QDate, from);
+        QFETCH(int, rate);
+        QFETCH(QString, message);
+        QCOMPARE(VatRates::problem({from, rate}), message);
     }
 
     void progressiveHasFiveDigits()

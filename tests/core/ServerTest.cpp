@@ -1,13 +1,13 @@
 #include "cli/CommandLine.h"
-#include "core/stores/Clients.h"
 #include "core/db/Database.h"
 #include "core/db/Engine.h"
-#include "core/stores/Invoices.h"
 #include "core/db/ListRows.h"
-#include "core/stores/Patients.h"
 #include "core/db/Schema.h"
-#include "core/safety/ServerBackup.h"
 #include "core/db/ServerSchema.h"
+#include "core/safety/ServerBackup.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Invoices.h"
+#include "core/stores/Patients.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
 #include "support/PrivateServer.h"
@@ -590,6 +590,8 @@ private slots:
             TestDb::exec("INSERT INTO Richiami (Codice_paziente, Codice_cliente, tipo_richiamo, "
                          "data_scadenza, giorno_scadenza, stato_richiamo, numero_avvisi) VALUES "
                          "(1, 2, 'Vaccino', '07/04/27', 20270407, 'da avvisare', 0)");
+            TestDb::exec("INSERT INTO FattureElettroniche VALUES (3, 2026, 2, "
+                         "'ITBNCLCU70A01H501O_00003.xml')");
         };
         const auto exported = [](const QString &folder) {
             QCOMPARE(CommandLine::run({"zampalog", "--export", folder}).value_or(-1), 0);
@@ -618,6 +620,7 @@ private slots:
         const QMap<QString, QByteArray> fromTheServer = filesOf(folder.filePath("server"));
         QCOMPARE(fromTheServer.keys(), fromTheFile.keys());
         QVERIFY(fromTheFile.value("Fatture.csv").contains(",0.3,"));
+        QVERIFY(fromTheFile.value("FattureElettroniche.csv").contains("_00003.xml"));
         for (auto it = fromTheFile.cbegin(); it != fromTheFile.cend(); ++it)
             QCOMPARE(fromTheServer.value(it.key()), it.value());
     }

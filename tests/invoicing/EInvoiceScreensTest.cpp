@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 #include "core/stores/Invoices.h"
 #include "core/tax/StudioData.h"
+#include "core/tax/VatRates.h"
 #include "invoicing/InvoicePrint.h"
 #include "printing/Printing.h"
 #include "printing/RecordingPage.h"
@@ -60,11 +61,13 @@ qint64 addClient(const QString &kind, const QString &surname, const QString &nam
 
 // Issues an invoice through its entry screen, as the receptionist does.
 void issue(const QString &screen, const QStringList &fees, const QString &surname,
-           const QString &name = QString())
+           const QString &name = QString(), const QString &date = QString())
 {
     QWidget *entry = Ui::open(screen);
     for (int i = 0; i < fees.size(); ++i)
         Ui::setText(entry, feeBoxes[i], fees[i]);
+    if (!date.isEmpty())
+        Ui::setText(entry, "Text12", date);
     Ui::setText(entry, "Text7", surname);
     if (!name.isEmpty())
         Ui::setText(entry, "Text8", name);
@@ -94,35 +97,45 @@ private slots:
         m_folder.reset();
     }
 
-    // The same fees on both entry screens, with no rate chosen and at 22%.
-    void entryScreensUseTheStudioRate_data()
+    // The same fees on both entry screens, dated in each period of the rates: whatever the
+    // studio once chose, an invoice takes the rate in force on its date.
+    void entryScreensUseTheRateOfTheDate_data()
     {
         QTest::addColumn<int>("chosen");
         QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("date");
         QTest::addColumn<QStringList>("fees");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("storedRate");
-        QTest::newRow("private, no choice")
-            << 0 << "InserimentoS" << QStringList{"100", "22"} << "IVA 20%"
-            << QStringList{"122", "100", "2", "20"} << 20;
-        QTest::newRow("private, 20% chosen")
-            << 20 << "InserimentoS" << QStringList{"100", "0"} << "IVA 20%"
+        QTest::newRow("private, 2010") << 0 << "InserimentoS"
+                                       << "15/06/10" << QStringList{"100", "22"} << "IVA 20%"
+                                       << QStringList{"122", "100", "2", "20"} << 20;
+        QTest::newRow("private, 2010, 22% once chosen")
+            << 22 << "InserimentoS"
+            << "15/06/10" << QStringList{"100", "0"} << "IVA 20%"
             << QStringList{"100", "81,97", "1,64", "16,39"} << 20;
-        QTest::newRow("private, 22%")
-            << 22 << "InserimentoS" << QStringList{"100", "24,44"} << "IVA 22%"
+        QTest::newRow("private, 2012") << 0 << "InserimentoS"
+                                       << "15/06/12" << QStringList{"100", "23,42"} << "IVA 21%"
+                                       << QStringList{"123,42", "100", "2", "21,42"} << 21;
+        QTest::newRow("private, today, 20% once chosen")
+            << 20 << "InserimentoS"
+            << "13/12/26" << QStringList{"100", "24,44"} << "IVA 22%"
             << QStringList{"124,44", "100", "2", "22,44"} << 22;
-        QTest::newRow("legal, no choice")
-            << 0 << "InserimentoSG" << QStringList{"1000", "24"} << "IVA 20%"
+        QTest::newRow("legal, 2010")
+            << 0 << "InserimentoSG"
+            << "15/06/10" << QStringList{"1000", "24"} << "IVA 20%"
             << QStringList{"1024", "1000", "20", "204", "200", "1224"} << 20;
-        QTest::newRow("legal, 22%")
-            << 22 << "InserimentoSG" << QStringList{"100", "4,44"} << "IVA 22%"
+        QTest::newRow("legal, today")
+            << 0 << "InserimentoSG"
+            << "13/12/26" << QStringList{"100", "4,44"} << "IVA 22%"
             << QStringList{"104,44", "100", "2", "22,44", "20", "124,44"} << 22;
     }
-    void entryScreensUseTheStudioRate()
+    void entryScreensUseTheRateOfTheDate()
     {
         QFETCH(int, chosen);
         QFETCH(QString, screen);
+        QFETCH(QString, date);
         QFETCH(QStringList, fees);
         QFETCH(QStringList, shown);
         QVERIFY(Studio::save(validStudio(chosen)));
@@ -130,33 +143,52 @@ private slots:
         const bool legal = screen == "InserimentoSG";
         addClient(legal ? "Giuridica" : "Fisica", "Verdi", legal ? "" : "Anna", "12345678903");
         QWidget *entry = Ui::open(screen);
-        QTEST(captionOf(entry, "Text6"), "caption");
+        // At opening, the rate of today.
+        QCOMPARE(captionOf(entry, "Text6"), QString("IVA 22%"));
         for (int i = 0; i < fees.size(); ++i)
             Ui::setText(entry, feeBoxes[i], fees[i]);
+        Ui::setText(entry, "Text12", date);
         Ui::setText(entry, "Text7", "Verdi");
         if (!legal)
             Ui::setText(entry, "Text8", "Anna");
         Ui::click(entry, "Command3");
+        QTEST(captionOf(entry, "Text6"), "caption");
         QStringList got{Ui::text(entry, "Text11"), Ui::text(entry, "Text14"),
                         Ui::text(entry, "Text5"), Ui::text(entry, "Text6")};
         if (legal)
             got << Ui::text(entry, "Text15") << Ui::text(entry, "Text16");
         QCOMPARE(got, shown);
         Ui::click(entry, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/2026"});
         QTEST(TestDb::scalar("SELECT aliquota_iva FROM Fatture").toInt(), "storedRate");
     }
 
-    // An invoice keeps its rate when the studio changes it afterwards: the search by number
-    // shows each invoice's own.
+    // A date changed after the calculation still sets the rate of the stored invoice.
+    void saveTakesTheRateOfTheDateAsSaved()
+    {
+        MessageLog log;
+        addClient("Fisica", "Verdi", "Anna", "12345678903");
+        QWidget *entry = Ui::open("InserimentoS");
+        Ui::setText(entry, "Text1", "122");
+        Ui::setText(entry, "Text7", "Verdi");
+        Ui::setText(entry, "Text8", "Anna");
+        Ui::click(entry, "Command3");
+        QCOMPARE(Ui::text(entry, "Text6"), QString("22"));
+        Ui::setText(entry, "Text12", "15/06/10");
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary().size(), 1);
+        QCOMPARE(TestDb::scalar("SELECT aliquota_iva FROM Fatture").toInt(), 20);
+        QCOMPARE(TestDb::scalar("SELECT iva_20 FROM Fatture").toDouble(), 20.0);
+    }
+
+    // Invoices keep the rate they were computed at: the search by number shows each one's own.
     void searchShowsTheInvoiceRate()
     {
         MessageLog log;
         addClient("Fisica", "Verdi", "Anna", "12345678903");
-        issue("InserimentoS", {"122"}, "Verdi", "Anna");
-        QVERIFY(Studio::save(validStudio(22)));
+        issue("InserimentoS", {"122"}, "Verdi", "Anna", "15/06/10");
         issue("InserimentoS", {"124,44"}, "Verdi", "Anna");
-        QVERIFY(Studio::save(validStudio(20)));
         QCOMPARE(log.takeSummary().size(), 2);
 
         QWidget *search = Ui::open("RicercaSperS");
@@ -176,6 +208,7 @@ private slots:
         QTest::addColumn<int>("rate");
         QTest::addColumn<QString>("label");
         QTest::newRow("20%") << 20 << "Iva 20%";
+        QTest::newRow("21%") << 21 << "IVA 21%";
         QTest::newRow("22%") << 22 << "IVA 22%";
     }
     void printedInvoiceNamesItsRate()
@@ -223,7 +256,8 @@ private slots:
         QWidget *screen = Ui::open("DatiFiscaliStudio");
         QCOMPARE(screen->windowTitle(), QString("Dati fiscali dello studio"));
         QCOMPARE(Ui::text(screen, "Text9"), QString("1"));
-        QCOMPARE(screen->findChild<QComboBox *>("Combo1")->currentText(), QString("20%"));
+        QCOMPARE(screen->findChild<QLabel *>("Label20")->text(),
+                 QString("20% fino al 16/09/2011\n21% dal 17/09/2011\n22% dal 01/10/2013"));
         const StudioData data = validStudio(0);
         Ui::setText(screen, "Text1", data.surname);
         Ui::setText(screen, "Text2", data.name);
@@ -240,19 +274,32 @@ private slots:
                               "Beep"}));
         QCOMPARE(screen->focusWidget(), screen->findChild<QWidget *>("Text3"));
         Ui::setText(screen, "Text3", data.vatNumber);
-        Ui::choose(screen, "Combo1", "22%");
+        // A rate of a new law, with its first day.
+        Ui::setText(screen, "Text10", "23");
+        Ui::setText(screen, "Text11", "31/02/2027");
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(),
+                 (QStringList{"Error:ERRORE:Data di inizio dell'aliquota non valida: scriverla "
+                              "come giorno/mese/anno, per esempio 01/01/2027",
+                              "Beep"}));
+        QCOMPARE(screen->focusWidget(), screen->findChild<QWidget *>("Text11"));
+        Ui::setText(screen, "Text11", "01/01/2027");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
         const StudioData kept = Studio::load();
         QCOMPARE(kept.vatNumber, data.vatNumber);
         QCOMPARE(kept.taxCode, data.taxCode);
         QCOMPARE(kept.province, QString("RM"));
-        QCOMPARE(kept.vatRate, 22);
+        QCOMPARE(VatRates::inForce(QDate(2027, 1, 1)), 23);
+        QCOMPARE(VatRates::inForce(QDate(2026, 12, 31)), 22);
 
         // Opened again, the screen shows what was kept.
         screen = Ui::open("DatiFiscaliStudio");
         QCOMPARE(Ui::text(screen, "Text4"), data.taxCode);
-        QCOMPARE(screen->findChild<QComboBox *>("Combo1")->currentText(), QString("22%"));
+        QCOMPARE(screen->findChild<QLabel *>("Label20")->text(),
+                 QString("20% fino al 16/09/2011\n21% dal "
+                         "17/09/2011\n22% dal 01/10/2013\n23% dal "
+                         "01/01/2027"));
     }
 
     void electronicInvoiceScreen()
@@ -261,7 +308,8 @@ private slots:
         MessageLog log;
         const qint64 client = addClient("Giuridica", "Canile Sereno", "", "09876543217");
         issue("InserimentoSG", {"104,44"}, "Canile Sereno");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/2026"});
 
         QWidget *screen = Ui::open("FatturaElettronica");
         QCOMPARE(Ui::text(screen, "Text2"), QString("2026"));

@@ -97,30 +97,71 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QStringList>("fees");
         QTest::addColumn<QStringList>("shown");
+        // Each invoice is computed at the rate in force on its date: 20% until 16/09/2011, 21%
+        // from 17/09/2011, 22% from 01/10/2013.
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("private 22% today")
+            << "InserimentoS" << QStringList{"100", "24,44", "0", "0", "0", "0"}
+            << QStringList{"124,44", "100", "2", "22,44"} << ""
+            << "IVA 22%";
+        QTest::newRow("private 22%, first day")
+            << "InserimentoS" << QStringList{"100", "0", "0", "0", "0", "0"}
+            << QStringList{"100", "80,36", "1,61", "18,03"} << "01/10/13"
+            << "IVA 22%";
+        QTest::newRow("private 21%, last day")
+            << "InserimentoS" << QStringList{"100", "23,42", "0", "0", "0", "0"}
+            << QStringList{"123,42", "100", "2", "21,42"} << "30/09/13"
+            << "IVA 21%";
+        QTest::newRow("private 21%, first day")
+            << "InserimentoS" << QStringList{"100", "0", "0", "0", "0", "0"}
+            << QStringList{"100", "81,02", "1,62", "17,36"} << "17/09/2011"
+            << "IVA 21%";
+        QTest::newRow("private 20%, last day")
+            << "InserimentoS" << QStringList{"100", "22", "0", "0", "0", "0"}
+            << QStringList{"122", "100", "2", "20"} << "16/09/11"
+            << "IVA 20%";
+        QTest::newRow("legal 22% today")
+            << "InserimentoSG" << QStringList{"104,44", "0", "0", "0", "0", "0"}
+            << QStringList{"104,44", "100", "2", "22,44", "20", "124,44"} << ""
+            << "IVA 22%";
+        QTest::newRow("legal 21%")
+            << "InserimentoSG" << QStringList{"100", "0", "0", "0", "0", "0"}
+            << QStringList{"100", "96,69", "1,93", "20,71", "19,34", "119,34"} << "15/03/12"
+            << "IVA 21%";
+        // The rows below are dated in 2010, at 20%.
         QTest::newRow("private 100+22")
             << "InserimentoS" << QStringList{"100", "22", "0", "0", "0", "0"}
-            << QStringList{"122", "100", "2", "20"};
+            << QStringList{"122", "100", "2", "20"} << "15/06/10"
+            << "IVA 20%";
         QTest::newRow("private 100")
             << "InserimentoS" << QStringList{"100", "0", "0", "0", "0", "0"}
-            << QStringList{"100", "81,97", "1,64", "16,39"};
+            << QStringList{"100", "81,97", "1,64", "16,39"} << "15/06/10"
+            << "IVA 20%";
         QTest::newRow("private, emptied boxes count 0")
             << "InserimentoS" << QStringList{"60", "40", "", " ", "", ""}
-            << QStringList{"100", "81,97", "1,64", "16,39"};
+            << QStringList{"100", "81,97", "1,64", "16,39"} << "15/06/10"
+            << "IVA 20%";
         QTest::newRow("private, cents in every box")
             << "InserimentoS" << QStringList{"0,1", "0,2", "0,3", "0,0004", "0", "0"}
-            << QStringList{"0,6", "0,49", "0,01", "0,1"};
+            << QStringList{"0,6", "0,49", "0,01", "0,1"} << "15/06/10"
+            << "IVA 20%";
         QTest::newRow("legal 1024")
             << "InserimentoSG" << QStringList{"1000", "24", "0", "0", "0", "0"}
-            << QStringList{"1024", "1000", "20", "204", "200", "1224"};
+            << QStringList{"1024", "1000", "20", "204", "200", "1224"} << "15/06/10"
+            << "IVA 20%";
         QTest::newRow("legal 100")
             << "InserimentoSG" << QStringList{"50", "20", "10", "10", "5", "5"}
-            << QStringList{"100", "97,66", "1,95", "19,92", "19,53", "119,53"};
+            << QStringList{"100", "97,66", "1,95", "19,92", "19,53", "119,53"} << "15/06/10"
+            << "IVA 20%";
         QTest::newRow("legal tie to even")
             << "InserimentoSG" << QStringList{"32", "0", "0", "0", "0", "0"}
-            << QStringList{"32", "31,25", "0,62", "6,38", "6,25", "38,25"};
+            << QStringList{"32", "31,25", "0,62", "6,38", "6,25", "38,25"} << "15/06/10"
+            << "IVA 20%";
         QTest::newRow("total to 3 decimals")
             << "InserimentoSG" << QStringList{"10,0015", "0", "0", "0", "0", "0"}
-            << QStringList{"10,002", "9,77", "0,2", "1,99", "1,95", "11,95"};
+            << QStringList{"10,002", "9,77", "0,2", "1,99", "1,95", "11,95"} << "15/06/10"
+            << "IVA 20%";
     }
     void calculationShowsTheAmounts()
     {
@@ -128,16 +169,25 @@ private slots:
         QFETCH(QStringList, fees);
         QFETCH(QStringList, shown);
         WorkFolder folder;
+        FixedDay day(QDate(2026, 3, 5));
         MessageLog log;
         const qint64 code = Fixtures::client("Bianchi", "Anna");
         QWidget *entry = Ui::open(screen);
         for (int i = 0; i < 6; ++i)
             Ui::setText(entry, feeBoxes[i], fees[i]);
+        QFETCH(QString, date);
+        Ui::setText(entry, "Text12", date.isEmpty() ? QString("05/03/26") : date);
         Ui::setText(entry, "Text7", "Bianchi");
         if (screen == "InserimentoS")
             Ui::setText(entry, "Text8", "Anna");
         Ui::click(entry, "Command3");
         QCOMPARE(log.takeSummary(), QStringList());
+        QString caption;
+        for (const QLabel *label : entry->findChildren<QLabel *>()) {
+            if (label->buddy() == entry->findChild<QWidget *>("Text6"))
+                caption = label->text();
+        }
+        QTEST(caption, "rate");
         QStringList got{Ui::text(entry, "Text11"), Ui::text(entry, "Text14"),
                         Ui::text(entry, "Text5"), Ui::text(entry, "Text6")};
         if (screen == "InserimentoSG")
@@ -251,7 +301,9 @@ private slots:
         Ui::click(entry, "Command3");
         QCOMPARE(Ui::text(entry, "Text9"), QString::number(company));
         Ui::click(entry, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/" +
+                             QString::number(Clock::currentYear())});
         QCOMPARE(onlyInvoice()["Codice_cliente"].toString(), QString::number(company));
     }
 
@@ -376,6 +428,34 @@ private slots:
                                  << "Inserire Data Fattura"
                                  << "Text12";
         // A surname typed but never searched: no client, nothing to invoice.
+        QTest::newRow("31 February") << "10"
+                                     << "0"
+                                     << "Bianchi"
+                                     << "31/02/26"
+                                     << "Data Fattura non valida: scriverla come giorno/mese/anno, "
+                                        "per esempio 07/04/2026"
+                                     << "Text12";
+        QTest::newRow("29 February of a common year")
+            << "10"
+            << "0"
+            << "Bianchi"
+            << "29/02/25"
+            << "Data Fattura non valida: scriverla come giorno/mese/anno, per esempio 07/04/2026"
+            << "Text12";
+        QTest::newRow("month 13") << "10"
+                                  << "0"
+                                  << "Bianchi"
+                                  << "12/13/26"
+                                  << "Data Fattura non valida: scriverla come giorno/mese/anno, "
+                                     "per esempio 07/04/2026"
+                                  << "Text12";
+        QTest::newRow("not a date") << "10"
+                                    << "0"
+                                    << "Bianchi"
+                                    << "ieri"
+                                    << "Data Fattura non valida: scriverla come giorno/mese/anno, "
+                                       "per esempio 07/04/2026"
+                                    << "Text12";
         QTest::newRow("never searched") << "10"
                                         << "0"
                                         << "Bianchi"
@@ -424,11 +504,13 @@ private slots:
         Ui::setText(entry, "Text7", "Bianchi");
         Ui::setText(entry, "Text8", "Anna");
         Ui::click(entry, "Command3");
-        QCOMPARE(Ui::text(entry, "Text14"), QString("81,97"));
+        // Dated today, 05/03/26: at 22%.
+        QCOMPARE(Ui::text(entry, "Text14"), QString("80,36"));
         // A fee changed after the calculation still reaches the stored amounts.
         Ui::setText(entry, "Text2", "22");
         Ui::click(entry, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/2026"});
         QVERIFY(isClosed(entry));
 
         const QVariantMap row = onlyInvoice();
@@ -442,10 +524,11 @@ private slots:
         QVERIFY(!row["esami_di_laboratorio"].isNull());
         QVERIFY(row["importo_terapia"].isNull());
         QCOMPARE(row["data_fattura"].toString(), QString("05/03/26"));
-        QCOMPARE(row["totale_imponibile"].toDouble(), 100.0);
-        QCOMPARE(row["enpav_2"].toDouble(), 2.0);
-        QCOMPARE(row["iva_20"].toDouble(), 20.0);
+        QCOMPARE(row["totale_imponibile"].toDouble(), 98.04);
+        QCOMPARE(row["enpav_2"].toDouble(), 1.96);
+        QCOMPARE(row["iva_20"].toDouble(), 22.0);
         QCOMPARE(row["totale_complessivo"].toDouble(), 122.0);
+        QCOMPARE(row["aliquota_iva"].toInt(), 22);
         QVERIFY(row["ritenuta_acconto"].isNull());
         QVERIFY(row["Totale_fattura"].isNull());
         QCOMPARE(row["Codice_cliente"].toString(), QString::number(code));
@@ -465,10 +548,14 @@ private slots:
         QWidget *entry = Ui::open("InserimentoSG");
         Ui::setText(entry, "Text1", "50,5");
         Ui::setText(entry, "Text2", "49,5");
+        // Dated in 2010: at 20%.
+        Ui::setText(entry, "Text12", "15/06/10");
         Ui::setText(entry, "Text7", "Zoo S.r.l.");
         Ui::click(entry, "Command3");
         Ui::click(entry, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/" +
+                             QString::number(Clock::currentYear())});
         const QVariantMap row = onlyInvoice();
         QCOMPARE(row["Importo_visita"].toDouble(), 50.5);
         QCOMPARE(row["totale_imponibile"].toDouble(), 97.66);
@@ -577,7 +664,11 @@ private slots:
         // A typed date of another year does not change the sequence.
         issue("InserimentoS", "15/06/25");
         Ui::click(Screens::find("InserimentoS"), "Command1");
-        QCOMPARE(log.takeSummary(), QStringList(4, "Confirmation:CONFERMA:Inserimento effettuato"));
+        QCOMPARE(log.takeSummary(),
+                 (QStringList{"Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/2026",
+                              "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 2/2026",
+                              "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/2027",
+                              "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 2/2027"}));
         QStringList got;
         for (const QVariantMap &row :
              TestDb::rows("SELECT anno_riferimento, numerofattura FROM Fatture ORDER BY rowid"))
@@ -606,7 +697,9 @@ private slots:
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Numerazione").toInt(), 0);
         TestDb::allowInserts("Fatture");
         Ui::click(entry, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/" +
+                             QString::number(Clock::currentYear())});
         QCOMPARE(onlyInvoice()["numerofattura"].toInt(), 1);
     }
 

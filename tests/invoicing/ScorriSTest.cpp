@@ -239,6 +239,14 @@ private slots:
             << "numerofattura"
             << " "
             << "Il campo numerofattura (\"Numero fattura\") non può restare vuoto";
+        QTest::newRow("date, no such day")
+            << "data_fattura"
+            << "31/02/26"
+            << "Data fattura non valida: scriverla come giorno/mese/anno, per esempio 07/04/2026";
+        QTest::newRow("date, not a date")
+            << "data_fattura"
+            << "domani"
+            << "Data fattura non valida: scriverla come giorno/mese/anno, per esempio 07/04/2026";
         QTest::newRow("number already given in the year")
             << "numerofattura"
             << "3"
@@ -268,7 +276,10 @@ private slots:
         QCOMPARE(stored(1, "totale_complessivo").toDouble(), 122.0);
 
         // Put right, the row goes in whole at the next move.
-        Ui::setText(screen, box(column), column == "numerofattura" ? "8" : "1");
+        Ui::setText(screen, box(column),
+                    column == "numerofattura"  ? "8"
+                    : column == "data_fattura" ? "01/03/26"
+                                               : "1");
         Ui::click(screen, "MoveNext");
         QCOMPARE(log.takeSummary(), QStringList());
         QCOMPARE(shown(screen, "numerofattura"), QString("2"));

@@ -320,6 +320,12 @@ private slots:
                                << QStringList{"Error:ERRORE:Inserire Data emissione Fattura",
                                               "Beep"}
                                << QStringList();
+        QTest::newRow("31 February")
+            << "31/02/26"
+            << QStringList{"Error:ERRORE:Data Fattura non valida: scriverla come giorno/mese/anno, "
+                           "per esempio 07/04/2026",
+                           "Beep"}
+            << QStringList();
         QTest::newRow("four-digit year")
             << "05/03/2026" << QStringList{"Notice:Zampalog:Nessuna Fattura trovata"}
             << QStringList();

@@ -199,6 +199,12 @@ const QStringList statements = {
         "CREATE INDEX IF NOT EXISTS InviiSistemaTS_anno_spesa ON InviiSistemaTS(anno_spesa)"),
     QStringLiteral(
         "CREATE INDEX IF NOT EXISTS InviiSistemaTS_protocollo ON InviiSistemaTS(protocollo)"),
+    // Every electronic-invoice file written, by its progressive: one sequence for every desk.
+    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS FattureElettroniche (
+        progressivo INTEGER PRIMARY KEY,
+        anno_riferimento INTEGER,
+        numerofattura INTEGER,
+        nome_file TEXT COLLATE NOCASE))"),
 };
 
 using Schema::Column;

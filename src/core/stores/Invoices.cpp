@@ -107,11 +107,13 @@ Amounts privatePerson(double sum, int vatRate)
 {
     Amounts amounts;
     amounts.total = sum;
-    if (vatRate == 22) {
-        amounts.vatRate = 22;
-        amounts.taxable = Money::round(sum * 10000 / 12444, 2);
-        amounts.enpav = Money::round(sum * 200 / 12444, 2);
-        amounts.vat = Money::round(sum * 2244 / 12444, 2);
+    if (vatRate != 20) {
+        // At 22%: S = taxable x 1.02 x 1.22, in hundredths 12444 = 102 x 122.
+        const double gross = 102.0 * (100 + vatRate);
+        amounts.vatRate = vatRate;
+        amounts.taxable = Money::round(sum * 10000 / gross, 2);
+        amounts.enpav = Money::round(sum * 200 / gross, 2);
+        amounts.vat = Money::round(sum * (102.0 * vatRate) / gross, 2);
         return amounts;
     }
     amounts.taxable = Money::round(sum * 100 / 122, 2);
@@ -124,13 +126,16 @@ Amounts legalPerson(double sum, int vatRate)
 {
     Amounts amounts;
     amounts.total = sum;
-    if (vatRate == 22) {
-        amounts.vatRate = 22;
-        amounts.taxable = Money::round(sum * 10000 / 10444, 2);
-        amounts.enpav = Money::round(sum * 200 / 10444, 2);
-        amounts.vat = Money::round(sum * 2244 / 10444, 2);
-        amounts.withholding = Money::round(sum * 2000 / 10444, 2);
-        amounts.invoiceTotal = Money::round(sum * 12444 / 10444, 2);
+    if (vatRate != 20) {
+        // At 22%: S = taxable x (1.02 x 1.22 - 0.20), in hundredths 10444 = 102 x 122 - 2000.
+        const double gross = 102.0 * (100 + vatRate);
+        const double net = gross - 2000;
+        amounts.vatRate = vatRate;
+        amounts.taxable = Money::round(sum * 10000 / net, 2);
+        amounts.enpav = Money::round(sum * 200 / net, 2);
+        amounts.vat = Money::round(sum * (102.0 * vatRate) / net, 2);
+        amounts.withholding = Money::round(sum * 2000 / net, 2);
+        amounts.invoiceTotal = Money::round(sum * gross / net, 2);
         return amounts;
     }
     amounts.taxable = Money::round(sum * 10000 / 10240, 2);

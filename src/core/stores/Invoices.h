@@ -62,9 +62,11 @@ namespace Invoices {
 double feeSum(double vaccines, double visit, double surgery, double medical, double laboratory,
               double therapy);
 // Fees gross of IVA and ENPAV. At 20%: S = taxable + 2% + 20% of the taxable amount. At 22%
-// the ENPAV contribution bears IVA too: S = taxable x 1.02 x 1.22 = 1.2444 x taxable.
+// (and at any rate but 20%, 21% since 17/09/2011) the ENPAV contribution bears IVA too:
+// S = taxable x 1.02 x 1.22 = 1.2444 x taxable.
 Amounts privatePerson(double sum, int vatRate = 20);
-// Fees net of the 20% withholding. At 20%: S = 1.024 x taxable; at 22%: S = 1.0444 x taxable.
+// Fees net of the 20% withholding. At 20%: S = 1.024 x taxable; at 22%: S = 1.0444 x taxable
+// (at 21%: 1.0342).
 Amounts legalPerson(double sum, int vatRate = 20);
 
 inline const QString Issued = QStringLiteral("Attiva");

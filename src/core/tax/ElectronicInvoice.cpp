@@ -1,10 +1,14 @@
 #include "core/tax/ElectronicInvoice.h"
 
 #include "core/Clock.h"
+#include "core/Money.h"
+#include "core/ShortDate.h"
 #include "core/Surname.h"
+#include "core/db/Engine.h"
 #include "core/tax/FiscalCodes.h"
 #include "core/tax/FlatRate.h"
 #include "core/tax/InvoiceSchema.h"
+#include "core/tax/VatRates.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +37,7 @@ bool isLegalPerson(const Invoice &invoice)
 // every other invoice charges IVA on the contribution too.
 bool enpavBearsVat(const Invoice &invoice)
 {
-    return invoice.vatRate != Studio::OldVatRate || isLegalPerson(invoice);
+    return VatRates::enpavBearsVat(invoice.vatRate) || isLegalPerson(invoice);
 }
 
 qint64 cents(const std::optional<double> &value)
@@ -288,22 +292,15 @@ bool keepRecipient(const Connection &db, qint64 clientCode, const Recipient &rec
 
 std::optional<QDate> invoiceDay(const QString &text)
 {
-    static const QRegularExpression shape(
-        QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{2}|[0-9]{4})$"));
-    const QRegularExpressionMatch match = shape.match(text.trimmed());
-    if (!match.hasMatch())
-        return std::nullopt;
-    int year = match.captured(3).toInt();
-    if (match.captured(3).size() == 2) {
-        const int century = Clock::currentYear() / 100 * 100;
-        year += century;
-        if (year > Clock::currentYear())
-            year -= 100;
-    }
-    const QDate day(year, match.captured(2).toInt(), match.captured(1).toInt());
-    if (!day.isValid())
-        return std::nullopt;
-    return day;
+    return ShortDate::day(text);
+}
+
+QString numberText(const Invoice &invoice)
+{
+    const std::optional<QDate> day = invoiceDay(invoice.date);
+    if (day && day->year() == invoice.year)
+        return QString::number(invoice.number);
+    return QStringLiteral("%1/%2").arg(invoice.number).arg(invoice.year);
 }
 
 QStringList refusals(const Subject &subject, const StudioData &studio)
@@ -327,7 +324,10 @@ QStringList refusals(const Subject &subject, const StudioData &studio)
                             .arg(invoice.clientCode)};
     const Client &client = *subject.client;
     const QString whose = clientLabel(client);
-    if (!isLegalPerson(invoice) && client.vatNumber.trimmed().isEmpty())
+    // Whatever the screen it was issued on, a person without a partita IVA has no electronic
+    // invoice; a company invoiced with the withholding may have a codice fiscale alone.
+    if (client.vatNumber.trimmed().isEmpty() &&
+        (!isLegalPerson(invoice) || !clientIsCompany(client)))
         return {which + QStringLiteral(" è di una persona fisica senza Partita IVA (%1): non "
                                        "va al Sistema di Interscambio, i suoi dati vanno al "
                                        "Sistema Tessera Sanitaria. Resta la fattura su carta.")
@@ -338,12 +338,14 @@ QStringList refusals(const Subject &subject, const StudioData &studio)
         found << which + QStringLiteral(" ha una data che non si legge (\"%1\"): serve una data "
                                         "come 15/03/26")
                              .arg(invoice.date);
-    else if (invoice.vatRate == Studio::OldVatRate && *day > LastDayAtTwenty &&
-             !FlatRate::applies(invoice))
-        found << which + QStringLiteral(" è calcolata con l'IVA al 20%, ma è del %1: dal 1° "
-                                        "ottobre 2013 l'IVA è al 22% e la fattura elettronica "
-                                        "non si può emettere")
-                             .arg(day->toString(QStringLiteral("dd/MM/yyyy")));
+    else if (const int inForce = VatRates::inForce(*day);
+             invoice.vatRate != inForce && !FlatRate::applies(invoice))
+        found << which + QStringLiteral(" è calcolata con l'IVA al %1%, ma è del %2, quando "
+                                        "l'IVA era al %3%: la fattura elettronica non si può "
+                                        "emettere")
+                             .arg(invoice.vatRate)
+                             .arg(day->toString(QStringLiteral("dd/MM/yyyy")))
+                             .arg(inForce);
 
     for (const Studio::Problem &problem : Studio::problems(studio))
         found << QStringLiteral("Dati fiscali dello studio (menu Fatture): ") + problem.message;
@@ -464,7 +466,13 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     const qint64 enpav = cents(invoice.enpav);
     const qint64 vat = cents(invoice.vat);
     const qint64 withholding = cents(invoice.withholding);
-    const qint64 total = taxable + enpav + vat + stampLine;
+    // The document's total is what the paper prints: the fees' sum S to be paid (plus the
+    // withholding a company pays the tax office itself); the cent the parts miss is stated as
+    // the document's rounding. In the flat-rate regime the parts are the total, stamp included.
+    const qint64 toPay = cents(Money::round(invoice.total.value_or(0), 2));
+    const qint64 parts = taxable + enpav + vat + stampLine;
+    const qint64 total = invoice.total && !flat ? toPay + withholding : parts;
+    const qint64 documentRounding = total - parts;
     const QString studioTaxCode = studio.taxCode.trimmed().toUpper();
 
     QByteArray out;
@@ -533,7 +541,7 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     w.text("Divisa", QStringLiteral("EUR"));
     const std::optional<QDate> day = invoiceDay(invoice.date);
     w.text("Data", day ? day->toString(Qt::ISODate) : QString());
-    w.text("Numero", QString::number(invoice.number));
+    w.text("Numero", numberText(invoice));
     if (legal) {
         w.open("DatiRitenuta");
         w.text("TipoRitenuta", QStringLiteral("RT01"));
@@ -558,6 +566,8 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
         w.text("Natura", QStringLiteral("N2.2"));
     w.close();
     w.text("ImportoTotaleDocumento", amountText(total));
+    if (documentRounding != 0)
+        w.text("Arrotondamento", amountText(documentRounding));
     if (flat) {
         w.text("Causale", FlatRate::NoVatWording);
         w.text("Causale", FlatRate::NoWithholdingWording);
@@ -612,7 +622,8 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     else
         w.text("EsigibilitaIVA", QStringLiteral("I"));
     w.close();
-    if (!flat && !enpavTaxed && enpav != 0) {
+    // The contribution block names the 0% rate, so its summary is written even for no ENPAV.
+    if (!flat && !enpavTaxed) {
         w.open("DatiRiepilogo");
         w.text("AliquotaIVA", QStringLiteral("0.00"));
         w.text("Natura", QStringLiteral("N2.2"));
@@ -752,6 +763,17 @@ QString defaultFolder()
     return QDir::current().filePath(QStringLiteral("fatture-elettroniche"));
 }
 
+int nextProgressive(const Connection &db)
+{
+    Query last(db, QStringLiteral("SELECT MAX(progressivo) AS ultimo FROM FattureElettroniche"));
+    if (!last.exec())
+        return 0;
+    const qint64 recorded = last.next() ? last.value(QStringLiteral("ultimo")).toLongLong() : 0;
+    // The progressive once kept in each desk's settings file is taken over when it is larger.
+    const qint64 kept = Studio::load().nextProgressive;
+    return static_cast<int>(std::max(recorded + 1, kept));
+}
+
 Outcome generate(qint64 number, int year, const QString &folder)
 {
     Outcome outcome;
@@ -790,8 +812,24 @@ Outcome generate(const Subject &subject, const QString &folder)
         outcome.problems << QStringLiteral("Impossibile creare la cartella %1").arg(folder);
         return outcome;
     }
+    const Connection db;
+    // The progressive is taken and the file recorded in one transaction: another desk waits for
+    // the commit and takes the next one (BEGIN IMMEDIATE; on a server the table is locked
+    // against every other writer until the commit).
+    Transaction transaction(db);
+    if (!transaction.isActive() ||
+        (Engine::isServer(db.database()) &&
+         !Engine::execute(db, QStringLiteral("LOCK TABLE FattureElettroniche IN EXCLUSIVE "
+                                             "MODE")))) {
+        outcome.problems << QStringLiteral("Impossibile leggere il progressivo dal database");
+        return outcome;
+    }
+    int progressive = nextProgressive(db);
+    if (progressive == 0) {
+        outcome.problems << QStringLiteral("Impossibile leggere il progressivo dal database");
+        return outcome;
+    }
     // Every file name is used once: a progressive whose file is already there is skipped.
-    int progressive = studio.nextProgressive;
     const auto fileName = [&studio](int value) {
         return QStringLiteral("IT%1_%2.xml")
             .arg(studio.taxCode.trimmed().toUpper(), Studio::progressiveText(value));
@@ -826,10 +864,15 @@ Outcome generate(const Subject &subject, const QString &folder)
         QFile::remove(path);
         return outcome;
     }
-    if (!Studio::setNextProgressive(progressive + 1)) {
+    if (Sql::insert(db, QStringLiteral("FattureElettroniche"),
+                    {{QStringLiteral("progressivo"), progressive},
+                     {QStringLiteral("anno_riferimento"), subject->invoice.year},
+                     {QStringLiteral("numerofattura"), subject->invoice.number},
+                     {QStringLiteral("nome_file"), fileName(progressive)}}) < 0 ||
+        !transaction.commit()) {
         QFile::remove(path);
-        outcome.problems << QStringLiteral("Impossibile aggiornare il progressivo nel file delle "
-                                           "impostazioni: il file non è stato tenuto");
+        outcome.problems << QStringLiteral("Impossibile registrare il progressivo nel database: "
+                                           "il file non è stato tenuto");
         return outcome;
     }
     outcome.path = path;

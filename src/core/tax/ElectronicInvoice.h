@@ -55,8 +55,15 @@ bool keepRecipient(const Connection &db, qint64 clientCode, const Recipient &rec
 // unless that would be after the current year. Nothing when the text is not a date.
 std::optional<QDate> invoiceDay(const QString &text);
 
-// A 20% invoice dated after this day is refused: IVA has been 22% since 1 October 2013.
-inline const QDate LastDayAtTwenty(2013, 9, 30);
+// The file's Numero: the number alone when the invoice is dated in the year of its numbering,
+// otherwise "number/year" ("1/2026" dated 31/12/25), so that no two files of one date's year
+// carry the same Numero.
+QString numberText(const Invoice &invoice);
+
+// The progressive the next file takes: one more than the last recorded in the database (shared
+// by every desk), or the one kept in the settings file when that is larger. 0 after reporting a
+// failure.
+int nextProgressive(const Connection &db);
 
 // Every reason why the invoice cannot become an electronic invoice, in Italian, in the order a
 // receptionist would put them right; empty when it can.
@@ -91,8 +98,8 @@ struct Outcome
 };
 
 // Finds the invoice, checks it, writes IT<codice fiscale>_<progressive>.xml into `folder`, checks
-// the file against the schema and the sums, deletes it when it fails, and on success advances
-// the studio's progressive.
+// the file against the schema and the sums, deletes it when it fails, and on success records the
+// file under its progressive in FattureElettroniche, in the transaction that took it.
 Outcome generate(qint64 number, int year, const QString &folder = defaultFolder());
 // The same for a subject already found (a credit note's).
 Outcome generate(const Subject &subject, const QString &folder);

@@ -1,7 +1,9 @@
 #include "core/tax/StudioData.h"
 
+#include "core/Clock.h"
 #include "core/Settings.h"
 #include "core/tax/FiscalCodes.h"
+#include "core/tax/VatRates.h"
 
 namespace Studio {
 
@@ -135,8 +137,7 @@ bool setNextProgressive(int progressive)
 
 int rateForNewInvoices()
 {
-    const int chosen = Settings::open()->value(VatRateKey, 0).toInt();
-    return chosen == VatRate ? VatRate : OldVatRate;
+    return VatRates::inForce(Clock::today());
 }
 
 QString regimeForNewInvoices()

@@ -15,7 +15,9 @@ struct StudioData
     QString postCode; // CAP
     QString town;
     QString province;
-    int vatRate = 0; // 0 until the studio chooses: new invoices are then at 20%
+    // The rate the studio once chose for new invoices, still read and kept; new invoices now
+    // take the rate in force on their date (VatRates).
+    int vatRate = 0;
     int nextProgressive = 1;
     QString regime;            // "RF01" ordinario, "RF19" forfettario; empty until chosen (RF01)
     bool stampCharged = false; // forfettario: the stamp duty is charged to the client
@@ -60,7 +62,7 @@ bool save(const StudioData &data);
 // Records the progressive the next electronic-invoice file takes.
 bool setNextProgressive(int progressive);
 
-// The rate new invoices are computed at: 20 unless the studio has chosen 22.
+// The rate in force today (VatRates): an invoice dated today is computed at it.
 int rateForNewInvoices();
 // The regime new invoices are computed in: "RF19" when the studio has chosen the flat-rate
 // regime, else "RF01".
