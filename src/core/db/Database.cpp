@@ -7,6 +7,7 @@
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/TextRows.h"
+#include "core/stores/InvoiceTotals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -376,6 +377,9 @@ ConnectionState openDatabase(QSqlDatabase db)
         if (!pragma.exec(QStringLiteral("PRAGMA schema_version")))
             return failed(firstError(pragma, db));
         pragma.finish();
+        // The invoice list's kept totals against the invoices themselves, once per run and file.
+        if (file.checkedStamp != fileStamp(path))
+            InvoiceTotals::check(db);
     }
     // The engine's own page cache (2 MB) and no memory-mapped reads, chosen by measurement
     // (bench_lists, 100,000 clients, 150,000 patients, 100,000 invoices; fill + paint, VmRSS

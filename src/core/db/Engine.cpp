@@ -5,9 +5,11 @@
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
 #include "core/Settings.h"
+#include "core/stores/InvoiceTotals.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -17,6 +19,7 @@
 #include <libpq-fe.h>
 
 #include <array>
+#include <mutex>
 
 namespace Engine {
 
@@ -186,6 +189,19 @@ bool openServer(QSqlDatabase &db, const Server &server, QSqlError *failure)
         db.close();
         return false;
     }
+    // The invoice list's kept totals against the invoices themselves, once per run and server.
+    static std::mutex checkedMutex;
+    static QSet<QString> checked;
+    bool first = false;
+    {
+        const std::lock_guard lock(checkedMutex);
+        if (!checked.contains(where)) {
+            checked.insert(where);
+            first = true;
+        }
+    }
+    if (first)
+        InvoiceTotals::check(db);
     return true;
 }
 
