@@ -1,6 +1,4 @@
 #include "cli/CommandLine.h"
-#include "core/db/DatabaseFile.h"
-#include "core/safety/Backup.h"
 #include "shell/BackupSchedule.h"
 #include "shell/Screens.h"
 #include "shell/frmLogin.h"
@@ -13,7 +11,6 @@
 int main(int argc, char *argv[])
 {
     Q_INIT_RESOURCE(resources);
-    DatabaseFile::setCopyAdvice(Backup::restoreAdvice);
 
     // A command from the command line needs no display.
     {

@@ -3,6 +3,7 @@
 #include "core/Surname.h"
 #include "core/db/Database.h"
 #include "core/stores/Clients.h"
+#include "core/stores/InvoiceTotals.h"
 #include "core/stores/Invoices.h"
 #include "core/stores/Notes.h"
 #include "core/stores/Patients.h"
@@ -10,6 +11,7 @@
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
+#include <QSqlDatabase>
 #include <QTest>
 
 namespace {
@@ -361,6 +363,85 @@ private slots:
         const qsizetype last = whole->rows.size() - 1;
         for (const qsizetype row : {qsizetype(0), last, qsizetype(17), qsizetype(18), qsizetype(3)})
             QCOMPARE(list->rows->row(row), whole->rows.row(last - row));
+    }
+
+    // The invoice list's totals are kept by the database in the transaction of every change to
+    // the invoices and read when the list opens: after any change they read as adding up every
+    // invoice reads. Kept totals the invoices disagree with are rewritten by the check, exactly
+    // as the whole register adds them up.
+    void keptInvoiceTotals_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("keptAgree");
+        QTest::newRow("invoices stored") << "" << true;
+        QTest::newRow("an invoice cancelled")
+            << "UPDATE Fatture SET stato_fattura = 'Annullata' WHERE numerofattura = 7" << true;
+        QTest::newRow("a total corrected")
+            << "UPDATE Fatture SET totale_complessivo = 12.34 WHERE numerofattura = 8" << true;
+        QTest::newRow("a total removed")
+            << "UPDATE Fatture SET totale_complessivo = NULL WHERE numerofattura = 9" << true;
+        QTest::newRow("an invoice deleted")
+            << "DELETE FROM Fatture WHERE numerofattura = 10" << true;
+        QTest::newRow("a state in other letters, in neither total")
+            << "UPDATE Fatture SET stato_fattura = 'ATTIVA' WHERE numerofattura = 11" << true;
+        QTest::newRow("nothing changed")
+            << "UPDATE Fatture SET stato_fattura = stato_fattura" << true;
+        QTest::newRow("kept total wrong") << "UPDATE TotaliFatture SET somma = somma + 1" << false;
+        QTest::newRow("total stored as text")
+            << "UPDATE Fatture SET totale_complessivo = 'dieci' WHERE numerofattura = 12" << false;
+    }
+    void keptInvoiceTotals()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, keptAgree);
+        if (change.contains("'dieci'") && TestDb::onServer())
+            QSKIP("only the file can hold an amount as text");
+        const Connection db;
+        {
+            Transaction transaction(db);
+            for (int i = 0; i < 40; ++i)
+                QVERIFY(Sql::insert(db, "Fatture",
+                                    {{"anno_riferimento", 2026},
+                                     {"numerofattura", i + 1},
+                                     {"totale_complessivo", 0.1 * (i + 1) + 1e-7 * i},
+                                     {"stato_fattura", i % 3 ? "Attiva" : "Annullata"}}) > 0);
+            QVERIFY(transaction.commit());
+        }
+        if (!change.isEmpty())
+            QVERIFY(Query(db, change).exec());
+        const std::optional<Invoices::Register> whole = Invoices::wholeRegister(db);
+        QVERIFY(whole);
+        QSqlDatabase raw = db.database();
+        const std::optional<InvoiceTotals::Totals> kept = InvoiceTotals::kept(raw);
+        QCOMPARE(kept && Money::text(kept->issued) == Money::text(whole->issued) &&
+                     Money::text(kept->cancelled) == Money::text(whole->cancelled),
+                 keptAgree);
+        const std::optional<Invoices::RegisterList> before = Invoices::registerList(smallBlocks);
+        QVERIFY(before && before->rows);
+        if (kept) // read from the kept totals, however wrong
+            QCOMPARE(Money::text(before->issued), Money::text(kept->issued));
+        else // added up from the invoices
+            QCOMPARE(Money::text(before->issued), Money::text(whole->issued));
+
+        QVERIFY(InvoiceTotals::check(raw));
+        const std::optional<InvoiceTotals::Totals> checked = InvoiceTotals::kept(raw);
+        QVERIFY(checked);
+        QVERIFY(checked->issued == whole->issued);
+        QVERIFY(checked->cancelled == whole->cancelled);
+        const std::optional<Invoices::RegisterList> list = Invoices::registerList(smallBlocks);
+        QVERIFY(list && list->rows);
+        QCOMPARE(Money::text(list->issued), Money::text(whole->issued));
+        QCOMPARE(Money::text(list->cancelled), Money::text(whole->cancelled));
+        // An invoice stored after the check is added to the kept totals as the list adds it.
+        QVERIFY(Sql::insert(db, "Fatture",
+                            {{"anno_riferimento", 2026},
+                             {"numerofattura", 99},
+                             {"totale_complessivo", 0.3},
+                             {"stato_fattura", "Attiva"}}) > 0);
+        const std::optional<Invoices::Register> after = Invoices::wholeRegister(db);
+        const std::optional<InvoiceTotals::Totals> added = InvoiceTotals::kept(raw);
+        QVERIFY(after && added);
+        QVERIFY(added->issued == after->issued);
     }
 
     // Every list a screen fills from a search, read by blocks, shows what the store's whole read

@@ -1,7 +1,5 @@
 #include "support/TestMain.h"
 
-#include "core/db/DatabaseFile.h"
-#include "core/safety/Backup.h"
 #include "printing/Printing.h"
 #include "support/Fixtures.h"
 
@@ -133,7 +131,6 @@ int main(int argc, char *argv[])
     // No test sends a page to a real printer: pages become PDF files under stampe/ in the
     // test's working folder, unless a test records them or chooses the print queue itself.
     Printing::setDestination(Printing::Destination::PdfFiles);
-    DatabaseFile::setCopyAdvice(Backup::restoreAdvice);
 
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTreeView>
+#include <QVBoxLayout>
 
 // The interface's conventions that every screen relies on: the required-field check, the
 // kinds of message, the list shown in reverse.
@@ -93,6 +95,73 @@ private slots:
         QCOMPARE(list.selectedText(0), QString("2"));
         list.clear();
         QCOMPARE(list.count(), 0);
+    }
+
+    // The keys move from line to line as in a plain list, whatever cell was clicked: Home and
+    // End go to the first and last line, the arrows left and right leave the line chosen.
+    void resultListKeysMoveByLines_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        QTest::newRow("down") << 3 << 0 << int(Qt::Key_Down) << 4;
+        QTest::newRow("up") << 3 << 1 << int(Qt::Key_Up) << 2;
+        QTest::newRow("home from a second column") << 30 << 1 << int(Qt::Key_Home) << 0;
+        QTest::newRow("end") << 3 << 1 << int(Qt::Key_End) << 49;
+        QTest::newRow("right keeps the line") << 7 << 0 << int(Qt::Key_Right) << 7;
+        QTest::newRow("left keeps the line") << 7 << 1 << int(Qt::Key_Left) << 7;
+        QTest::newRow("end of the list stays") << 49 << 0 << int(Qt::Key_Down) << 49;
+    }
+
+    void resultListKeysMoveByLines()
+    {
+        QFETCH(int, from);
+        QFETCH(int, column);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        ResultList list("ListView1");
+        list.setColumns({{"Codice", 1440}, {"Nome", 2880}});
+        TextRows rows;
+        for (int i = 0; i < 50; ++i)
+            rows.append(QStringList{QString::number(i), QString("n%1").arg(i)});
+        list.showRows(std::move(rows));
+        list.resize(300, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setCurrentIndex(list.model()->index(from, column));
+        QCOMPARE(list.selectedRow(), from);
+        QTest::keyClick(&list, Qt::Key(key));
+        QCOMPARE(list.selectedRow(), to);
+        QCOMPARE(list.selectedText(0), QString::number(49 - to));
+    }
+
+    // A list looks as a plain list of lines: every line as high as a tree view's line in the same
+    // font, no grid, headings to the left; the tab key leaves it for the next control.
+    void resultListLooksAndTabsAsAPlainList()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *list = new ResultList("ListView1");
+        list->setColumns({{"Codice", 1440}});
+        list->showRows(std::vector<QStringList>{{"1"}, {"2"}});
+        auto *next = new QLineEdit;
+        layout->addWidget(list);
+        layout->addWidget(next);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTreeView tree;
+        tree.setModel(list->model());
+        tree.setUniformRowHeights(true);
+        tree.setRootIsDecorated(false);
+        QCOMPARE(list->rowHeight(0), tree.sizeHintForRow(0));
+        QCOMPARE(list->rowHeight(1), list->rowHeight(0));
+        QVERIFY(!list->showGrid());
+        QVERIFY(!list->verticalHeader()->isVisible());
+        QCOMPARE(list->header()->defaultAlignment(), Qt::AlignLeft | Qt::AlignVCenter);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
     }
 
     void resultListFillsFromAQueryInReverse()

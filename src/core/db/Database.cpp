@@ -216,6 +216,7 @@ int primaryCode(const QSqlError &error)
 }
 
 QString (*copyAdvice)() = nullptr;
+bool (*openingCheck)(QSqlDatabase &) = nullptr;
 
 QString latestCopyAdvice()
 {
@@ -389,6 +390,9 @@ ConnectionState openDatabase(QSqlDatabase db)
         if (!pragma.exec(QStringLiteral("PRAGMA schema_version")))
             return failed(firstError(pragma, db));
         pragma.finish();
+        // The invoice list's kept totals against the invoices themselves, once per run and file.
+        if (file.checkedStamp != fileStamp(path))
+            DatabaseFile::runOpeningCheck(db);
     } else if (pragma.exec(QStringLiteral("PRAGMA schema_version"))) {
         pragma.finish();
     }
@@ -567,6 +571,17 @@ namespace DatabaseFile {
 void setCopyAdvice(QString (*advice)())
 {
     copyAdvice = advice;
+}
+
+void setOpeningCheck(bool (*check)(QSqlDatabase &db))
+{
+    openingCheck = check;
+}
+
+void runOpeningCheck(QSqlDatabase &db)
+{
+    if (openingCheck)
+        openingCheck(db);
 }
 
 QString path()

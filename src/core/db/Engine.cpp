@@ -1,5 +1,7 @@
 #include "core/db/Engine.h"
 
+#include "core/db/DatabaseFile.h"
+
 #include "core/Settings.h"
 #include "core/db/Database.h"
 #include "core/db/Failures.h"
@@ -8,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -17,6 +20,7 @@
 #include <libpq-fe.h>
 
 #include <array>
+#include <mutex>
 
 namespace Engine {
 
@@ -186,6 +190,19 @@ bool openServer(QSqlDatabase &db, const Server &server, QSqlError *failure)
         db.close();
         return false;
     }
+    // The invoice list's kept totals against the invoices themselves, once per run and server.
+    static std::mutex checkedMutex;
+    static QSet<QString> checked;
+    bool first = false;
+    {
+        const std::lock_guard lock(checkedMutex);
+        if (!checked.contains(where)) {
+            checked.insert(where);
+            first = true;
+        }
+    }
+    if (first)
+        DatabaseFile::runOpeningCheck(db);
     return true;
 }
 

@@ -81,6 +81,9 @@ public:
     // reporting a failure.
     bool eachRow(const QStringList &columns,
                  const std::function<void(const QVariantList &)> &addRow) const;
+    // The list's own connection, in the list's picture of the table while it reads on demand
+    // (nullptr for rows read beforehand).
+    const Connection *connection() const { return m_connection.get(); }
     // True when only some blocks are in memory at a time.
     bool onDemand() const { return m_onDemand; }
     // The blocks in memory now.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -207,6 +208,62 @@ const QStringList statements = {
         nome_file TEXT COLLATE NOCASE))"),
 };
 
+// The totals of the invoice list, kept current by triggers in the transaction of every change to
+// Fatture, so that the list need not add up every invoice when it opens. A row per state
+// ("Attiva", "Annullata"): the sum of totale_complessivo by Neumaier's compensated addition (the
+// sum and what its additions rounded away, as AmountTotal adds), and whether the total must be
+// added up again from the invoices (a total stored as text, or a table made for a file that
+// already had invoices). The table is the program's own: no copy or export carries it.
+const QString KeptTotalsTable = QStringLiteral("TotaliFatture");
+
+// The statement that adds an amount (an SQL expression) to the kept total of a state.
+QString addedToKeptTotal(const QString &state, const QString &stored, bool subtract)
+{
+    const QString amount =
+        QStringLiteral("(%1CASE typeof(%2) WHEN 'real' THEN %2 WHEN 'integer' THEN %2 ELSE 0.0 "
+                       "END)")
+            .arg(subtract ? QStringLiteral("-") : QString(), stored);
+    return QStringLiteral("UPDATE TotaliFatture SET somma = somma + %1, compensazione = "
+                          "compensazione + CASE WHEN abs(somma) >= abs(%1) THEN (somma - (somma + "
+                          "%1)) + %1 ELSE (%1 - (somma + %1)) + somma END, da_rifare = da_rifare "
+                          "OR typeof(%2) NOT IN ('real', 'integer', 'null') WHERE stato_fattura = "
+                          "%3 COLLATE BINARY;")
+        .arg(amount, stored, state);
+}
+
+// Name and statement of the kept totals' table and triggers, in the order they are made.
+QList<std::pair<QString, QString>> keptTotalsStatements()
+{
+    return {
+        {KeptTotalsTable, QStringLiteral("CREATE TABLE IF NOT EXISTS TotaliFatture (stato_fattura "
+                                         "TEXT PRIMARY KEY, somma REAL NOT NULL, compensazione "
+                                         "REAL NOT NULL, da_rifare INTEGER NOT NULL)")},
+        {KeptTotalsTable,
+         QStringLiteral("INSERT OR IGNORE INTO TotaliFatture SELECT stato, 0.0, 0.0, EXISTS "
+                        "(SELECT 1 FROM Fatture) FROM (SELECT 'Attiva' AS stato UNION ALL SELECT "
+                        "'Annullata')")},
+        {QStringLiteral("TotaliFatture_inserita"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS TotaliFatture_inserita AFTER INSERT ON "
+                        "Fatture BEGIN %1 END")
+             .arg(addedToKeptTotal(QStringLiteral("NEW.stato_fattura"),
+                                   QStringLiteral("NEW.totale_complessivo"), false))},
+        {QStringLiteral("TotaliFatture_tolta"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS TotaliFatture_tolta AFTER DELETE ON Fatture "
+                        "BEGIN %1 END")
+             .arg(addedToKeptTotal(QStringLiteral("OLD.stato_fattura"),
+                                   QStringLiteral("OLD.totale_complessivo"), true))},
+        {QStringLiteral("TotaliFatture_cambiata"),
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS TotaliFatture_cambiata AFTER UPDATE OF "
+                        "totale_complessivo, stato_fattura ON Fatture WHEN "
+                        "OLD.totale_complessivo IS NOT NEW.totale_complessivo OR "
+                        "OLD.stato_fattura IS NOT NEW.stato_fattura COLLATE BINARY BEGIN %1 %2 END")
+             .arg(addedToKeptTotal(QStringLiteral("OLD.stato_fattura"),
+                                   QStringLiteral("OLD.totale_complessivo"), true),
+                  addedToKeptTotal(QStringLiteral("NEW.stato_fattura"),
+                                   QStringLiteral("NEW.totale_complessivo"), false))},
+    };
+}
+
 using Schema::Column;
 using Schema::Table;
 
@@ -289,7 +346,8 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
 
     QStringList existing;
     if (!query.exec(
-            QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index')"))) {
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'index', "
+                           "'trigger')"))) {
         error = query.lastError();
         return false;
     }
@@ -331,6 +389,9 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
         if (match.hasMatch() && !existing.contains(match.captured(1).toLower()))
             plan.statements << statement;
     }
+    for (const auto &[name, statement] : keptTotalsStatements())
+        if (!existing.contains(name.toLower()))
+            plan.statements << statement;
     return true;
 }
 

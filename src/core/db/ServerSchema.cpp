@@ -61,6 +61,55 @@ QString codeFunctionStatement()
         .arg(QLatin1String(CodeTrigger));
 }
 
+// The invoice list's totals kept by a trigger, as on the file (see Schema.cpp): a row per state
+// with the compensated sum of totale_complessivo, in the transaction of every change to Fatture.
+constexpr auto TotalsTrigger = "zampalog_totali_fatture";
+
+QStringList keptTotalsStatements(bool table)
+{
+    // Adds an amount to the kept total of a state, as AmountTotal adds it.
+    const auto added = [](const QString &state, const QString &amount) {
+        return QStringLiteral(
+                   "        UPDATE totalifatture SET somma = somma + %1, compensazione = "
+                   "compensazione + CASE WHEN abs(somma) >= abs(%1) THEN (somma - (somma + %1)) "
+                   "+ %1 ELSE (%1 - (somma + %1)) + somma END WHERE stato_fattura = %2 COLLATE "
+                   "\"C\";\n")
+            .arg(amount, state);
+    };
+    QStringList statements;
+    if (table)
+        statements << QStringLiteral("CREATE TABLE totalifatture (stato_fattura text PRIMARY KEY, "
+                                     "somma double precision NOT NULL, compensazione double "
+                                     "precision NOT NULL, da_rifare bigint NOT NULL)")
+                   << QStringLiteral("INSERT INTO totalifatture SELECT stato, 0, 0, CASE WHEN "
+                                     "EXISTS (SELECT 1 FROM fatture) THEN 1 ELSE 0 END FROM "
+                                     "(VALUES ('Attiva'), ('Annullata')) AS stati (stato)");
+    statements << QStringLiteral(
+                      "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                      "BEGIN\n"
+                      "    IF TG_OP = 'UPDATE' AND OLD.totale_complessivo IS NOT DISTINCT FROM\n"
+                      "            NEW.totale_complessivo AND OLD.stato_fattura COLLATE \"C\"\n"
+                      "            IS NOT DISTINCT FROM NEW.stato_fattura COLLATE \"C\" THEN\n"
+                      "        RETURN NULL;\n"
+                      "    END IF;\n"
+                      "    IF TG_OP IN ('UPDATE', 'DELETE') THEN\n%2"
+                      "    END IF;\n"
+                      "    IF TG_OP IN ('INSERT', 'UPDATE') THEN\n%3"
+                      "    END IF;\n"
+                      "    RETURN NULL;\n"
+                      "END$$")
+                      .arg(QLatin1String(TotalsTrigger),
+                           added(QStringLiteral("OLD.stato_fattura"),
+                                 QStringLiteral("-coalesce(OLD.totale_complessivo, 0)")),
+                           added(QStringLiteral("NEW.stato_fattura"),
+                                 QStringLiteral("coalesce(NEW.totale_complessivo, 0)")))
+               << QStringLiteral(
+                      "CREATE TRIGGER %1 AFTER INSERT OR DELETE OR UPDATE OF totale_complessivo, "
+                      "stato_fattura ON fatture FOR EACH ROW EXECUTE FUNCTION %1()")
+                      .arg(QLatin1String(TotalsTrigger));
+    return statements;
+}
+
 bool readNames(QSqlQuery &query, const QString &sql, QSet<QString> &names)
 {
     if (!query.exec(sql))
@@ -180,6 +229,8 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
                                .arg(QLatin1String(CodeTrigger), folded(table.name),
                                     keyColumn(table));
     }
+    if (!triggers.contains(QStringLiteral("fatture.") + QLatin1String(TotalsTrigger)))
+        plan.statements << keptTotalsStatements(!tables.contains(QStringLiteral("totalifatture")));
     static const QRegularExpression singleColumn(
         QStringLiteral(R"re(\bON\s+(\w+)\s*\(\s*"?(\w+)"?\s*\))re"),
         QRegularExpression::CaseInsensitiveOption);

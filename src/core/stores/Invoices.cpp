@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/Engine.h"
+#include "core/stores/InvoiceTotals.h"
 #include "core/stores/StoredAmount.h"
 
 #include <QVariant>
@@ -319,6 +320,16 @@ std::optional<RegisterList> registerList(const ListRows::Sizes &sizes)
     found.rows = ListRows::open(query, sizes);
     if (!found.rows)
         return std::nullopt;
+    // The totals the database keeps, read in the list's picture of the table; added up from
+    // every invoice only when they are not kept.
+    if (const Connection *own = found.rows->connection()) {
+        QSqlDatabase db = own->database();
+        if (const std::optional<InvoiceTotals::Totals> kept = InvoiceTotals::kept(db)) {
+            found.issued = kept->issued;
+            found.cancelled = kept->cancelled;
+            return found;
+        }
+    }
     AmountTotal issued;
     AmountTotal cancelled;
     const bool read =

@@ -31,6 +31,9 @@ class AmountTotal
 public:
     void add(double amount);
     double value() const { return m_sum + m_error; }
+    // The sum of the additions as rounded, and what they rounded away.
+    double sum() const { return m_sum; }
+    double error() const { return m_error; }
 
 private:
     double m_sum = 0;
