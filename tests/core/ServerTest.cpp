@@ -1,13 +1,13 @@
 #include "cli/CommandLine.h"
-#include "core/stores/Clients.h"
 #include "core/db/Database.h"
 #include "core/db/Engine.h"
-#include "core/stores/Invoices.h"
 #include "core/db/ListRows.h"
-#include "core/stores/Patients.h"
 #include "core/db/Schema.h"
-#include "core/safety/ServerBackup.h"
 #include "core/db/ServerSchema.h"
+#include "core/safety/ServerBackup.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Invoices.h"
+#include "core/stores/Patients.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
 #include "support/PrivateServer.h"
@@ -519,6 +519,31 @@ private slots:
         QVERIFY2(messages[0].text.startsWith("Connessione al server del database persa o "
                                              "impossibile"),
                  qPrintable(messages[0].text));
+    }
+
+    // An unknown user and a missing database are each told as such.
+    void refusalsAreToldApart_data()
+    {
+        QTest::addColumn<bool>("unknownUser");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown user") << true << "non conosce l'utente ospite";
+        QTest::newRow("missing database") << false << "non esiste sul server";
+    }
+
+    void refusalsAreToldApart()
+    {
+        QFETCH(bool, unknownUser);
+        QFETCH(QString, said);
+        QString named = m_server.address(unknownUser ? "zampalog" : "manca_del_tutto");
+        if (unknownUser)
+            named.replace("postgresql://postgres@", "postgresql://ospite@");
+        ScopedEnvironment address(Engine::AddressVariable, named.toUtf8());
+        MessageLog log;
+        Connection connection;
+        QVERIFY(!connection.isOpen());
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.contains(said), qPrintable(messages[0].text));
     }
 
     // --backup and --restore on a server, through pg_dump and pg_restore.
