@@ -145,6 +145,41 @@ private slots:
         QVERIFY(QFile::exists(folder.filePath("prova97_2.sqlite")));
         Settings::useFile(QString());
     }
+
+    // An unknown user, a wrong password and a missing database each say what to mend.
+    void explainsTheServersRefusals_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("serverText");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown user")
+            << "28000"
+            << "FATAL:  role \"ospite\" does not exist"
+            << "Il server del database studio@127.0.0.1:5433/zampalog non conosce l'utente ospite";
+        QTest::newRow("unknown user, no code")
+            << ""
+            << "connection to server failed: FATAL:  role \"ospite\" does not exist"
+            << "non conosce l'utente ospite";
+        QTest::newRow("wrong password")
+            << "28P01"
+            << "FATAL:  password authentication failed for user \"studio\""
+            << "non accetta l'utente o la password";
+        QTest::newRow("missing database")
+            << ""
+            << "FATAL:  database \"zampalog\" does not exist"
+            << "Il database studio@127.0.0.1:5433/zampalog non esiste sul server";
+    }
+
+    void explainsTheServersRefusals()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, serverText);
+        QFETCH(QString, said);
+        const QSqlError error(QString(), serverText, QSqlError::ConnectionError, code);
+        const QString text =
+            Engine::explained(error, "studio@127.0.0.1:5433/zampalog").databaseText();
+        QVERIFY2(text.contains(said), qPrintable(text));
+    }
 };
 
 ZAMPALOG_TEST(EngineTest)

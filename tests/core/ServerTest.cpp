@@ -521,6 +521,31 @@ private slots:
                  qPrintable(messages[0].text));
     }
 
+    // An unknown user and a missing database are each told as such.
+    void refusalsAreToldApart_data()
+    {
+        QTest::addColumn<bool>("unknownUser");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unknown user") << true << "non conosce l'utente ospite";
+        QTest::newRow("missing database") << false << "non esiste sul server";
+    }
+
+    void refusalsAreToldApart()
+    {
+        QFETCH(bool, unknownUser);
+        QFETCH(QString, said);
+        QString named = m_server.address(unknownUser ? "zampalog" : "manca_del_tutto");
+        if (unknownUser)
+            named.replace("postgresql://postgres@", "postgresql://ospite@");
+        ScopedEnvironment address(Engine::AddressVariable, named.toUtf8());
+        MessageLog log;
+        Connection connection;
+        QVERIFY(!connection.isOpen());
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.contains(said), qPrintable(messages[0].text));
+    }
+
     // --backup and --restore on a server, through pg_dump and pg_restore.
     void backupAndRestoreOnTheServer()
     {

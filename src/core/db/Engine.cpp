@@ -289,9 +289,17 @@ QSqlError explained(const QSqlError &error, const QString &where)
         server = named ? named->shown() : address();
     }
     QString text;
-    if (code == QLatin1String("28P01") || code == QLatin1String("28000") ||
-        serverText.contains(QLatin1String("password authentication failed")) ||
-        serverText.contains(QLatin1String("no password supplied"))) {
+    static const QRegularExpression unknownRole(
+        QStringLiteral(R"re(role "([^"]*)" does not exist)re"));
+    const QRegularExpressionMatch role = unknownRole.match(serverText);
+    if (role.hasMatch()) {
+        text = QStringLiteral("Il server del database %1 non conosce l'utente %2: correggere "
+                              "l'utente nell'indirizzo o crearlo sul server (createuser), poi "
+                              "riprovare.")
+                   .arg(server, role.captured(1));
+    } else if (code == QLatin1String("28P01") || code == QLatin1String("28000") ||
+               serverText.contains(QLatin1String("password authentication failed")) ||
+               serverText.contains(QLatin1String("no password supplied"))) {
         text = QStringLiteral("Il server del database %1 non accetta l'utente o la password: "
                               "controllare la password nel file delle impostazioni o in "
                               "~/.pgpass, poi riprovare.")
