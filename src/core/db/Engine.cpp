@@ -1,9 +1,8 @@
 #include "core/db/Engine.h"
 
-#include "core/db/DatabaseFile.h"
-
 #include "core/Settings.h"
 #include "core/db/Database.h"
+#include "core/db/DatabaseFile.h"
 #include "core/db/Failures.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
