@@ -1,5 +1,6 @@
 #include "invoicing/DatiFiscaliStudio.h"
 
+#include "core/tax/StsSettings.h"
 #include "core/tax/StudioData.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <string_view>
 
 using Form::Kind;
 
@@ -75,6 +78,24 @@ DatiFiscaliStudio::DatiFiscaliStudio()
                       QString::number(data.nextProgressive)},
                  },
                  1);
+    // The Sistema Tessera Sanitaria's credentials: the password and the pincode are never
+    // shown; an empty box keeps the one kept before.
+    const StsSettings::Credentials sts = StsSettings::credentials();
+    form.section(QStringLiteral("Sistema Tessera Sanitaria"),
+                 {
+                     {"Utente (codice fiscale)", "Text20", Kind::Line, sts.user},
+                     {"Password", "Text21", Kind::Line},
+                     {"Pincode", "Text22", Kind::Line},
+                 },
+                 1);
+    for (const char *name : {"Text21", "Text22"}) {
+        QLineEdit *secret = box(name);
+        secret->setEchoMode(QLineEdit::Password);
+        const bool kept = name == std::string_view("Text21") ? StsSettings::hasPassword()
+                                                             : StsSettings::hasPincode();
+        secret->setPlaceholderText(kept ? QStringLiteral("(conservato: scrivere per cambiarlo)")
+                                        : QString());
+    }
     auto *note = new QLabel(
         QStringLiteral("Con il 22% le nuove fatture calcolano l'ENPAV al 2% dell'imponibile e "
                        "l'IVA al 22% di imponibile più ENPAV. Le fatture già emesse non "
@@ -126,7 +147,9 @@ void DatiFiscaliStudio::save()
         Messages::beep();
         return;
     }
-    if (!Studio::save(data)) {
+    if (!Studio::save(data) ||
+        !StsSettings::saveCredentials({box("Text20")->text().trimmed(), box("Text21")->text(),
+                                       box("Text22")->text().trimmed()})) {
         Messages::error(QStringLiteral("Impossibile scrivere i dati fiscali nel file delle "
                                        "impostazioni"));
         return;

@@ -8,6 +8,7 @@
 #include "invoicing/RicercaSperA.h"
 #include "invoicing/RicercaSperS.h"
 #include "invoicing/ScorriS.h"
+#include "invoicing/SistemaTesseraSanitaria.h"
 #include "invoicing/Stampas.h"
 #include "shell/ScreenCatalog.h"
 #include "shell/Screens.h"
@@ -27,4 +28,6 @@ void registerInvoicingScreens()
     Screens::add(QStringLiteral("ScorriS"), [] { return new ScorriS; });
     Screens::add(QStringLiteral("DatiFiscaliStudio"), [] { return new DatiFiscaliStudio; });
     Screens::add(QStringLiteral("FatturaElettronica"), [] { return new FatturaElettronica; });
+    Screens::add(QStringLiteral("SistemaTesseraSanitaria"),
+                 [] { return new SistemaTesseraSanitaria; });
 }

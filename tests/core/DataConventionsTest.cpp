@@ -1,8 +1,8 @@
 #include "core/Clock.h"
-#include "core/db/Database.h"
-#include "core/db/Schema.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
+#include "core/db/Database.h"
+#include "core/db/Schema.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
@@ -135,6 +135,13 @@ private slots:
         QTest::newRow("DestinatariFatturaElettronica")
             << "DestinatariFatturaElettronica"
             << QStringList{"Codice_cliente", "codice_destinatario", "pec_destinatario"};
+        QTest::newRow("OpposizioniSistemaTS")
+            << "OpposizioniSistemaTS" << QStringList{"anno_riferimento", "numerofattura"};
+        QTest::newRow("InviiSistemaTS")
+            << "InviiSistemaTS" << QStringList{"codice",        "anno_spesa",   "anno_riferimento",
+                                               "numerofattura", "operazione",   "documento",
+                                               "file",          "preparato_il", "protocollo",
+                                               "inviato_il",    "stato",        "esito"};
     }
     void newDatabaseHasEveryTable()
     {
