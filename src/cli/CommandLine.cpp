@@ -51,6 +51,14 @@ const std::vector<Command> &commands()
                         "ANNO, per un cliente con Partita IVA (in CARTELLA, o in "
                         "fatture-elettroniche accanto al database) e ne stampa il percorso"),
          creditNoteFile},
+        {QStringLiteral("--sts-invia"), QStringLiteral("ANNO"),
+         QStringLiteral("prepara e invia al Sistema Tessera Sanitaria i file dell'ANNO con le "
+                        "credenziali di \"Dati fiscali dello studio\" e ne stampa i protocolli"),
+         stsSend},
+        {QStringLiteral("--sts-esito"), QStringLiteral("ANNO"),
+         QStringLiteral("chiede al Sistema Tessera Sanitaria l'esito degli invii dell'ANNO, ne "
+                        "conserva le ricevute PDF e stampa lo stato di ogni fattura"),
+         stsOutcome},
         {QStringLiteral("--backup"), QStringLiteral("[CARTELLA]"),
          QStringLiteral("fa subito una copia di sicurezza verificata del database (nella "
                         "cartella indicata, altrimenti in quella delle copie) e ne stampa il "

@@ -1,7 +1,9 @@
 #include "cli/StsCommands.h"
 
 #include "cli/CommandLine.h"
+#include "core/db/Database.h"
 #include "core/tax/StsFile.h"
+#include "core/tax/StsSending.h"
 
 #include <QRegularExpression>
 
@@ -56,6 +58,47 @@ int stsFiles(const QStringList &arguments)
         print(path);
     printRefusals(outcome.refusals);
     return outcome.refusals.isEmpty() ? 0 : 1;
+}
+
+int stsSend(const QStringList &arguments)
+{
+    const std::optional<int> year =
+        arguments.size() == 1 ? yearOf(arguments.first()) : std::nullopt;
+    if (!year) {
+        printError(QStringLiteral("Uso: zampalog --sts-invia ANNO"));
+        return 2;
+    }
+    const StsSending::Result result = StsSending::send(*year);
+    for (const QString &line : result.lines)
+        print(line);
+    for (const QString &problem : result.problems)
+        printError(problem);
+    printRefusals(result.refusals);
+    return result.problems.isEmpty() && result.refusals.isEmpty() ? 0 : 1;
+}
+
+int stsOutcome(const QStringList &arguments)
+{
+    const std::optional<int> year =
+        arguments.size() == 1 ? yearOf(arguments.first()) : std::nullopt;
+    if (!year) {
+        printError(QStringLiteral("Uso: zampalog --sts-esito ANNO"));
+        return 2;
+    }
+    const StsSending::Result result = StsSending::updateOutcomes(*year);
+    for (const QString &line : result.lines)
+        print(line);
+    for (const QString &problem : result.problems)
+        printError(problem);
+    const Connection db;
+    if (const auto rows = Sts::rows(db, *year)) {
+        for (const Sts::Row &row : *rows)
+            print(QStringLiteral("Fattura %1/%2 del %3: %4")
+                      .arg(row.invoiceNumber)
+                      .arg(row.invoiceYear)
+                      .arg(row.date, row.state));
+    }
+    return result.problems.isEmpty() ? 0 : 1;
 }
 
 } // namespace CommandLine

@@ -3,6 +3,7 @@
 #include "core/ShortDate.h"
 #include "core/db/Database.h"
 #include "core/tax/ElectronicInvoice.h"
+#include "core/tax/StsSettings.h"
 #include "core/tax/StudioData.h"
 #include "core/tax/VatRates.h"
 #include "ui/Form.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+
+#include <string_view>
 
 using Form::Kind;
 
@@ -126,6 +129,24 @@ DatiFiscaliStudio::DatiFiscaliStudio()
                  },
                  2);
     form.add(m_rates);
+    // The Sistema Tessera Sanitaria's credentials: the password and the pincode are never
+    // shown; an empty box keeps the one kept before.
+    const StsSettings::Credentials sts = StsSettings::credentials();
+    form.section(QStringLiteral("Sistema Tessera Sanitaria"),
+                 {
+                     {"Utente (codice fiscale)", "Text20", Kind::Line, sts.user},
+                     {"Password", "Text21", Kind::Line},
+                     {"Pincode", "Text22", Kind::Line},
+                 },
+                 1);
+    for (const char *name : {"Text21", "Text22"}) {
+        QLineEdit *secret = box(name);
+        secret->setEchoMode(QLineEdit::Password);
+        const bool kept = name == std::string_view("Text21") ? StsSettings::hasPassword()
+                                                             : StsSettings::hasPincode();
+        secret->setPlaceholderText(kept ? QStringLiteral("(conservato: scrivere per cambiarlo)")
+                                        : QString());
+    }
     auto *note = new QLabel(
         QStringLiteral("Ogni nuova fattura è calcolata con l'aliquota in vigore alla sua data. "
                        "Dal 17/09/2011 l'ENPAV al 2% dell'imponibile è soggetto a IVA. Quando la "
@@ -190,7 +211,9 @@ void DatiFiscaliStudio::save()
     std::optional<QList<VatRates::Period>> rates = typedRates();
     if (!rates)
         return;
-    if (!Studio::save(data) || !VatRates::setAdded(*rates)) {
+    if (!Studio::save(data) || !VatRates::setAdded(*rates) ||
+        !StsSettings::saveCredentials({box("Text20")->text().trimmed(), box("Text21")->text(),
+                                       box("Text22")->text().trimmed()})) {
         Messages::error(QStringLiteral("Impossibile scrivere i dati fiscali nel file delle "
                                        "impostazioni"));
         return;

@@ -9,6 +9,7 @@
 #include "invoicing/RicercaSperA.h"
 #include "invoicing/RicercaSperS.h"
 #include "invoicing/ScorriS.h"
+#include "invoicing/SistemaTesseraSanitaria.h"
 #include "invoicing/Stampas.h"
 #include "shell/ScreenCatalog.h"
 #include "shell/Screens.h"
@@ -30,4 +31,6 @@ void registerInvoicingScreens()
     Screens::add(QStringLiteral("FatturaElettronica"), [] { return new FatturaElettronica; });
     Screens::add(QStringLiteral("NotaDiCredito"), [] { return new NotaDiCredito; });
     Screens::add(QStringLiteral("ElencoNoteDiCredito"), [] { return new ElencoNoteDiCredito; });
+    Screens::add(QStringLiteral("SistemaTesseraSanitaria"),
+                 [] { return new SistemaTesseraSanitaria; });
 }

@@ -173,6 +173,13 @@ private slots:
         QTest::newRow("FattureElettroniche")
             << "FattureElettroniche"
             << QStringList{"progressivo", "anno_riferimento", "numerofattura", "nome_file"};
+        QTest::newRow("OpposizioniSistemaTS")
+            << "OpposizioniSistemaTS" << QStringList{"anno_riferimento", "numerofattura"};
+        QTest::newRow("InviiSistemaTS")
+            << "InviiSistemaTS" << QStringList{"codice",        "anno_spesa",   "anno_riferimento",
+                                               "numerofattura", "operazione",   "documento",
+                                               "file",          "preparato_il", "protocollo",
+                                               "inviato_il",    "stato",        "esito"};
     }
     void newDatabaseHasEveryTable()
     {

@@ -240,12 +240,14 @@ private slots:
     {
         QWidget *main = Screens::open("Inizio");
         const QList<QAction *> commands = main->findChild<QMenu *>("nmuFatture")->actions();
-        QVERIFY(commands.size() >= 2);
-        QCOMPARE(commands.at(commands.size() - 2)->objectName(), QString("mnuDatiFiscali"));
-        QCOMPARE(commands.last()->objectName(), QString("mnuFatturaElettronica"));
+        QVERIFY(commands.size() >= 3);
+        QCOMPARE(commands.at(commands.size() - 3)->objectName(), QString("mnuDatiFiscali"));
+        QCOMPARE(commands.at(commands.size() - 2)->objectName(), QString("mnuFatturaElettronica"));
+        QCOMPARE(commands.last()->objectName(), QString("mnuSistemaTS"));
+        QVERIFY(commands.at(commands.size() - 3)->isEnabled());
         QVERIFY(commands.at(commands.size() - 2)->isEnabled());
         QVERIFY(commands.last()->isEnabled());
-        commands.last()->trigger();
+        commands.at(commands.size() - 2)->trigger();
         QWidget *screen = Screens::open("FatturaElettronica");
         QCOMPARE(screen->windowTitle(), QString("Fattura Elettronica"));
     }

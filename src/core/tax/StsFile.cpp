@@ -236,6 +236,37 @@ QByteArray unzip(const QByteArray &data, QString *name)
     return out;
 }
 
+QList<QByteArray> unzipAll(const QByteArray &data)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *source = zip_source_buffer_create(
+        data.constData(), static_cast<zip_uint64_t>(data.size()), 0, &error);
+    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!archive) {
+        zip_source_free(source);
+        return {};
+    }
+    QList<QByteArray> files;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t info;
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &info) != 0 ||
+            (info.valid & ZIP_STAT_SIZE) == 0 || info.size > 64U * 1024 * 1024)
+            continue;
+        zip_file_t *file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+        if (!file)
+            continue;
+        QByteArray content(static_cast<qsizetype>(info.size), '\0');
+        if (zip_fread(file, content.data(), info.size) == static_cast<zip_int64_t>(info.size))
+            files.append(content);
+        zip_fclose(file);
+    }
+    zip_discard(archive);
+    return files;
+}
+
 Outcome prepare(int year, const QString &folder, qint64 limit)
 {
     Outcome outcome;

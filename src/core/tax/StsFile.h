@@ -33,6 +33,8 @@ QList<QList<Sts::Document>> split(const QList<Sts::Document> &documents,
 QByteArray zip(const QString &name, const QByteArray &content);
 // The one file in a zip (its name in `name`); empty when the zip cannot be read.
 QByteArray unzip(const QByteArray &zip, QString *name = nullptr);
+// Every file in a zip, in order; nothing when the zip cannot be read.
+QList<QByteArray> unzipAll(const QByteArray &zip);
 
 struct Outcome
 {

@@ -1,0 +1,239 @@
+#include "core/tax/StsSending.h"
+
+#include "core/Clock.h"
+#include "core/Files.h"
+#include "core/tax/StsCertificate.h"
+#include "core/tax/StsFile.h"
+#include "core/tax/StsService.h"
+#include "core/tax/StsSettings.h"
+#include "core/tax/StudioData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <optional>
+
+namespace StsSending {
+
+namespace {
+
+std::optional<QString> encryptedPincode(QString *problem)
+{
+    const StsCertificate::Certificate certificate = StsCertificate::current();
+    const QString refused = StsCertificate::refusal(certificate, Clock::today());
+    if (!refused.isEmpty()) {
+        *problem = refused;
+        return std::nullopt;
+    }
+    const std::optional<QString> pincode =
+        StsCertificate::encrypt(certificate, StsSettings::credentials().pincode.trimmed());
+    if (!pincode)
+        *problem = QStringLiteral("Impossibile cifrare il pincode con il certificato del "
+                                  "Sistema TS");
+    return pincode;
+}
+
+QString stateText(int state)
+{
+    switch (state) {
+    case 0:
+    case 1:
+        return QStringLiteral("in elaborazione");
+    case 2:
+        return QStringLiteral("accolto");
+    case 3:
+        return QStringLiteral("accolto con errori");
+    case 5:
+    case 9:
+        return QStringLiteral("scartato");
+    default:
+        return QStringLiteral("stato %1 sconosciuto").arg(state);
+    }
+}
+
+QString receiptPath(int year, const QString &protocol, const QString &file)
+{
+    const QString folder =
+        file.isEmpty() ? StsFile::defaultFolder(year) : QFileInfo(file).absolutePath();
+    return QDir(folder).filePath(QStringLiteral("ricevuta_%1.pdf").arg(protocol));
+}
+
+bool keep(const QString &path, const QByteArray &content)
+{
+    if (!Files::makePrivateFolder(QFileInfo(path).absolutePath()))
+        return false;
+    QFile::remove(path);
+    QFile file(path);
+    const bool written = Files::createPrivate(path) && file.open(QIODevice::WriteOnly) &&
+                         file.write(content) == content.size() && file.flush();
+    file.close();
+    return written && Files::sync(path);
+}
+
+} // namespace
+
+QString refusal()
+{
+    if (!StsSettings::credentials().complete())
+        return QStringLiteral("Mancano le credenziali del Sistema TS (utente, password e "
+                              "pincode): inserirle in \"Dati fiscali dello studio\" (menu "
+                              "Fatture)");
+    const StsCertificate::Certificate certificate = StsCertificate::current();
+    return StsCertificate::refusal(certificate, Clock::today());
+}
+
+Result send(int year, qint64 limit)
+{
+    Result result;
+    const QString refused = refusal();
+    if (!refused.isEmpty()) {
+        result.problems << refused;
+        return result;
+    }
+    QString problem;
+    const std::optional<QString> pincode = encryptedPincode(&problem);
+    if (!pincode) {
+        result.problems << problem;
+        return result;
+    }
+    const StsFile::Outcome prepared = StsFile::prepare(year, QString(), limit);
+    result.refusals = prepared.refusals;
+    result.problems = prepared.problems;
+    if (!result.problems.isEmpty())
+        return result;
+    if (prepared.paths.isEmpty()) {
+        result.lines << QStringLiteral("Nessuna fattura del %1 da inviare").arg(year);
+        return result;
+    }
+    const QString owner = Studio::load().taxCode.trimmed().toUpper();
+    const Connection db;
+    for (const QString &path : prepared.paths) {
+        const StsService::Upload upload = StsService::upload(path, *pincode, owner);
+        if (!upload.problem.isEmpty()) {
+            result.problems << upload.problem;
+            return result;
+        }
+        if (!Sts::recordSent(db, year, path, upload.protocol)) {
+            result.problems << QStringLiteral("Il file %1 è stato accolto con protocollo %2, ma "
+                                              "non è stato possibile registrarlo: annotare il "
+                                              "protocollo")
+                                   .arg(QFileInfo(path).fileName(), upload.protocol);
+            return result;
+        }
+        result.lines
+            << QStringLiteral("%1: protocollo %2").arg(QFileInfo(path).fileName(), upload.protocol);
+    }
+    return result;
+}
+
+Result updateOutcomes(int year)
+{
+    Result result;
+    const QString refused = refusal();
+    if (!refused.isEmpty()) {
+        result.problems << refused;
+        return result;
+    }
+    QString problem;
+    const std::optional<QString> pincode = encryptedPincode(&problem);
+    if (!pincode) {
+        result.problems << problem;
+        return result;
+    }
+    const Connection db;
+    const std::optional<QList<Sts::Sending>> rows = Sts::sendings(db, year);
+    if (!rows) {
+        result.problems << QStringLiteral("Impossibile leggere gli invii dal database");
+        return result;
+    }
+    QStringList pending;
+    QHash<QString, QString> files;
+    for (const Sts::Sending &row : *rows) {
+        if (row.state == Sts::Sent && !pending.contains(row.protocol))
+            pending << row.protocol;
+        files.insert(row.protocol, row.file);
+    }
+    if (pending.isEmpty())
+        result.lines << QStringLiteral("Nessun invio del %1 in attesa di esito").arg(year);
+    for (const QString &protocol : pending) {
+        const StsService::Outcome outcome = StsService::outcome(protocol, *pincode);
+        if (!outcome.problem.isEmpty()) {
+            result.problems << QStringLiteral("Protocollo %1: %2").arg(protocol, outcome.problem);
+            continue;
+        }
+        result.lines << QStringLiteral("Protocollo %1: %2 (%3; inviati %4, accolti %5, con "
+                                       "segnalazioni %6, scartati %7)")
+                            .arg(protocol, stateText(outcome.state), outcome.description)
+                            .arg(outcome.sent)
+                            .arg(outcome.accepted)
+                            .arg(outcome.warnings)
+                            .arg(outcome.errors);
+        bool recorded = true;
+        if (outcome.state == 2) {
+            recorded = Sts::recordOutcome(db, protocol, Sts::Accepted, outcome.description);
+        } else if (outcome.state == 3) {
+            const StsService::Errors errors = StsService::errors(protocol, *pincode);
+            if (!errors.problem.isEmpty()) {
+                result.problems << QStringLiteral("Protocollo %1, dettaglio degli errori: %2")
+                                       .arg(protocol, errors.problem);
+                continue;
+            }
+            recorded = Sts::recordOutcome(db, protocol, Sts::Accepted, outcome.description,
+                                          errors.documents);
+        } else if (outcome.state == 5 || outcome.state == 9) {
+            recorded = Sts::recordOutcome(db, protocol, Sts::Rejected, outcome.description);
+        } else {
+            continue;
+        }
+        if (!recorded) {
+            result.problems
+                << QStringLiteral("Protocollo %1: impossibile registrare l'esito").arg(protocol);
+            continue;
+        }
+        const StsService::Receipt receipt = StsService::receipt(protocol, *pincode);
+        const QString path = receiptPath(year, protocol, files.value(protocol));
+        if (receipt.problem.isEmpty() && keep(path, receipt.pdf))
+            result.lines << QStringLiteral("Ricevuta: %1").arg(path);
+    }
+    return result;
+}
+
+Result saveReceipt(int year, const QString &protocol)
+{
+    Result result;
+    const QString refused = refusal();
+    if (!refused.isEmpty()) {
+        result.problems << refused;
+        return result;
+    }
+    QString problem;
+    const std::optional<QString> pincode = encryptedPincode(&problem);
+    if (!pincode) {
+        result.problems << problem;
+        return result;
+    }
+    QString file;
+    const Connection db;
+    if (const auto rows = Sts::sendings(db, year)) {
+        for (const Sts::Sending &row : *rows) {
+            if (row.protocol == protocol)
+                file = row.file;
+        }
+    }
+    const StsService::Receipt receipt = StsService::receipt(protocol, *pincode);
+    if (!receipt.problem.isEmpty()) {
+        result.problems << receipt.problem;
+        return result;
+    }
+    const QString path = receiptPath(year, protocol, file);
+    if (!keep(path, receipt.pdf)) {
+        result.problems << QStringLiteral("Impossibile scrivere la ricevuta %1").arg(path);
+        return result;
+    }
+    result.lines << path;
+    return result;
+}
+
+} // namespace StsSending

@@ -1,0 +1,354 @@
+#include "core/tax/StsSending.h"
+#include "cli/CommandLine.h"
+#include "core/Settings.h"
+#include "core/db/Database.h"
+#include "core/stores/Invoices.h"
+#include "core/tax/StsFile.h"
+#include "core/tax/StsRecords.h"
+#include "core/tax/StsSettings.h"
+#include "core/tax/StudioData.h"
+#include "support/Environment.h"
+#include "support/Fixtures.h"
+#include "support/StsStub.h"
+#include "support/TestMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString StudioTaxCode = QStringLiteral("BNCLCU70A01H501O");
+const QString ClientTaxCode = QStringLiteral("RSSMRA85T10A562S");
+const QString User = QStringLiteral("BNCLCU70A01H501O");
+const QString Password = QStringLiteral("Segreta!2027");
+const QString Pincode = QStringLiteral("1234567890");
+
+StudioData validStudio()
+{
+    StudioData data;
+    data.surname = QStringLiteral("Bianchi");
+    data.name = QStringLiteral("Luca");
+    data.vatNumber = QStringLiteral("01234567897");
+    data.taxCode = StudioTaxCode;
+    data.address = QStringLiteral("Via Appia Nuova 12");
+    data.postCode = QStringLiteral("00183");
+    data.town = QStringLiteral("Roma");
+    data.province = QStringLiteral("RM");
+    return data;
+}
+
+qint64 addInvoice(const QString &date, double fee)
+{
+    TestDb::exec("INSERT INTO Anagrafica (tipo_persona, cognome, nome, partita_iva, "
+                 "codice_fiscale) VALUES ('Fisica', 'Rossi', 'Mario', '', ?)",
+                 {ClientTaxCode});
+    Invoice invoice;
+    invoice.year = 2026;
+    invoice.visit = fee;
+    invoice.vaccines = 0;
+    const Amounts amounts = Invoices::privatePerson(fee, 22);
+    invoice.taxable = amounts.taxable;
+    invoice.enpav = amounts.enpav;
+    invoice.vat = amounts.vat;
+    invoice.total = amounts.total;
+    invoice.vatRate = 22;
+    invoice.date = date;
+    invoice.clientCode = TestDb::scalar("SELECT MAX(Codice_cliente) FROM Anagrafica").toString();
+    invoice.paymentType = QStringLiteral("Pos");
+    const Connection db;
+    return Invoices::store(db, invoice);
+}
+
+QStringList operations()
+{
+    const Connection db;
+    const auto plan = Sts::plan(db, 2026);
+    QStringList found;
+    for (const Sts::Document &document : plan->documents)
+        found << QStringLiteral("%1%2").arg(document.operation).arg(document.invoiceNumber);
+    return found;
+}
+
+QStringList states()
+{
+    const Connection db;
+    QStringList found;
+    const std::optional<QList<Sts::Row>> rows = Sts::rows(db, 2026);
+    if (!rows)
+        return {QStringLiteral("failed")};
+    for (const Sts::Row &row : *rows)
+        found << QStringLiteral("%1 %2").arg(row.invoiceNumber).arg(row.state);
+    return found;
+}
+
+QByteArray zipOf(const QString &name, const QByteArray &text)
+{
+    return StsFile::zip(name, text);
+}
+
+} // namespace
+
+// Sending to the Sistema Tessera Sanitaria against a private stub of its services: the
+// upload, the protocolli kept, each outcome, the error CSV, the receipt, and every failure
+// (refused login, no answer, a dropped connection, a refused file) marking nothing as sent.
+class StsSendingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_keys.isValid());
+        m_openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        QVERIFY2(!m_openssl.isEmpty(), "the openssl command is needed");
+        m_key = m_keys.filePath(QStringLiteral("chiave.pem"));
+        m_certificate = m_keys.filePath(QStringLiteral("certificato.pem"));
+        QProcess make;
+        make.start(m_openssl, {"req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", m_key,
+                               "-out", m_certificate, "-days", "3650", "-subj", "/CN=ProvaTS"});
+        QVERIFY(make.waitForFinished(60000));
+        QVERIFY(make.exitCode() == 0);
+    }
+    void init()
+    {
+        m_folder = std::make_unique<WorkFolder>();
+        m_day = std::make_unique<FixedDay>(QDate(2027, 2, 1));
+        Settings::useFile(m_folder->filePath(QStringLiteral("impostazioni.ini")));
+        QVERIFY(Studio::save(validStudio()));
+        QVERIFY(StsSettings::setCertificatePath(m_certificate));
+        QVERIFY(StsSettings::saveCredentials({User, Password, Pincode}));
+        m_stub = std::make_unique<StsStub>(User, Password,
+                                           [this](const QString &text) { return decrypt(text); });
+        QVERIFY(m_stub->start());
+        const auto settings = Settings::open();
+        settings->setValue("sts/indirizzo", m_stub->address());
+        settings->setValue("sts/attesa", 2);
+        QVERIFY(Settings::saveOwnerOnly(*settings));
+    }
+    void cleanup()
+    {
+        m_stub.reset();
+        Settings::useFile(QString());
+        m_day.reset();
+        m_folder.reset();
+    }
+
+    void sendsAndKeepsTheProtocol()
+    {
+        const qint64 first = addInvoice("01/02/26", 50);
+        const qint64 second = addInvoice("02/02/26", 60);
+        const StsSending::Result result = StsSending::send(2026);
+        QVERIFY2(result.problems.isEmpty(), qPrintable(result.problems.join('\n')));
+        QCOMPARE(m_stub->problems, QStringList());
+        QCOMPARE(m_stub->files.size(), 1);
+        QCOMPARE(m_stub->pincodes, QStringList{Pincode});
+        QCOMPARE(m_stub->owners, QStringList{StudioTaxCode});
+        QCOMPARE(result.lines.size(), 1);
+        QVERIFY(result.lines.first().endsWith("protocollo 27010112345000001"));
+        QCOMPARE(operations(), QStringList());
+        QCOMPARE(states(), (QStringList{QString("%1 inviata").arg(first),
+                                        QString("%1 inviata").arg(second)}));
+        // Nothing goes twice.
+        const StsSending::Result again = StsSending::send(2026);
+        QCOMPARE(again.lines, QStringList{"Nessuna fattura del 2026 da inviare"});
+        QCOMPARE(m_stub->files.size(), 1);
+        // The settings file is the owner's alone, and holds the password nowhere else.
+        QCOMPARE(QFile(Settings::open()->fileName()).permissions() & 0x0077,
+                 QFileDevice::Permissions());
+    }
+
+    void outcomeIsKept_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("withErrors");
+        QTest::addColumn<QStringList>("after"); // states, %1 first %2 second
+        QTest::addColumn<QStringList>("pending");
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("processing")
+            << 1 << false << QStringList{"%1 inviata", "%2 inviata"} << QStringList{} << false;
+        QTest::newRow("accepted") << 2 << false << QStringList{"%1 accolta", "%2 accolta"}
+                                  << QStringList{} << true;
+        QTest::newRow("accepted with errors")
+            << 3 << true
+            << QStringList{"%1 accolta",
+                           "%2 scartata: S011 IL CF DEL CITTADINO RISULTA FORMALMENTE ERRATO "
+                           "(da inviare)"}
+            << QStringList{"I%2"} << true;
+        QTest::newRow("rejected") << 5 << false
+                                  << QStringList{"%1 scartata: stato 5 (da inviare)",
+                                                 "%2 scartata: stato 5 (da inviare)"}
+                                  << QStringList{"I%1", "I%2"} << true;
+        QTest::newRow("rejected on arrival")
+            << 9 << false
+            << QStringList{"%1 scartata: stato 9 (da inviare)", "%2 scartata: stato 9 (da inviare)"}
+            << QStringList{"I%1", "I%2"} << true;
+    }
+    void outcomeIsKept()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, withErrors);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, pending);
+        QFETCH(bool, receipt);
+        const qint64 first = addInvoice("01/02/26", 50);
+        const qint64 second = addInvoice("02/02/26", 60);
+        QVERIFY(StsSending::send(2026).problems.isEmpty());
+        m_stub->state = state;
+        if (withErrors)
+            m_stub->errorsZip = zipOf(
+                "errori.csv",
+                "CF PROPRIETARIO;COD REGIONE;COD ASL;COD SSA;PARTITA IVA;DATA EMISSIONE;DOCUMENTO "
+                "FISCALE DISPOSITIVO;DOCUMENTO FISCALE NUMERO;TIPO SPESA;CODICE ERRORE;DESCRIZIONE "
+                "ERRORE\n;;;;01234567897;02/02/2026;1;" +
+                    QByteArray::number(second) +
+                    ";SV;S011;IL CF DEL CITTADINO RISULTA FORMALMENTE ERRATO\n");
+        const StsSending::Result result = StsSending::updateOutcomes(2026);
+        QVERIFY2(result.problems.isEmpty(), qPrintable(result.problems.join('\n')));
+        QStringList expected;
+        for (const QString &line : after)
+            expected << QString(line)
+                            .replace("%1", QString::number(first))
+                            .replace("%2", QString::number(second));
+        QCOMPARE(states(), expected);
+        QStringList expectedPending;
+        for (const QString &line : pending)
+            expectedPending << QString(line)
+                                   .replace("%1", QString::number(first))
+                                   .replace("%2", QString::number(second));
+        QCOMPARE(operations(), expectedPending);
+        const QString pdf =
+            QDir(StsFile::defaultFolder(2026)).filePath("ricevuta_27010112345000001.pdf");
+        QCOMPARE(QFile::exists(pdf), receipt);
+        // A rejected record goes again as new, once.
+        if (!pending.isEmpty()) {
+            QVERIFY(StsSending::send(2026).problems.isEmpty());
+            QCOMPARE(m_stub->files.size(), 2);
+            QCOMPARE(operations(), QStringList());
+        }
+    }
+
+    void failuresMarkNothingSent_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused login") << "password"
+                                       << "ha rifiutato l'accesso";
+        QTest::newRow("no answer") << "silent"
+                                   << "non ha risposto entro 2 secondi";
+        QTest::newRow("connection dropped") << "drop"
+                                            << "Impossibile comunicare con il Sistema TS";
+        QTest::newRow("file refused") << "code"
+                                      << "104 PINCODE ERRATO";
+        QTest::newRow("no credentials") << "credentials"
+                                        << "Mancano le credenziali";
+        QTest::newRow("expired certificate") << "expired"
+                                             << "è scaduto";
+        QTest::newRow("plain http elsewhere") << "http"
+                                              << "solo con https";
+    }
+    void failuresMarkNothingSent()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        const qint64 first = addInvoice("01/02/26", 50);
+        std::unique_ptr<FixedDay> later;
+        if (failure == "password")
+            QVERIFY(StsSettings::saveCredentials({User, "Sbagliata", Pincode}));
+        if (failure == "silent")
+            m_stub->mode = StsStub::Mode::Silent;
+        if (failure == "drop")
+            m_stub->mode = StsStub::Mode::Drop;
+        if (failure == "code")
+            m_stub->uploadCode = "104";
+        if (failure == "credentials") {
+            const auto settings = Settings::open();
+            settings->remove("sts/password");
+            QVERIFY(Settings::saveOwnerOnly(*settings));
+        }
+        if (failure == "expired")
+            later = std::make_unique<FixedDay>(QDate(2040, 1, 1));
+        if (failure == "http") {
+            const auto settings = Settings::open();
+            settings->setValue("sts/indirizzo", "http://example.org");
+            QVERIFY(Settings::saveOwnerOnly(*settings));
+        }
+        const StsSending::Result result = StsSending::send(2026);
+        QVERIFY2(result.problems.join('\n').contains(message),
+                 qPrintable(result.problems.join('\n')));
+        QVERIFY(!result.problems.join('\n').contains(Password));
+        QCOMPARE(operations(), QStringList{QString("I%1").arg(first)});
+        if (failure == "credentials" || failure == "expired" || failure == "http")
+            QCOMPARE(m_stub->paths, QStringList());
+        // Once the service answers again, the record goes.
+        later.reset();
+        m_stub->mode = StsStub::Mode::Answer;
+        m_stub->uploadCode = "000";
+        QVERIFY(StsSettings::saveCredentials({User, Password, Pincode}));
+        const auto settings = Settings::open();
+        settings->setValue("sts/indirizzo", m_stub->address());
+        QVERIFY(Settings::saveOwnerOnly(*settings));
+        QVERIFY(StsSending::send(2026).problems.isEmpty());
+        QCOMPARE(operations(), QStringList());
+    }
+
+    // The network gone after the first of two files: the first is kept as sent, the second
+    // goes at the next sending.
+    void networkGoneMidSending()
+    {
+        for (int i = 0; i < 8; ++i)
+            addInvoice("01/03/26", 10 + i);
+        m_stub->dropAfter = 1;
+        const StsSending::Result result = StsSending::send(2026, 1200);
+        QCOMPARE(result.lines.size(), 1);
+        QVERIFY(result.problems.join('\n').contains("Impossibile comunicare"));
+        const int left = static_cast<int>(operations().size());
+        QVERIFY(left > 0 && left < 8);
+        m_stub->dropAfter = -1;
+        QVERIFY(StsSending::send(2026, 1200).problems.isEmpty());
+        QCOMPARE(operations(), QStringList());
+        QCOMPARE(m_stub->problems, QStringList());
+    }
+
+    void commandLine()
+    {
+        addInvoice("01/02/26", 50);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts-invia", "2026"}).value_or(-1), 0);
+        QCOMPARE(m_stub->files.size(), 1);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts-esito", "2026"}).value_or(-1), 0);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts-invia"}).value_or(-1), 2);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts-esito", "x"}).value_or(-1), 2);
+        m_stub->mode = StsStub::Mode::Drop;
+        addInvoice("02/02/26", 50);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts-invia", "2026"}).value_or(-1), 1);
+    }
+
+private:
+    QString decrypt(const QString &base64) const
+    {
+        QProcess run;
+        run.start(m_openssl,
+                  {"pkeyutl", "-decrypt", "-inkey", m_key, "-pkeyopt", "rsa_padding_mode:pkcs1"});
+        run.write(QByteArray::fromBase64(base64.toLatin1()));
+        run.closeWriteChannel();
+        if (!run.waitForFinished(30000) || run.exitCode() != 0)
+            return QStringLiteral("<not decrypted>");
+        return QString::fromLatin1(run.readAllStandardOutput());
+    }
+
+    QTemporaryDir m_keys;
+    QString m_openssl;
+    QString m_key;
+    QString m_certificate;
+    std::unique_ptr<WorkFolder> m_folder;
+    std::unique_ptr<FixedDay> m_day;
+    std::unique_ptr<StsStub> m_stub;
+};
+
+ZAMPALOG_TEST(StsSendingTest)
+#include "StsSendingTest.moc"
