@@ -49,6 +49,8 @@ const char *controlOf(Studio::Field field)
 DatiFiscaliStudio::DatiFiscaliStudio()
     : Screen(QStringLiteral("DatiFiscaliStudio"), QStringLiteral("Dati fiscali dello studio"))
 {
+    // Typed data is saved here: closing with some not saved asks first.
+    askBeforeDroppingInput();
     const StudioData data = Studio::load();
     m_loadedRate = data.vatRate;
     Form::Builder form(this);
@@ -131,6 +133,7 @@ void DatiFiscaliStudio::save()
                                        "impostazioni"));
         return;
     }
+    inputSaved();
     Messages::confirmation(QStringLiteral("Aggiornamento effettuato"));
     close();
 }

@@ -1,8 +1,8 @@
 #include "invoicing/InvoiceEntry.h"
 
-#include "core/stores/Clients.h"
 #include "core/Clock.h"
 #include "core/Money.h"
+#include "core/stores/Clients.h"
 #include "core/tax/StudioData.h"
 #include "invoicing/VatRateLabel.h"
 #include "ui/Form.h"
@@ -21,6 +21,8 @@ InvoiceEntry::InvoiceEntry(const QString &name, Person person)
     : Screen(name, QStringLiteral("Inserimento Fattura")), m_person(person),
       m_year(Clock::currentYear()), m_rate(Studio::rateForNewInvoices())
 {
+    // Typed data is saved here: closing with some not saved asks first.
+    askBeforeDroppingInput();
     const bool legal = person == Person::Legal;
     Form::Builder form(this);
     form.section(
@@ -110,8 +112,10 @@ bool InvoiceEntry::findClient()
     if (failed)
         return false;
     if (!client) {
+        // The fees and names typed stay, for another search.
         Messages::notice(QStringLiteral("Nessun Cliente trovato"));
-        close();
+        m_surname->setFocus(Qt::OtherFocusReason);
+        m_surname->selectAll();
         return false;
     }
     m_clientCode = client->code;
@@ -209,6 +213,7 @@ void InvoiceEntry::save()
     if (Invoices::store(fresh, invoice) == 0)
         return;
     m_issued = true;
+    inputSaved();
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
     close();
 }

@@ -1,9 +1,10 @@
 #include "core/tax/ElectronicInvoice.h"
 
 #include "core/Clock.h"
+#include "core/Files.h"
+#include "core/Surname.h"
 #include "core/tax/FiscalCodes.h"
 #include "core/tax/InvoiceSchema.h"
-#include "core/Surname.h"
 
 #include <QDir>
 #include <QFile>
@@ -723,7 +724,11 @@ Outcome generate(qint64 number, int year, const QString &folder)
         return outcome;
 
     QDir target(folder);
-    if (!target.mkpath(QStringLiteral("."))) {
+    // The files carry names, tax codes and addresses: a folder made here, and the program's
+    // own, are the owner's alone; a folder of the user's keeps its mode.
+    const bool ours = !target.exists() || QFileInfo(folder).absoluteFilePath() ==
+                                              QFileInfo(defaultFolder()).absoluteFilePath();
+    if (ours ? !Files::makePrivateFolder(folder) : !target.mkpath(QStringLiteral("."))) {
         outcome.problems << QStringLiteral("Impossibile creare la cartella %1").arg(folder);
         return outcome;
     }
@@ -742,7 +747,8 @@ Outcome generate(qint64 number, int year, const QString &folder)
     const QString path = QFileInfo(target.filePath(fileName(progressive))).absoluteFilePath();
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
             file.write(document(*subject, studio, Studio::progressiveText(progressive))) < 0 ||
             !file.flush()) {
             outcome.problems << QStringLiteral("Impossibile scrivere il file %1: %2")
