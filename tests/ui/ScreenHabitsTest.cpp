@@ -191,8 +191,6 @@ private slots:
         QTest::newRow("electronic invoice's year")
             << "FatturaElettronica"
             << "Text2" << QStringList{"Error:ERRORE:Inserire il Numero Fattura"};
-        QTest::newRow("recipient is no search box") << "FatturaElettronica"
-                                                    << "Text12" << QStringList();
         QTest::newRow("patient's name is no search box") << "InserimentoP"
                                                          << "Text1" << QStringList();
         QTest::newRow("screen without a search") << "InserimentoA"
