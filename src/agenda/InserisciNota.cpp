@@ -18,6 +18,8 @@ using Validation::Beep;
 InserisciNota::InserisciNota()
     : Screen(QStringLiteral("InserisciNota"), QStringLiteral("Inserisci Nota del Giorno"))
 {
+    // Typed data is saved here: closing with some not saved asks first.
+    askBeforeDroppingInput();
     Form::Builder form(this);
     form.fields({
         {"Data Selezionata", "Text1"},
@@ -63,5 +65,6 @@ void InserisciNota::save()
     const Connection fresh;
     if (Notes::insert(fresh, {0, m_type->currentText(), *day, m_text->toPlainText()}) < 0)
         return;
+    inputSaved();
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
 }

@@ -21,6 +21,8 @@ using Form::Kind;
 InserimentoA::InserimentoA()
     : Screen(QStringLiteral("InserimentoA"), QStringLiteral("Inserimento Anagrafe"))
 {
+    // Typed data is saved here: closing with some not saved asks first.
+    askBeforeDroppingInput();
     Form::Builder form(this);
     form.section(QStringLiteral("Dati Anagrafici"),
                  {
@@ -140,5 +142,6 @@ void InserimentoA::save()
     const qint64 code = Clients::insert(fresh, client);
     if (code < 0)
         return;
+    inputSaved();
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
 }

@@ -9,6 +9,8 @@ ModificaA::ModificaA()
     : ClientPanel(QStringLiteral("ModificaA"), QStringLiteral("Modifica Soggetto"),
                   Detail::Editable)
 {
+    // Typed data is saved here: closing with some not saved asks first.
+    askBeforeDroppingInput();
     connect(m_form.button(QStringLiteral("Command4"), QStringLiteral("Modifica")),
             &QPushButton::clicked, this, &ModificaA::modify);
     connect(m_form.button(QStringLiteral("Command2"), QStringLiteral("Esci")),
@@ -35,5 +37,6 @@ void ModificaA::modify()
     case Outcome::Failed:
         return;
     }
+    inputSaved();
     Messages::confirmation(QStringLiteral("Aggiornamento effettuato"));
 }

@@ -1,5 +1,7 @@
 #include "core/DataFiles.h"
 
+#include "core/Files.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -61,7 +63,8 @@ bool enterUserWorkFolder(QString &reason)
 {
     const QString folder = userWorkFolder();
     const QString shown = QDir::toNativeSeparators(folder);
-    if (!QDir().mkpath(folder)) {
+    // The clinic's data lives there: the owner's alone.
+    if (!Files::makePrivateFolder(folder)) {
         reason = QStringLiteral("impossibile creare la cartella \"%1\"").arg(shown);
         return false;
     }

@@ -1,6 +1,8 @@
 #include "invoicing/CancellaSperS.h"
 
+#include "core/Surname.h"
 #include "core/db/Database.h"
+#include "core/stores/Clients.h"
 #include "core/stores/Invoices.h"
 #include "ui/Messages.h"
 
@@ -24,9 +26,30 @@ void CancellaSperS::cancel()
     const std::optional<qint64> number = typedNumber(m_number);
     if (!number)
         return;
-    // No look-up is needed first, and an invoice already cancelled stays cancelled.
+    // No look-up is needed first, and an invoice already cancelled stays cancelled; the user
+    // confirms which invoice goes, as it cannot come back.
     const Connection db;
     bool failed = false;
+    const std::optional<Invoice> invoice = Invoices::fetch(db, *number, m_year, &failed);
+    if (failed)
+        return;
+    if (!invoice) {
+        Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
+        focusNumber();
+        return;
+    }
+    const std::optional<Client> client = Clients::byCode(db, invoice->clientCode, &failed);
+    if (failed)
+        return;
+    QString question =
+        QStringLiteral("Annullare la fattura N° %1 del %2").arg(*number).arg(invoice->date);
+    if (client)
+        question += QStringLiteral(" di %1 %2")
+                        .arg(Surname::fromStorage(client->surname), client->firstName);
+    if (!Messages::ask(question + QStringLiteral("? L'operazione non si può disfare."))) {
+        focusNumber();
+        return;
+    }
     const bool found = Invoices::cancel(db, *number, m_year, &failed);
     if (failed)
         return;
@@ -36,4 +59,7 @@ void CancellaSperS::cancel()
         return;
     }
     Messages::confirmation(QStringLiteral("Annullo Effettuato"));
+    // The boxes show the invoice as it is now, cancelled.
+    if (const std::optional<Invoice> now = Invoices::fetch(db, *number, m_year, &failed))
+        showWithClient(db, *now, false);
 }

@@ -87,6 +87,8 @@ int nextProgressive(const StudioData &data)
 DatiFiscaliStudio::DatiFiscaliStudio()
     : Screen(QStringLiteral("DatiFiscaliStudio"), QStringLiteral("Dati fiscali dello studio"))
 {
+    // Typed data is saved here: closing with some not saved asks first.
+    askBeforeDroppingInput();
     const StudioData data = Studio::load();
     m_loadedRate = data.vatRate;
     Form::Builder form(this);
@@ -218,6 +220,7 @@ void DatiFiscaliStudio::save()
                                        "impostazioni"));
         return;
     }
+    inputSaved();
     Messages::confirmation(QStringLiteral("Aggiornamento effettuato"));
     close();
 }

@@ -99,7 +99,13 @@ void InvoiceByNumber::lookUp()
         focusNumber();
         return;
     }
-    showInvoice(*invoice);
+    showWithClient(db, *invoice, true);
+}
+
+void InvoiceByNumber::showWithClient(const Connection &db, const Invoice &invoice,
+                                     bool reportMissingClient)
+{
+    showInvoice(invoice);
 
     // The client's boxes never show another invoice's client beside this invoice.
     const auto setClient = [this](const QString &surname, const QString &firstName,
@@ -109,7 +115,7 @@ void InvoiceByNumber::lookUp()
         control<QLineEdit>(QStringLiteral("Text20"))->setText(code);
     };
     bool clientFailed = false;
-    const std::optional<Client> client = Clients::byCode(db, invoice->clientCode, &clientFailed);
+    const std::optional<Client> client = Clients::byCode(db, invoice.clientCode, &clientFailed);
     if (clientFailed)
         return;
     if (client) {
@@ -117,6 +123,8 @@ void InvoiceByNumber::lookUp()
         return;
     }
     setClient(QString(), QString(), QString());
+    if (!reportMissingClient)
+        return;
     Messages::notice(QStringLiteral("Nessuna Soggetto Trovato"));
     focusNumber();
 }

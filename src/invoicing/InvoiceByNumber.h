@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class Connection;
 class QLineEdit;
 struct Invoice;
 
@@ -27,6 +28,9 @@ protected:
     // Finds the invoice of the reference year with the typed number and shows it and its client.
     void lookUp();
     void focusNumber();
+    // Shows the invoice and its client; a client missing from the register is reported when
+    // asked for.
+    void showWithClient(const Connection &db, const Invoice &invoice, bool reportMissingClient);
 
     Form::Builder m_form;
     // The calendar year when the screen opened: the year of the numbering it reaches.

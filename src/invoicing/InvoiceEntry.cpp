@@ -26,6 +26,8 @@ InvoiceEntry::InvoiceEntry(const QString &name, Person person)
       m_year(Clock::currentYear()), m_rate(Studio::rateForNewInvoices()),
       m_regime(Studio::regimeForNewInvoices()), m_stampCharged(Studio::stampChargedForNewInvoices())
 {
+    // Typed data is saved here: closing with some not saved asks first.
+    askBeforeDroppingInput();
     const bool legal = person == Person::Legal;
     Form::Builder form(this);
     form.section(
@@ -137,8 +139,10 @@ bool InvoiceEntry::findClient()
     if (failed)
         return false;
     if (!client) {
+        // The fees and names typed stay, for another search.
         Messages::notice(QStringLiteral("Nessun Cliente trovato"));
-        close();
+        m_surname->setFocus(Qt::OtherFocusReason);
+        m_surname->selectAll();
         return false;
     }
     m_clientCode = client->code;
@@ -278,6 +282,7 @@ void InvoiceEntry::save()
     if (number == 0)
         return;
     m_issued = true;
+    inputSaved();
     Messages::confirmation(
         QStringLiteral("Inserimento effettuato: fattura N° %1/%2").arg(number).arg(invoice.year));
     close();

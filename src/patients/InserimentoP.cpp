@@ -21,6 +21,8 @@ using Form::Kind;
 InserimentoP::InserimentoP()
     : Screen(QStringLiteral("InserimentoP"), QStringLiteral("Inserimento Paziente"))
 {
+    // Typed data is saved here: closing with some not saved asks first.
+    askBeforeDroppingInput();
     Form::Builder form(this);
     form.section(QStringLiteral("Dati Anagrafici Paziente"),
                  {
@@ -115,5 +117,6 @@ void InserimentoP::save()
     const qint64 code = Patients::insert(fresh, patient);
     if (code < 0)
         return;
+    inputSaved();
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
 }

@@ -18,6 +18,8 @@ ModificaP::ModificaP()
                     },
                     Boxes::Editable)
 {
+    // Typed data is saved here: closing with some not saved asks first.
+    askBeforeDroppingInput();
     connect(m_form.button(QStringLiteral("Command4"), QStringLiteral("Modifica")),
             &QPushButton::clicked, this, &ModificaP::modify);
     connect(m_form.button(QStringLiteral("Command3"), QStringLiteral("Esci")),
@@ -57,6 +59,7 @@ void ModificaP::modify()
     Sections::readRow(this, patient, patientBoxes());
     switch (Patients::update(m_db, patient)) {
     case Outcome::Done:
+        inputSaved();
         Messages::confirmation(QStringLiteral("Aggiornamento effettuato"));
         break;
     case Outcome::Missing:

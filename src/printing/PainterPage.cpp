@@ -1,10 +1,10 @@
 #include "printing/PainterPage.h"
 
+#include "core/Files.h"
 #include "printing/Printing.h"
 #include "ui/MessageOffer.h"
 #include "ui/Messages.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -12,7 +12,6 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QUrl>
 #include <utility>
 
 std::unique_ptr<PainterPage> PainterPage::forPrinter(const QPrinterInfo &info,
@@ -62,8 +61,13 @@ bool PainterPage::start()
     if (m_started)
         return !m_failed;
     m_started = true;
-    if (m_toFile)
-        QDir().mkpath(QFileInfo(m_printer->outputFileName()).absolutePath());
+    if (m_toFile) {
+        // A printed page carries names and addresses: the owner alone reads it, as the
+        // database.
+        const QString file = m_printer->outputFileName();
+        Files::makePrivateFolder(QFileInfo(file).absolutePath());
+        Files::createPrivate(file);
+    }
     m_failed = !m_painter.begin(m_printer.get());
     if (!m_failed) {
         m_painter.setRenderHint(QPainter::TextAntialiasing);
@@ -121,8 +125,9 @@ bool PainterPage::finish()
         return false;
     }
     if (m_toFile) {
-        const QUrl file = QUrl::fromLocalFile(m_printer->outputFileName());
-        Messages::offer(fileWritten(m_where), [file] { QDesktopServices::openUrl(file); });
+        const QString file = m_printer->outputFileName();
+        Files::tighten(file);
+        Messages::offer(fileWritten(m_where), [file] { Messages::openFile(file); });
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "records/InserimentoF.h"
 
+#include "core/Money.h"
 #include "core/stores/Clients.h"
 #include "core/stores/DrugSales.h"
 #include "records/BoldHeading.h"
@@ -17,6 +18,8 @@ using Validation::Beep;
 InserimentoF::InserimentoF()
     : Screen(QStringLiteral("InserimentoF"), QStringLiteral("Inserimento Farmaci"))
 {
+    // Typed data is saved here: closing with some not saved asks first.
+    askBeforeDroppingInput();
     Form::Builder form(this);
     form.add(boldHeading(QStringLiteral("Farmaci")));
     form.fields({
@@ -83,6 +86,26 @@ void InserimentoF::save()
         Messages::beep();
         return;
     }
+    // Quantity and price are numbers, kept as typed.
+    const struct
+    {
+        QLineEdit *box;
+        QString message;
+    } numbers[] = {
+        {m_quantity, QStringLiteral("Quantità Venduta non valida: scrivere un numero, per "
+                                    "esempio 2")},
+        {control<QLineEdit>(QStringLiteral("Text4")),
+         QStringLiteral("Prezzo non valido: scrivere un numero, per esempio 12,50")},
+    };
+    for (const auto &number : numbers) {
+        if (!Validation::isBlank(number.box->text()) && !Money::parse(number.box->text())) {
+            Messages::error(number.message);
+            number.box->setFocus(Qt::OtherFocusReason);
+            number.box->selectAll();
+            Messages::beep();
+            return;
+        }
+    }
 
     const DrugSale sale{m_drugName->text(), m_quantity->text(),
                         control<QLineEdit>(QStringLiteral("Text3"))->text(),
@@ -90,5 +113,6 @@ void InserimentoF::save()
     const Connection fresh;
     if (DrugSales::insert(fresh, sale) < 0)
         return;
+    inputSaved();
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
 }

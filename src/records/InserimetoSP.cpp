@@ -42,6 +42,8 @@ const QList<Sections::BoxField<RecordCard>> cardBoxes = {
 InserimetoSP::InserimetoSP()
     : Screen(QStringLiteral("InserimetoSP"), QStringLiteral("SchedaPaziente"))
 {
+    // Typed data is saved here: closing with some not saved asks first.
+    askBeforeDroppingInput();
     // Without minimise and maximise buttons; the border lets the window grow, and the
     // examination boxes with it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -191,5 +193,6 @@ void InserimetoSP::save()
     if (RecordCards::insert(fresh, card) < 0)
         return;
     SurnameBox::showTyped(m_surname);
+    inputSaved();
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
 }

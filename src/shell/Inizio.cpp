@@ -2,10 +2,12 @@
 
 #include "shell/ScreenCatalog.h"
 #include "shell/Screens.h"
+#include "ui/Screen.h"
 #include "ui/Twips.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -142,6 +144,16 @@ Inizio::Inizio(QWidget *parent) : QMainWindow(parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void Inizio::closeEvent(QCloseEvent *event)
+{
+    // No screen stays open without the menu that opened it.
+    if (!Screen::closeAll(true)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
 void Inizio::buildMenus()
 {
     for (const Menu &menu : menus()) {
@@ -153,6 +165,8 @@ void Inizio::buildMenus()
             action->setObjectName(QString::fromLatin1(command.name));
             if (qstrcmp(command.name, "MnuEsci") == 0) {
                 connect(action, &QAction::triggered, qApp, [] {
+                    if (!Screen::closeAll(true))
+                        return;
                     QApplication::closeAllWindows();
                     QApplication::quit();
                 });

@@ -11,6 +11,10 @@ class Inizio : public QMainWindow
 public:
     explicit Inizio(QWidget *parent = nullptr);
 
+protected:
+    // Closing the main window closes every screen, asking once when one holds unsaved data.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildMenus();
     void buildPanel();

@@ -9,4 +9,7 @@ namespace Messages {
 // without waiting: `accepted` runs if the user says Yes. With a sink set, the sink receives it
 // as a notice and nothing is accepted.
 void offer(const QString &text, std::function<void()> accepted);
+// Opens the file with the desktop's program for its type; when there is none, says so in an
+// "ERRORE" box with the file's path. False when it could not be opened.
+bool openFile(const QString &path);
 } // namespace Messages

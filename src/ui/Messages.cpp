@@ -3,8 +3,12 @@
 #include "core/db/Failures.h"
 #include "ui/MessageOffer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QSqlError>
+#include <QUrl>
 
 namespace {
 
@@ -54,6 +58,25 @@ void confirmation(const QString &text)
     deliver({Message::Confirmation, QStringLiteral("CONFERMA"), text, QMessageBox::NoIcon});
 }
 
+bool ask(const QString &text)
+{
+    bool yes = false;
+    const Message message{Message::Confirmation, QStringLiteral("CONFERMA"), text,
+                          QMessageBox::Question, &yes};
+    if (sink()) {
+        sink()(message);
+        return yes;
+    }
+    QMessageBox box(message.icon, message.title, message.text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sì"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("No"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.exec();
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
 void notice(const QString &text, const QString &title)
 {
     deliver({Message::Notice, title, text, QMessageBox::NoIcon});
@@ -75,6 +98,17 @@ void offer(const QString &text, std::function<void()> accepted)
             accepted();
     });
     box->open();
+}
+
+bool openFile(const QString &path)
+{
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    error(QStringLiteral("Impossibile aprire il file \"%1\": nessun programma installato per "
+                         "aprire questo tipo di file. Il file è stato salvato e si può aprire "
+                         "a mano.")
+              .arg(QDir::toNativeSeparators(path)));
+    return false;
 }
 
 void beep()

@@ -13,6 +13,9 @@ struct Message
     QString title;
     QString text;
     QMessageBox::Icon icon;
+    // Set for a question only: the answer, true for "Sì". It holds the default answer when the
+    // question arrives; a sink (a test) may change it.
+    bool *answer = nullptr;
 };
 
 // Every message box and beep of the program goes through here, so that tests can record them.
@@ -23,6 +26,9 @@ void setSink(std::function<void(const Message &)> sink);
 void error(const QString &text);
 // No icon, title "CONFERMA".
 void confirmation(const QString &text);
+// A question with "Sì" and "No", title "CONFERMA", question icon, "No" by default: true when
+// the user says "Sì". A sink receives it as a confirmation whose answer it may give.
+bool ask(const QString &text);
 // No icon, the program's title unless another is given.
 void notice(const QString &text, const QString &title = QStringLiteral("Zampalog"));
 void beep();

@@ -1,21 +1,77 @@
 #include "ui/Screen.h"
 
+#include "ui/Messages.h"
 #include "ui/ResultList.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
 
 namespace {
+
+// Set on a list or a check box the user changed since the screen's data was last saved.
+const char *const ChangedByUser = "zampalogChangedByUser";
+
+// While set, screens close without asking (the program ends, or a question was already asked).
+bool closingWithoutQuestions = false;
+
+// The most a multi-line box holds: an Access memo's limit, which the import keeps too.
+constexpr int MultiLineLimit = 65535;
+
+void reportCutText()
+{
+    Messages::notice(QStringLiteral("Il testo supera i 65.535 caratteri che la casella può "
+                                    "contenere: la parte in più non è stata inserita."));
+}
+
+// A paste into a multi-line box takes what the box can still hold, never more, so that a huge
+// paste cannot hold the program while the box lays out its lines.
+void pasteWithinLimit(QPlainTextEdit *multi)
+{
+    QString text = QGuiApplication::clipboard()->text();
+    QTextCursor cursor = multi->textCursor();
+    const int kept = multi->document()->characterCount() - 1 -
+                     int(cursor.selectionEnd() - cursor.selectionStart());
+    const int room = std::max(0, MultiLineLimit - kept);
+    const bool cut = text.size() > room;
+    if (cut)
+        text.truncate(room);
+    cursor.insertText(text);
+    multi->setTextCursor(cursor);
+    multi->ensureCursorVisible();
+    if (cut)
+        reportCutText();
+}
+
+// Whatever way text came in (a drop, the context menu), a box never keeps more than it can.
+void cutToLimit(QPlainTextEdit *multi)
+{
+    QTextDocument *document = multi->document();
+    if (multi->isReadOnly() || document->characterCount() - 1 <= MultiLineLimit)
+        return;
+    QTextCursor cursor(document);
+    cursor.setPosition(MultiLineLimit);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    reportCutText();
+}
 
 // The Tab stop a box had before it became read-only.
 const char *const EditablePolicy = "zampalogEditablePolicy";
@@ -77,13 +133,27 @@ QList<QWidget *> tabOrder(const QWidget *screen)
 }
 
 // The button that Enter in a search box presses: the first whose caption starts with
-// "Ricerca", or "Dettaglio Soggetto" (the look-up of a client).
+// "Ricerca" or "Cerca", "Dettaglio Soggetto" (the look-up of a client) or "Lista Note".
 QPushButton *searchButton(const QWidget *screen)
 {
     for (QWidget *widget : tabOrder(screen)) {
         auto *button = qobject_cast<QPushButton *>(widget);
         if (button && (button->text().startsWith(QLatin1String("Ricerca")) ||
-                       button->text() == QLatin1String("Dettaglio Soggetto")))
+                       button->text().startsWith(QLatin1String("Cerca")) ||
+                       button->text() == QLatin1String("Dettaglio Soggetto") ||
+                       button->text() == QLatin1String("Lista Note")))
+            return button;
+    }
+    return nullptr;
+}
+
+// The button that opens the row chosen in a list: the first whose caption starts with
+// "Dettaglio" and that is not the search button.
+QPushButton *detailButton(const QWidget *screen)
+{
+    const QPushButton *search = searchButton(screen);
+    for (QPushButton *button : screen->findChildren<QPushButton *>()) {
+        if (button != search && button->text().startsWith(QLatin1String("Dettaglio")))
             return button;
     }
     return nullptr;
@@ -123,11 +193,22 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (auto *list = qobject_cast<ResultList *>(watched)) {
+            // Enter on a row does what a double click does.
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+                !list->currentIndex().isValid())
+                return false;
+            return openDetail();
+        }
         if (watched == m_screen) {
             if (event->type() == QEvent::Show && !m_prepared) {
                 m_prepared = true;
                 prepareBoxes();
                 growToContents();
+                placeBelowTheMenu();
                 selectFirstBox();
             } else if (event->type() == QEvent::KeyPress) {
                 return keyPressed(static_cast<QKeyEvent *>(event));
@@ -135,6 +216,12 @@ public:
             return false;
         }
         auto *box = qobject_cast<QWidget *>(watched);
+        if (auto *multi = qobject_cast<QPlainTextEdit *>(watched);
+            multi && event->type() == QEvent::KeyPress && !multi->isReadOnly() &&
+            static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+            pasteWithinLimit(multi);
+            return true;
+        }
         if (box && event->type() == QEvent::ReadOnlyChange) {
             showEditable(box);
         } else if (box && event->type() == QEvent::FocusIn) {
@@ -166,6 +253,27 @@ private:
         for (QPlainTextEdit *multi : m_screen->findChildren<QPlainTextEdit *>()) {
             multi->installEventFilter(this);
             showEditable(multi);
+            connect(multi, &QPlainTextEdit::textChanged, multi, [multi] { cutToLimit(multi); });
+        }
+        // A double click on a row, or Enter, does what the screen's detail button does.
+        for (ResultList *list : m_screen->findChildren<ResultList *>()) {
+            list->installEventFilter(this);
+            connect(list, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &row) {
+                if (row.isValid())
+                    openDetail();
+            });
+        }
+        // A line box tells by itself whether the user changed it (QLineEdit::isModified), and a
+        // multi-line box's document whether it changed since it was last set; a list or a
+        // check box changed by the user is marked.
+        for (QComboBox *combo : m_screen->findChildren<QComboBox *>()) {
+            connect(combo, &QComboBox::activated, combo,
+                    [combo] { combo->setProperty(ChangedByUser, true); });
+        }
+        for (QAbstractButton *check : m_screen->findChildren<QAbstractButton *>()) {
+            if (check->isCheckable())
+                connect(check, &QAbstractButton::clicked, check,
+                        [check] { check->setProperty(ChangedByUser, true); });
         }
     }
 
@@ -189,6 +297,48 @@ private:
             m_screen->resize(wanted);
     }
 
+    // Below the main window's menu bar, each screen a step lower and to the right of the one
+    // opened before it, within the desktop's available area: a screen never covers the menu.
+    void placeBelowTheMenu()
+    {
+        const QMainWindow *main = nullptr;
+        int shown = 0;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window == m_screen)
+                continue;
+            if (auto *candidate = qobject_cast<QMainWindow *>(window); candidate && !main)
+                main = candidate;
+            else if (qobject_cast<Screen *>(window))
+                ++shown;
+        }
+        if (!main)
+            return;
+        const QScreen *desktop = main->screen();
+        if (!desktop)
+            return;
+        const QRect area = desktop->availableGeometry();
+        const QWidget *bar = main->menuWidget();
+        const int below = bar && bar->isVisible() ? bar->mapToGlobal(QPoint(0, bar->height())).y()
+                                                  : main->geometry().top();
+        // The frame around a window's contents, as the main window has it.
+        const int titleBar = std::max(0, main->geometry().top() - main->frameGeometry().top());
+        const int border = std::max(0, main->geometry().left() - main->frameGeometry().left());
+        const int step = m_screen->fontMetrics().height() + 8;
+        const int steps = shown % 8;
+        QPoint corner(main->frameGeometry().left() + steps * step, below + steps * step);
+        // Within the area: as tall and wide as fits below the menu.
+        const QSize room(area.right() + 1 - area.left() - 2 * border,
+                         area.bottom() + 1 - below - titleBar - border);
+        if (room.isValid() && !m_screen->size().boundedTo(room).isEmpty())
+            m_screen->resize(m_screen->size().boundedTo(room));
+        const QSize frame = m_screen->size() + QSize(2 * border, titleBar + border);
+        corner.setX(std::clamp(corner.x(), area.left(),
+                               std::max(area.left(), area.right() + 1 - frame.width())));
+        corner.setY(
+            std::clamp(corner.y(), below, std::max(below, area.bottom() + 1 - frame.height())));
+        m_screen->move(corner);
+    }
+
     // The first box has the focus with its text selected, so that typing replaces it.
     void selectFirstBox()
     {
@@ -207,6 +357,15 @@ private:
         first->setFocus(Qt::OtherFocusReason);
         if (!isReadOnly(first))
             selectText(first);
+    }
+
+    bool openDetail()
+    {
+        QPushButton *detail = detailButton(m_screen);
+        if (!detail || !detail->isEnabled() || !detail->isVisible())
+            return false;
+        detail->click();
+        return true;
     }
 
     bool keyPressed(QKeyEvent *event)
@@ -241,6 +400,79 @@ private:
 };
 
 } // namespace
+
+bool Screen::hasUnsavedInput() const
+{
+    if (!m_asks)
+        return false;
+    // What was typed to find a row, in a search frame, is no data to save.
+    QList<QLineEdit *> criteria;
+    if (const QPushButton *search = searchButton(this)) {
+        for (const QWidget *parent = search->parentWidget(); parent && parent != this;
+             parent = parent->parentWidget()) {
+            if (qobject_cast<const QGroupBox *>(parent)) {
+                criteria = searchBoxes(this, search);
+                break;
+            }
+        }
+    }
+    for (QLineEdit *line : findChildren<QLineEdit *>()) {
+        if (line->isModified() && !line->isReadOnly() && !criteria.contains(line))
+            return true;
+    }
+    for (const QPlainTextEdit *multi : findChildren<QPlainTextEdit *>()) {
+        if (multi->document()->isModified() && !multi->isReadOnly())
+            return true;
+    }
+    for (const QWidget *widget : findChildren<QWidget *>()) {
+        if (widget->property(ChangedByUser).toBool())
+            return true;
+    }
+    return false;
+}
+
+void Screen::inputSaved()
+{
+    for (QLineEdit *line : findChildren<QLineEdit *>())
+        line->setModified(false);
+    for (QPlainTextEdit *multi : findChildren<QPlainTextEdit *>())
+        multi->document()->setModified(false);
+    for (QWidget *widget : findChildren<QWidget *>())
+        widget->setProperty(ChangedByUser, QVariant());
+}
+
+void Screen::closeEvent(QCloseEvent *event)
+{
+    if (!closingWithoutQuestions && hasUnsavedInput() &&
+        !Messages::ask(QStringLiteral("Uscire senza salvare?"))) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool Screen::closeAll(bool ask)
+{
+    QList<QPointer<Screen>> screens;
+    bool unsaved = false;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *screen = qobject_cast<Screen *>(window); screen && screen->isVisible()) {
+            screens << screen;
+            unsaved = unsaved || screen->hasUnsavedInput();
+        }
+    }
+    if (ask && unsaved && !Messages::ask(QStringLiteral("Uscire senza salvare?")))
+        return false;
+    const bool before = closingWithoutQuestions;
+    closingWithoutQuestions = true;
+    bool closed = true;
+    for (const QPointer<Screen> &screen : std::as_const(screens)) {
+        if (screen)
+            closed = screen->close() && closed;
+    }
+    closingWithoutQuestions = before;
+    return closed;
+}
 
 Screen::Screen(const QString &name, const QString &title) : QWidget(nullptr)
 {

@@ -26,6 +26,15 @@ const QStringList invoiceBoxes = {"Text1",  "Text2",  "Text3",  "Text4", "Text13
                                   "Text10", "Text12", "Text14", "Text6", "Text5",
                                   "Text9",  "Text8",  "Text15", "Text11"};
 
+// The question before a cancellation, as the log summarises it.
+QString voidQuestion(const QString &invoice)
+{
+    return "Confirmation:CONFERMA:Annullare la fattura " + invoice +
+           "? L'operazione non si può disfare.";
+}
+
+const QString Voided = "Confirmation:CONFERMA:Annullo Effettuato";
+
 } // namespace
 
 class InvoiceByNumberTest : public QObject
@@ -162,9 +171,12 @@ private slots:
 
         // The same number in this year's numbering is this year's invoice.
         Fixtures::invoice({.year = 2026, .number = 5, .total = 50, .date = "02/01/26"});
+        if (button == "Command1")
+            log.answer(true);
         Ui::click(screen, button);
         if (button == "Command1") {
-            QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Annullo Effettuato"});
+            QCOMPARE(log.takeSummary(),
+                     (QStringList{voidQuestion("N° 5 del 02/01/26 di Rossi Anna"), Voided}));
             QCOMPARE(Fixtures::invoiceState(2026, 5), QString("Annullata"));
             QCOMPARE(Fixtures::invoiceState(2025, 5), QString("Attiva"));
         } else {
@@ -187,36 +199,53 @@ private slots:
         }
         FixedDay newYear(QDate(2027, 1, 1));
         Ui::setText(screen, "Text7", "1");
+        log.answer(true);
         Ui::click(screen, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Annullo Effettuato"});
+        // Its client is not in the register: the question names the invoice alone.
+        QCOMPARE(log.takeSummary(), (QStringList{voidQuestion("N° 1 del 07/04/26"), Voided}));
         QCOMPARE(Fixtures::invoiceState(2026, 1), QString("Annullata"));
         QCOMPARE(Fixtures::invoiceState(2027, 1), QString("Attiva"));
     }
 
-    void cancelsWithoutALookUpAndAgain()
+    void cancelsOnlyAfterTheQuestionAndShowsTheNewState()
     {
         WorkFolder folder;
         FixedDay day(QDate(2026, 4, 7));
         MessageLog log;
-        Fixtures::client("Rossi", "Anna");
+        Fixtures::client("D_Angelo", "Anna");
         Fixtures::invoice({.number = 1, .total = 122});
-        Fixtures::invoice({.number = 2, .total = 50});
+        Fixtures::invoice({.number = 2, .total = 50, .date = "06/04/26"});
         TestDb::exec("INSERT INTO Numerazione (anno_riferimento, numero_fattura) VALUES (2026, 2)");
-        QWidget *screen = Ui::open("CancellaSperS");
+        QWidget *screen = openActive("CancellaSperS");
         Ui::setText(screen, "Text7", "2");
         Ui::click(screen, "Command3");
         QCOMPARE(Ui::text(screen, "Text15"), QString("Attiva"));
+        const QString question = voidQuestion("N° 2 del 06/04/26 di D'Angelo Anna");
 
+        // "No", as the question's default: nothing changes.
         Ui::click(screen, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Annullo Effettuato"});
+        QCOMPARE(log.takeSummary(), QStringList{question});
+        QCOMPARE(Fixtures::invoiceState(2026, 2), QString("Attiva"));
+        QCOMPARE(Ui::text(screen, "Text15"), QString("Attiva"));
+        QCOMPARE(focused(), screen->findChild<QWidget *>("Text7"));
+        log.answer(false);
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{question});
+        QCOMPARE(Fixtures::invoiceState(2026, 2), QString("Attiva"));
+
+        log.answer(true);
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), (QStringList{question, Voided}));
         QCOMPARE(Fixtures::invoiceState(2026, 2), QString("Annullata"));
         QCOMPARE(Fixtures::invoiceState(2026, 1), QString("Attiva"));
-        QCOMPARE(Ui::text(screen, "Text15"), QString("Attiva")); // not read again
+        QCOMPARE(Ui::text(screen, "Text15"), QString("Annullata"));
+        QCOMPARE(Ui::text(screen, "Text18"), QString("D_Angelo"));
         QVERIFY(screen->isVisible());
 
-        // Already cancelled: confirmed again, still cancelled, number and counter untouched.
+        // Already cancelled: asked and confirmed again, number and counter untouched.
+        log.answer(true);
         Ui::click(screen, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Annullo Effettuato"});
+        QCOMPARE(log.takeSummary(), (QStringList{question, Voided}));
         QCOMPARE(Fixtures::invoiceState(2026, 2), QString("Annullata"));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture WHERE anno_riferimento = 2026 AND "
                                 "numerofattura = 2")
@@ -224,14 +253,15 @@ private slots:
                  1);
         QCOMPARE(TestDb::scalar("SELECT numero_fattura FROM Numerazione").toInt(), 2);
 
-        Ui::click(screen, "Command3");
-        QCOMPARE(Ui::text(screen, "Text15"), QString("Annullata"));
-
-        // Without any look-up, another number typed straight away.
+        // Without any look-up, another number typed straight away: its boxes show it after.
         Ui::setText(screen, "Text7", "1");
+        log.answer(true);
         Ui::click(screen, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Annullo Effettuato"});
+        QCOMPARE(log.takeSummary(),
+                 (QStringList{voidQuestion("N° 1 del 07/04/26 di D'Angelo Anna"), Voided}));
         QCOMPARE(Fixtures::invoiceState(2026, 1), QString("Annullata"));
+        QCOMPARE(Ui::text(screen, "Text15"), QString("Annullata"));
+        QCOMPARE(Ui::text(screen, "Text11"), QString("122"));
     }
 
     void numberMustBeAWholeNumber_data()

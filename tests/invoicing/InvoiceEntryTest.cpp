@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(Ui::text(entry, "Text11"), QString());
     }
 
-    void unknownClientClosesTheScreen_data()
+    void unknownClientKeepsTheScreenAndWhatWasTyped_data()
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("surname");
@@ -252,7 +252,7 @@ private slots:
                                                        << ""
                                                        << "";
     }
-    void unknownClientClosesTheScreen()
+    void unknownClientKeepsTheScreenAndWhatWasTyped()
     {
         QFETCH(QString, screen);
         QFETCH(QString, surname);
@@ -260,14 +260,32 @@ private slots:
         WorkFolder folder;
         MessageLog log;
         Fixtures::client("Bianchi", "Anna");
-        QPointer<QWidget> entry = Ui::open(screen);
+        QPointer<QWidget> entry = openActive(screen);
+        Ui::setText(entry, "Text1", "80");
+        Ui::setText(entry, "Text3", "150,50");
         Ui::setText(entry, "Text7", surname);
         if (screen == "InserimentoS")
             Ui::setText(entry, "Text8", name);
         Ui::click(entry, "Command3");
         QCOMPARE(log.takeSummary(), QStringList{"Notice:Zampalog:Nessun Cliente trovato"});
-        QVERIFY(isClosed(entry));
+        QVERIFY(!isClosed(entry));
+        QCOMPARE(focused(), entry->findChild<QWidget *>("Text7"));
+        QCOMPARE(Ui::text(entry, "Text1"), QString("80"));
+        QCOMPARE(Ui::text(entry, "Text3"), QString("150,50"));
+        QCOMPARE(Ui::text(entry, "Text7"), surname);
+        if (screen == "InserimentoS")
+            QCOMPARE(Ui::text(entry, "Text8"), name);
+        QCOMPARE(Ui::text(entry, "Text11"), QString());
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture").toInt(), 0);
+
+        // Corrected, the same screen finds the client and calculates the typed fees.
+        Ui::setText(entry, "Text7", "Bianchi");
+        if (screen == "InserimentoS")
+            Ui::setText(entry, "Text8", "Anna");
+        Ui::click(entry, "Command3");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(Ui::text(entry, "Text9"), QString("1"));
+        QVERIFY(!Ui::text(entry, "Text11").isEmpty());
     }
 
     void searchFindsTheStoredForms()

@@ -9,8 +9,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,6 +174,70 @@ private slots:
             QVERIFY2(manual.output.contains(QStringLiteral(".TP\n\\fB%1\\fR").arg(name)),
                      qPrintable(name));
         }
+    }
+
+    // What the program loads or starts while it runs comes with the package, or is
+    // recommended by it.
+    void namesWhatTheProgramNeeds_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("package");
+        QTest::newRow("SQLite driver") << "Depends"
+                                       << "libqt6sql6-sqlite";
+        QTest::newRow("server driver") << "Depends"
+                                       << "libqt6sql6-psql";
+        QTest::newRow("Qt's Italian texts") << "Depends"
+                                            << "qt6-translations-l10n";
+        QTest::newRow("printing font") << "Depends"
+                                       << "fonts-liberation";
+        QTest::newRow("Access import") << "Recommends"
+                                       << "mdbtools";
+        QTest::newRow("server copies") << "Recommends"
+                                       << "postgresql-client";
+        QTest::newRow("opening files") << "Recommends"
+                                       << "xdg-utils";
+    }
+    void namesWhatTheProgramNeeds()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, package);
+        const Run control = run(QStringLiteral("dpkg-deb"), {"-f", PackageFile, field});
+        QCOMPARE(control.status, 0);
+        const QStringList names =
+            control.output
+                .split(QRegularExpression(QStringLiteral("\\s*,\\s*")), Qt::SkipEmptyParts)
+                .replaceInStrings(QRegularExpression(QStringLiteral("\\s*\\(.*\\)\\s*$")),
+                                  QString())
+                .replaceInStrings(QRegularExpression(QStringLiteral("\\s+")), QString());
+        QVERIFY2(names.contains(package), qPrintable(field + ": " + control.output));
+    }
+
+    // With the package's dependencies installed, the unpacked program finds Qt's Italian
+    // texts and both drivers.
+    void theUnpackedProgramFindsWhatItLoads()
+    {
+        QVERIFY(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                                  "/qtbase_it.qm"));
+        QVERIFY(QSqlDatabase::isDriverAvailable("QSQLITE"));
+        QVERIFY(QSqlDatabase::isDriverAvailable("QPSQL"));
+        const Run version = run(m_root.filePath(Program), {"--version"}, headless());
+        QCOMPARE(version.status, 0);
+    }
+
+    // The folder made for the clinic's data is its owner's alone.
+    void theUserWorkFolderIsPrivate()
+    {
+        QTemporaryDir user;
+        const ScopedEnvironment home("HOME", QFile::encodeName(user.path()));
+        QString reason;
+        const QString before = QDir::currentPath();
+        QVERIFY2(DataFiles::enterUserWorkFolder(reason), qPrintable(reason));
+        QDir::setCurrent(before);
+        QCOMPARE(QFileInfo(user.filePath("Zampalog")).permissions() & 0x0077,
+                 QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(user.filePath("Zampalog")).permissions() & 0x7700,
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                     QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     }
 
     // As the desktop menu starts it: the interface comes up with its data in ~/Zampalog, and

@@ -2,6 +2,7 @@
 
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +136,59 @@ private slots:
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Farmaci WHERE Codice_cliente = ?", {first})
                      .toInt(),
                  2);
+    }
+
+    void quantityAndPriceAreNumbers_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("quantity in letters")
+            << "due"
+            << "12,50"
+            << "Quantità Venduta non valida: scrivere un numero, per esempio 2"
+            << "Text2";
+        QTest::newRow("price in letters") << "2"
+                                          << "dodici"
+                                          << "Prezzo non valido: scrivere un numero, per esempio "
+                                             "12,50"
+                                          << "Text4";
+        QTest::newRow("decimal quantity, no price") << "1,5"
+                                                    << ""
+                                                    << ""
+                                                    << "";
+    }
+    void quantityAndPriceAreNumbers()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        WorkFolder folder;
+        Fixtures::client("Rossi", "Anna");
+        MessageLog log;
+        QWidget *screen = Ui::open("InserimentoF");
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        screen->activateWindow();
+        Ui::setText(screen, "Text7", "Rossi");
+        Ui::setText(screen, "Text8", "Anna");
+        Ui::click(screen, "Command3");
+        Ui::setText(screen, "Text1", "Amoxicillina");
+        Ui::setText(screen, "Text2", quantity);
+        Ui::setText(screen, "Text4", price);
+        Ui::click(screen, "Command1");
+        if (message.isEmpty()) {
+            QCOMPARE(log.takeSummary(),
+                     QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+            QCOMPARE(TestDb::scalar(QString::fromUtf8("SELECT quantità_venduta FROM Farmaci"))
+                         .toString(),
+                     quantity);
+            return;
+        }
+        QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:" + message, "Beep"}));
+        QCOMPARE(QApplication::focusWidget(), screen->findChild<QWidget *>(focus));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Farmaci").toInt(), 0);
     }
 
     void aFailedSearchKeepsTheEarlierClient()

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 
 class MainMenuTest : public QObject
@@ -120,16 +121,72 @@ private slots:
         QCOMPARE(Ui::text(again, "Text1"), QString());
     }
 
-    void closingTheMainWindowLeavesScreensOpen()
+    // Screens open below the main window's menu bar, each one a step further, within the
+    // desktop: a wide list never covers the menu.
+    void screensOpenBelowTheMenuCascaded()
     {
         WorkFolder folder;
-        QWidget *main = Ui::open("Inizio");
-        QWidget *client = Ui::open("InserimentoA");
+        auto *main = qobject_cast<QMainWindow *>(Ui::open("Inizio"));
+        QVERIFY(main);
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const int menuBottom =
+            main->menuBar()->mapToGlobal(QPoint(0, main->menuBar()->height())).y();
+        const QRect area = main->screen()->availableGeometry();
+        QList<QWidget *> screens;
+        for (const char *name : {"ListaS", "Legginota", "InserimentoA"}) {
+            QWidget *screen = Ui::open(name);
+            QVERIFY(QTest::qWaitForWindowExposed(screen));
+            screens << screen;
+            QVERIFY2(screen->frameGeometry().top() >= menuBottom,
+                     qPrintable(QStringLiteral("%1 at %2, menu ends at %3")
+                                    .arg(name)
+                                    .arg(screen->frameGeometry().top())
+                                    .arg(menuBottom)));
+            QVERIFY(area.contains(screen->geometry()));
+        }
+        QVERIFY(screens[1]->pos() != screens[0]->pos());
+        QVERIFY(screens[2]->pos() != screens[1]->pos());
+    }
+
+    void closingTheMainWindowClosesEveryScreen()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        QPointer<QWidget> main = Ui::open("Inizio");
+        QPointer<QWidget> client = Ui::open("InserimentoA");
+        QPointer<QWidget> agenda = Ui::open("Agenda");
+        QPointer<QWidget> note = Ui::open("InserisciNota");
+        QVERIFY(QTest::qWaitForWindowExposed(note));
+        QTest::keyClicks(note->findChild<QWidget *>("Text2"), "Richiamo");
+        QTest::keyClicks(client->findChild<QWidget *>("Text1"), "Rossi");
+
+        // Two screens hold typed data: one question; "No" keeps everything open.
         main->close();
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Uscire senza salvare?"});
+        for (const QPointer<QWidget> &window : {main, client, agenda, note})
+            QVERIFY(window && window->isVisible());
+
+        log.answer(true);
+        main->close();
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Uscire senza salvare?"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!Screens::find("Inizio"));
-        QVERIFY(Screens::find("InserimentoA"));
-        QVERIFY(client->isVisible());
+        for (const QPointer<QWidget> &window : {main, client, agenda, note})
+            QVERIFY(window.isNull());
+    }
+
+    void closingTheMainWindowWithNothingTypedAsksNothing()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        QPointer<QWidget> main = Ui::open("Inizio");
+        QPointer<QWidget> agenda = Ui::open("Agenda");
+        QPointer<QWidget> client = Ui::open("InserimentoA");
+        main->close();
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(main.isNull());
+        QVERIFY(agenda.isNull());
+        QVERIFY(client.isNull());
     }
 
     void unknownScreenIsNull() { QVERIFY(!Screens::open("NoSuchScreen")); }

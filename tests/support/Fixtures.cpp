@@ -6,6 +6,7 @@
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
 #include "shell/Screens.h"
+#include "ui/Screen.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -73,6 +74,9 @@ MessageLog::~MessageLog()
         TestSupport::fail(QStringLiteral("Messages recorded but never checked: ") +
                           lines.join(QStringLiteral(" | ")));
     }
+    if (!m_answers.isEmpty())
+        TestSupport::fail(
+            QStringLiteral("Answers given but never asked for: %1").arg(m_answers.size()));
     innermostLog = m_outer;
     if (m_outer)
         m_outer->record();
@@ -82,7 +86,11 @@ MessageLog::~MessageLog()
 
 void MessageLog::record()
 {
-    Messages::setSink([this](const Message &message) { m_messages.append(message); });
+    Messages::setSink([this](const Message &message) {
+        m_messages.append(message);
+        if (message.answer && !m_answers.isEmpty())
+            *message.answer = m_answers.takeFirst();
+    });
 }
 
 QList<Message> MessageLog::take()
@@ -430,6 +438,8 @@ void choose(QWidget *screen, const QString &control, const QString &entry)
 
 void closeAll()
 {
+    // What a test typed and left is dropped without a question.
+    Screen::closeAll(false);
     QApplication::closeAllWindows();
     // Screens delete themselves on close; let that happen before the next test.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -32,6 +32,9 @@ public:
     QList<Message> take();
     // "Error:ERRORE:Inserire il Cognome", "Beep", ... in order; then forgets them.
     QStringList takeSummary();
+    // The answers of the next questions (Messages::ask), in order; a question that finds no
+    // answer left takes its default, "No".
+    void answer(bool yes) { m_answers.append(yes); }
     // Forgets the messages so far, which the test does not check.
     void clear() { m_messages.clear(); }
 
@@ -39,6 +42,7 @@ private:
     void record();
 
     QList<Message> m_messages;
+    QList<bool> m_answers;
     MessageLog *m_outer;
 };
 

@@ -4,11 +4,13 @@
 #include "ui/ResultList.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -23,6 +25,15 @@ QWidget *openActive(const QString &name)
         return nullptr;
     screen->activateWindow();
     return QTest::qWaitForWindowActive(screen) ? screen : nullptr;
+}
+
+QPushButton *exitButton(const QWidget *screen)
+{
+    for (QPushButton *button : screen->findChildren<QPushButton *>()) {
+        if (button->text() == "Esci")
+            return button;
+    }
+    return nullptr;
 }
 
 bool isReadOnlyBox(const QWidget *widget)
@@ -171,6 +182,15 @@ private slots:
         QTest::newRow("record card")
             << "InserimetoSP"
             << "Text4" << QStringList{"Error:ERRORE:Inserire Nome Paziente", "Beep"};
+        QTest::newRow("note list")
+            << "Legginota"
+            << "Text1" << QStringList{"Notice:Zampalog:Nessuna Nota trovata"};
+        QTest::newRow("electronic invoice")
+            << "FatturaElettronica"
+            << "Text1" << QStringList{"Error:ERRORE:Inserire il Numero Fattura"};
+        QTest::newRow("electronic invoice's year")
+            << "FatturaElettronica"
+            << "Text2" << QStringList{"Error:ERRORE:Inserire il Numero Fattura"};
         QTest::newRow("patient's name is no search box") << "InserimentoP"
                                                          << "Text1" << QStringList();
         QTest::newRow("screen without a search") << "InserimentoA"
@@ -214,6 +234,202 @@ private slots:
         QTest::keyClick(focus, Qt::Key_Escape);
         QVERIFY(!window->isVisible());
         QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // Typed data that is not saved is never dropped without a question, whichever way the
+    // screen is closed; the question's default keeps the screen and what it holds.
+    void typedDataIsNotDroppedSilently_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("closing");
+        const struct
+        {
+            const char *screen;
+            const char *box;
+        } screens[] = {{"InserimentoA", "Text1"}, {"InserimentoP", "Text1"},
+                       {"InserimetoSP", "Text6"}, {"InserimentoF", "Text1"},
+                       {"InserimentoS", "Text1"}, {"InserimentoSG", "Text3"},
+                       {"InserisciNota", "Text2"}};
+        for (const auto &row : screens) {
+            for (const char *closing : {"Esc", "Esci", "window"})
+                QTest::addRow("%s, %s", row.screen, closing) << row.screen << row.box << closing;
+        }
+    }
+    void typedDataIsNotDroppedSilently()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, box);
+        QFETCH(QString, closing);
+        WorkFolder folder;
+        MessageLog log;
+        QPointer<QWidget> window = openActive(screen);
+        QVERIFY(window);
+        auto *typed = window->findChild<QWidget *>(box);
+        QVERIFY(typed);
+        typed->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(typed, "12");
+        const auto close = [&] {
+            if (closing == "Esc")
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else if (closing == "Esci")
+                exitButton(window)->click();
+            else
+                window->close();
+        };
+        const QString question = "Confirmation:CONFERMA:Uscire senza salvare?";
+
+        close();
+        QCOMPARE(log.takeSummary(), QStringList{question});
+        QVERIFY(window->isVisible());
+        QVERIFY(Ui::text(window, box).contains("12"));
+
+        log.answer(true);
+        close();
+        QCOMPARE(log.takeSummary(), QStringList{question});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+
+        // Opened again and left as it opened, the screen closes at once.
+        window = openActive(screen);
+        QVERIFY(window);
+        close();
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    }
+
+    // Screens where nothing is saved close at once, whatever was typed.
+    void screensWithoutDataToSaveCloseAtOnce_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("client search") << "LeggiAnagrafe"
+                                       << "Text2";
+        QTest::newRow("modification's search") << "ModificaA"
+                                               << "Text7";
+        QTest::newRow("note list") << "Legginota"
+                                   << "Text1";
+        QTest::newRow("consent") << "ProcedureDia"
+                                 << "";
+        QTest::newRow("invoice cancellation") << "CancellaSperS"
+                                              << "Text7";
+    }
+    void screensWithoutDataToSaveCloseAtOnce()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, box);
+        WorkFolder folder;
+        MessageLog log;
+        QPointer<QWidget> window = openActive(screen);
+        QVERIFY(window);
+        QWidget *typed =
+            box.isEmpty() ? QApplication::focusWidget() : window->findChild<QWidget *>(box);
+        QVERIFY(typed);
+        typed->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(typed, "12");
+        QTest::keyClick(typed, Qt::Key_Escape);
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    }
+
+    // After a save the screen holds nothing unsaved until the user types again.
+    void savedDataClosesAtOnce()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        QPointer<QWidget> window = openActive("InserisciNota");
+        QVERIFY(window);
+        Ui::setText(window, "Text1", "21/12/26");
+        QTest::keyClicks(QApplication::focusWidget(), "Richiamo");
+        Ui::click(window, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    }
+
+    // A multi-line box holds at most 65,535 characters: a longer paste is cut, with a notice.
+    void aHugePasteIsCut_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("record card") << "InserimetoSP"
+                                     << "Text6";
+        QTest::newRow("note") << "InserisciNota"
+                              << "Text2";
+    }
+    void aHugePasteIsCut()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, box);
+        WorkFolder folder;
+        MessageLog log;
+        QWidget *window = openActive(screen);
+        QVERIFY(window);
+        auto *multi = window->findChild<QPlainTextEdit *>(box);
+        QVERIFY(multi);
+        multi->setFocus(Qt::MouseFocusReason);
+        multi->selectAll();
+        QTest::keyClicks(multi, "Inizio ");
+        QApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('x')));
+        QTest::keyClick(multi, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Notice:Zampalog:Il testo supera i 65.535 caratteri che la casella "
+                             "può contenere: la parte in più non è stata inserita."});
+        const QString text = multi->toPlainText();
+        QCOMPARE(text.size(), 65535);
+        QVERIFY(text.startsWith("Inizio xxx"));
+
+        // Full, the box takes no more, and says so.
+        QTest::keyClick(multi, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(log.takeSummary().size(), 1);
+        QCOMPARE(multi->toPlainText().size(), 65535);
+        QApplication::clipboard()->clear();
+    }
+
+    // A double click on a list's row, or Enter on it, does what the detail button does.
+    void aRowOpensItsDetail_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("enter");
+        for (const char *screen : {"ModificaA", "CancellaA"}) {
+            QTest::addRow("%s, double click", screen) << screen << false;
+            QTest::addRow("%s, Enter", screen) << screen << true;
+        }
+    }
+    void aRowOpensItsDetail()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, enter);
+        WorkFolder folder;
+        MessageLog log;
+        Fixtures::client("Rossi", "Anna", {{"citta", "Pisa"}});
+        Fixtures::client("Rossi", "Bruno", {{"citta", "Lucca"}});
+        QWidget *window = openActive(screen);
+        QVERIFY(window);
+        Ui::setText(window, "Text7", "Rossi");
+        Ui::setText(window, "Text8", "Bruno");
+        Ui::click(window, "Command3");
+        QCOMPARE(log.takeSummary(), QStringList());
+        auto *list = window->findChild<ResultList *>("ListView1");
+        QVERIFY(list);
+        QVERIFY(list->model()->rowCount() > 0);
+        QCOMPARE(Ui::text(window, "Text3"), QString());
+        const QModelIndex row = list->model()->index(0, 1);
+        const QPoint centre = list->visualRect(row).center();
+        if (enter) {
+            list->setFocus(Qt::MouseFocusReason);
+            list->setCurrentIndex(row);
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+        }
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(Ui::text(window, "Text3"), QString("Lucca"));
     }
 
     // A list screen opens showing its columns at their given widths, unless the desktop is too

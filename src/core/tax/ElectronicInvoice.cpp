@@ -1,6 +1,7 @@
 #include "core/tax/ElectronicInvoice.h"
 
 #include "core/Clock.h"
+#include "core/Files.h"
 #include "core/Money.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
@@ -808,7 +809,11 @@ Outcome generate(const Subject &subject, const QString &folder)
         return outcome;
 
     QDir target(folder);
-    if (!target.mkpath(QStringLiteral("."))) {
+    // The files carry names, tax codes and addresses: a folder made here, and the program's
+    // own, are the owner's alone; a folder of the user's keeps its mode.
+    const bool ours = !target.exists() || QFileInfo(folder).absoluteFilePath() ==
+                                              QFileInfo(defaultFolder()).absoluteFilePath();
+    if (ours ? !Files::makePrivateFolder(folder) : !target.mkpath(QStringLiteral("."))) {
         outcome.problems << QStringLiteral("Impossibile creare la cartella %1").arg(folder);
         return outcome;
     }
@@ -843,7 +848,8 @@ Outcome generate(const Subject &subject, const QString &folder)
     const QString path = QFileInfo(target.filePath(fileName(progressive))).absoluteFilePath();
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
             file.write(document(subject, studio, Studio::progressiveText(progressive))) < 0 ||
             !file.flush()) {
             outcome.problems << QStringLiteral("Impossibile scrivere il file %1: %2")
