@@ -872,8 +872,8 @@ Outcome generate(const Subject &subject, const QString &folder)
     }
     if (Sql::insert(db, QStringLiteral("FattureElettroniche"),
                     {{QStringLiteral("progressivo"), progressive},
-                     {QStringLiteral("anno_riferimento"), subject->invoice.year},
-                     {QStringLiteral("numerofattura"), subject->invoice.number},
+                     {QStringLiteral("anno_riferimento"), subject.invoice.year},
+                     {QStringLiteral("numerofattura"), subject.invoice.number},
                      {QStringLiteral("nome_file"), fileName(progressive)}}) < 0 ||
         !transaction.commit()) {
         QFile::remove(path);

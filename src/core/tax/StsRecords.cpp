@@ -6,7 +6,9 @@
 #include "core/stores/StoredAmount.h"
 #include "core/tax/ElectronicInvoice.h"
 #include "core/tax/FiscalCodes.h"
+#include "core/tax/FlatRate.h"
 #include "core/tax/StudioData.h"
+#include "core/tax/VatRates.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -41,9 +43,9 @@ QString clientName(const Client &client)
 
 // The IVA of the expense follows the invoice: its own rate. An invoice outside IVA (the
 // flat-rate regime) states the nature N2.2 instead; vatNature() is where it is told.
-QString vatNature(const Invoice &)
+QString vatNature(const Invoice &invoice)
 {
-    return {};
+    return FlatRate::applies(invoice) ? QStringLiteral("N2.2") : QString();
 }
 
 // What a year's invoice is for the sending.
@@ -168,11 +170,18 @@ std::optional<QList<Entry>> analyse(const Connection &db, int year, QStringList 
                 entry.refusal = which + QStringLiteral(": il codice fiscale del cliente (\"%1\") "
                                                        "non è valido, correggerlo in anagrafica")
                                             .arg(client->taxCode.trimmed());
-            else if (invoice.vatRate == Studio::OldVatRate &&
-                     *day > ElectronicInvoice::LastDayAtTwenty)
-                entry.refusal = which + QStringLiteral(" è calcolata con l'IVA al 20%, ma è del "
-                                                       "%1: dal 1° ottobre 2013 l'IVA è al 22%")
-                                            .arg(day->toString(QStringLiteral("dd/MM/yyyy")));
+            else if (const int inForce = VatRates::inForce(*day);
+                     !FlatRate::applies(invoice) && invoice.vatRate != inForce)
+                entry.refusal =
+                    which + (invoice.vatRate == Studio::OldVatRate && inForce == Studio::VatRate
+                                 ? QStringLiteral(" è calcolata con l'IVA al 20%, ma è del %1: "
+                                                  "dal 1° ottobre 2013 l'IVA è al 22%")
+                                       .arg(day->toString(QStringLiteral("dd/MM/yyyy")))
+                                 : QStringLiteral(" è calcolata con l'IVA al %1%, ma è del %2, "
+                                                  "quando l'IVA era al %3%")
+                                       .arg(invoice.vatRate)
+                                       .arg(day->toString(QStringLiteral("dd/MM/yyyy")))
+                                       .arg(inForce));
             else if (!invoice.total || cents <= 0)
                 entry.refusal = which + QStringLiteral(" non ha un totale da pagare");
             else if (cents > LargestAmount)
