@@ -161,7 +161,10 @@ private slots:
         const QString text = QString::fromUtf8(report.readAll());
         for (const QString &line : lines)
             QVERIFY2(text.contains(line), qPrintable(line));
-        QCOMPARE(filesIn(folder), (QStringList{"prova97_2-importazione.txt", "prova97_2.sqlite"}));
+        // Beside the database and the report only the lock a restore takes (made by the first
+        // opening of the file).
+        QCOMPARE(filesIn(folder), (QStringList{".prova97_2.sqlite.ripristino",
+                                               "prova97_2-importazione.txt", "prova97_2.sqlite"}));
     }
 
     // A cell that cannot be stored names its table, row and column; no file is left behind.

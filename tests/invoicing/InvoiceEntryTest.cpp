@@ -643,7 +643,10 @@ private slots:
         QVERIFY(captions.contains("IVA - Regime forfettario"));
         QCOMPARE(captions.contains("Ritenuta d'acconto - Regime forfettario"), legal);
         Ui::click(entry, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(log.takeSummary(),
+                 QStringList{QString("Confirmation:CONFERMA:Inserimento effettuato: fattura N° "
+                                     "1/%1")
+                                 .arg(Clock::currentYear())});
         const QVariantMap row = onlyInvoice();
         Settings::useFile(QString());
         QCOMPARE(row["regime_fiscale"].toString(), QString("RF19"));
