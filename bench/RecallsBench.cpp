@@ -60,7 +60,7 @@ bool build(const QString &path)
         sqlite3_bind_int(recall, 1, i);
         sqlite3_bind_text(recall, 2, due.toString("dd/MM/yy").toUtf8().constData(), -1,
                           SQLITE_TRANSIENT);
-        sqlite3_bind_int64(recall, 3, (due.year() * 10000LL) + (due.month() * 100) + due.day());
+        sqlite3_bind_int64(recall, 3, (due.year() * 10000LL) + (due.month() * 100LL) + due.day());
         sqlite3_step(recall);
         sqlite3_reset(recall);
     }
@@ -128,7 +128,7 @@ int main(int argc, char **argv)
             rows = static_cast<std::size_t>(Recalls::dueRows(due).size());
         });
         const QDate to = filter.to.isValid() ? filter.to : QDate(9999, 12, 31);
-        line(name, ms, shell((to.year() * 10000LL) + (to.month() * 100) + to.day()));
+        line(name, ms, shell((to.year() * 10000LL) + (to.month() * 100LL) + to.day()));
         std::printf("  (%zu rows)\n", rows);
     }
     return 0;

@@ -253,7 +253,7 @@ QList<QByteArray> unzipAll(const QByteArray &data)
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t info;
         if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &info) != 0 ||
-            (info.valid & ZIP_STAT_SIZE) == 0 || info.size > 64U * 1024 * 1024)
+            (info.valid & ZIP_STAT_SIZE) == 0 || info.size > 64ULL * 1024 * 1024)
             continue;
         zip_file_t *file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
         if (!file)
