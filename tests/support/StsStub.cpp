@@ -59,8 +59,8 @@ QStringList valuesOf(const QList<std::pair<QString, QString>> &all, const QStrin
 
 } // namespace
 
-StsStub::StsStub(const QString &user, const QString &password, Decrypt decrypt)
-    : m_user(user), m_password(password), m_decrypt(std::move(decrypt))
+StsStub::StsStub(QString user, QString password, Decrypt decrypt)
+    : m_user(std::move(user)), m_password(std::move(password)), m_decrypt(std::move(decrypt))
 {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {

@@ -20,7 +20,7 @@ class StsStub : public QObject
 
 public:
     using Decrypt = std::function<QString(const QString &base64)>;
-    StsStub(const QString &user, const QString &password, Decrypt decrypt);
+    StsStub(QString user, QString password, Decrypt decrypt);
     ~StsStub() override;
 
     bool start();
