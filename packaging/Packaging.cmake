@@ -66,7 +66,11 @@ add_custom_target(zampalog_packaged_files ALL
 
 install(TARGETS zampalog RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # ../share/zampalog from the program: the last folder where the program looks for its files.
-install(FILES ${ZAMPALOG_RESOURCE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/zampalog)
+# The letterhead samples stay out: without a letterhead of its own, a clinic's pages take the
+# studio's data, never another vet's sample.
+set(installed_resources ${ZAMPALOG_RESOURCE_FILES})
+list(FILTER installed_resources EXCLUDE REGEX "PTV-[a-z]+\\.txt$")
+install(FILES ${installed_resources} DESTINATION ${CMAKE_INSTALL_DATADIR}/zampalog)
 install(FILES ${packaging_source}/zampalog.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${packaging_build}/${ZAMPALOG_APPSTREAM_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -34,9 +34,12 @@ QList<Row> rows(const CreditNote &note)
     for (int line = 2; line <= 4; ++line)
         rows.append(Layout::following(Layout::letterhead(0.5, 0, 12, Bold | Italic, line)));
     rows += {
-        value(10, 0.5, 12, Regular, QStringLiteral("Roma  "), QStringLiteral("date")),
-        value(10, 1.0, 12, Regular, QStringLiteral("Cognome  "), QStringLiteral("surname")),
-        value(10, 1.5, 12, Regular, QStringLiteral("Nome  "), QStringLiteral("name")),
+        value(10, 0.5, 12, Regular, InvoicePrint::placeOfIssue() + QStringLiteral("  "),
+              QStringLiteral("date")),
+        Layout::wrapped(
+            value(10, 1.0, 12, Regular, QStringLiteral("Cognome  "), QStringLiteral("surname"))),
+        Layout::wrapped(
+            value(10, 1.5, 12, Regular, QStringLiteral("Nome  "), QStringLiteral("name"))),
         value(10, 2.0, 12, Regular, QStringLiteral("Indirizzo  "), QStringLiteral("address")),
         value(10, 2.5, 12, Regular, QStringLiteral("Città "), QStringLiteral("city")),
         value(10, 3.0, 12, Regular, QStringLiteral("C.F.  "), QStringLiteral("taxCode")),
@@ -60,7 +63,7 @@ QList<Row> rows(const CreditNote &note)
     if (flat)
         shown.append({"IVA", "vat", Regular});
     else
-        shown.append({f.vatRate == 22 ? "IVA 22%" : "Iva 20%", "vat", Regular});
+        shown.append({f.vatRate == 20 ? "Iva 20%" : "IVA %1%", "vat", Regular});
     if (f.withholding)
         shown.append(
             {flat ? "Ritenuta d'acconto" : "Ritenuta d'acconto 20%", "withholding", Regular});
@@ -69,8 +72,10 @@ QList<Row> rows(const CreditNote &note)
     shown.append({"Totale stornato", "total", Bold});
     bool first = true;
     for (const Amount &amount : shown) {
-        const Row row = value(0.5, 7.0, 12, amount.style, caption(amount.label),
-                              QString::fromLatin1(amount.key));
+        QString label = caption(amount.label);
+        if (label.contains(QLatin1String("%1")))
+            label = label.arg(f.vatRate);
+        const Row row = value(0.5, 7.0, 12, amount.style, label, QString::fromLatin1(amount.key));
         rows.append(first ? row : Layout::following(row));
         first = false;
     }
@@ -127,7 +132,7 @@ QHash<QString, QString> values(const CreditNote &note, const InvoiceClient &clie
 
 bool print(const CreditNote &note, const InvoiceClient &client)
 {
-    const std::optional<QStringList> letterhead = Letterhead::read(Letterhead::invoiceFile());
+    const std::optional<Letterhead::Lines> letterhead = Letterhead::forInvoice();
     if (!letterhead)
         return false;
     const std::unique_ptr<Page> page = Printing::openPage(
@@ -139,7 +144,10 @@ bool print(const CreditNote &note, const InvoiceClient &client)
     page->setPaperA4();
     page->setUnit(Page::Unit::Centimetres);
     const QHash<QString, QString> shown = values(note, client);
-    Layout::print(*page, rows(note), *letterhead,
+    QList<Row> printed = rows(note);
+    if (letterhead->sample)
+        printed.append(Layout::sampleNotice());
+    Layout::print(*page, printed, letterhead->lines,
                   [&shown](const Row &row) { return shown.value(row.text); });
     page->setBold(false);
     page->setItalic(false);

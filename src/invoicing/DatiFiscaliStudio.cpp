@@ -102,6 +102,7 @@ DatiFiscaliStudio::DatiFiscaliStudio()
                      {"CAP", "Text6", Kind::Line, data.postCode, {}, true},
                      {"Città", "Text7", Kind::Line, data.town, {}, true},
                      {"Provincia", "Text8", Kind::Line, data.province, {}, true},
+                     {"Telefono", "Text12", Kind::Line, data.phone},
                  },
                  2);
     form.section(QStringLiteral("Fatture"),
@@ -187,6 +188,7 @@ void DatiFiscaliStudio::save()
     data.postCode = box("Text6")->text().trimmed();
     data.town = box("Text7")->text().trimmed();
     data.province = box("Text8")->text().trimmed().toUpper();
+    data.phone = box("Text12")->text().trimmed();
     data.vatRate = m_loadedRate;
     // Leaving "ordinario" as it was keeps "no choice made".
     if (m_regime->currentText() == FlatRate)

@@ -5,6 +5,7 @@
 #include "core/stores/Clients.h"
 #include "core/tax/ElectronicInvoice.h"
 #include "core/tax/FlatRate.h"
+#include "core/tax/StudioData.h"
 #include "printing/Layout.h"
 #include "printing/Letterhead.h"
 #include "printing/Page.h"
@@ -41,14 +42,17 @@ QList<Row> letterheadLines(double x, double y, int style)
     return rows;
 }
 
-// The client's block and the number line of the upper copy.
+// The client's block and the number line of the upper copy. A name too long for the page goes
+// on below, at the column of the name.
 QList<Row> clientAndNumber(const QString &numberLabel)
 {
     using Layout::value;
+    using Layout::wrapped;
     return {
-        value(10, 0.5, 12, Regular, QStringLiteral("Roma  "), QStringLiteral("date")),
-        value(10, 1.0, 12, Regular, QStringLiteral("Cognome  "), QStringLiteral("surname")),
-        value(10, 1.5, 12, Regular, QStringLiteral("Nome  "), QStringLiteral("name")),
+        value(10, 0.5, 12, Regular, placeOfIssue() + QStringLiteral("  "), QStringLiteral("date")),
+        wrapped(
+            value(10, 1.0, 12, Regular, QStringLiteral("Cognome  "), QStringLiteral("surname"))),
+        wrapped(value(10, 1.5, 12, Regular, QStringLiteral("Nome  "), QStringLiteral("name"))),
         value(10, 2.0, 12, Regular, QStringLiteral("Indirizzo  "), QStringLiteral("address")),
         value(10, 2.5, 12, Regular, QStringLiteral("Città "), QStringLiteral("city")),
         value(10, 3.0, 12, Regular, QStringLiteral("C.F.  "), QStringLiteral("taxCode")),
@@ -101,7 +105,8 @@ const QStringList ConsentLines = {
     QStringLiteral("autorizzazione al trattamento dei dati"),
     QStringLiteral("contenuti nella presente fattura,"),
     QStringLiteral("riservandosi di esercitare tutti i diritti"),
-    QStringLiteral("di cui all'articolo 7 del D.lgs 196/2003"),
+    QStringLiteral("di cui agli artt. 15-22 del Reg. UE 2016/679"),
+    QStringLiteral("e al D.lgs 196/2003 (mod. D.lgs 101/2018),"),
     QStringLiteral("e quindi di conoscere, cancellare,"),
     QStringLiteral("rettificare e aggiornare i dati contenuti"),
     QStringLiteral("nonchè opporsi al loro utilizzo."),
@@ -190,6 +195,12 @@ QList<Row> flatRateRows(const Invoice &invoice)
 
 } // namespace
 
+QString placeOfIssue()
+{
+    const QString town = Studio::load().town.trimmed();
+    return town.isEmpty() ? QStringLiteral("Roma") : town;
+}
+
 void showFlatRate(const Invoice &invoice, QList<Layout::Row> *rows, QHash<QString, QString> *shown)
 {
     // No IVA and no withholding: both rows say 0,00 under a caption without a rate.
@@ -226,7 +237,7 @@ bool print(const Invoice &invoice, const InvoiceClient &client, const QString &c
     const bool cancelled = invoice.state == Invoices::Cancelled;
     if (!cancelled && invoice.state != Invoices::Issued)
         return false;
-    const std::optional<QStringList> letterhead = Letterhead::read(Letterhead::invoiceFile());
+    const std::optional<Letterhead::Lines> letterhead = Letterhead::forInvoice();
     if (!letterhead)
         return false;
     const std::unique_ptr<Page> page =
@@ -244,7 +255,9 @@ bool print(const Invoice &invoice, const InvoiceClient &client, const QString &c
         pageRows(cancelled, cancelled ? cancelledLabel : ByClientLabel, invoice.vatRate);
     if (FlatRate::applies(invoice))
         showFlatRate(invoice, &rows, &shown);
-    Layout::print(*page, rows, *letterhead,
+    if (letterhead->sample)
+        rows.append(Layout::sampleNotice());
+    Layout::print(*page, rows, letterhead->lines,
                   [&shown](const Row &row) { return shown.value(row.text); });
     page->setBold(false);
     page->setItalic(false);

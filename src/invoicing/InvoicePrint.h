@@ -37,6 +37,10 @@ std::optional<InvoiceClient> fetchClient(const Connection &db, const QString &cl
 // whether a page was printed (a failure has been reported by then).
 bool print(const Invoice &invoice, const InvoiceClient &client, const QString &cancelledLabel);
 
+// Where the invoices are issued, printed before their date: the studio's town, "Roma" until the
+// studio has set one.
+QString placeOfIssue();
+
 // A flat-rate invoice's page: IVA and withholding 0,00 without a rate, and beside the amounts
 // of each copy the regime's wording and the stamp duty; the lower copy, which the studio keeps,
 // says that the stamp was put on the original.

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace Layout {
 
 namespace {
@@ -28,6 +30,66 @@ void setStyle(Page &page, double size, int style)
     page.setBold((style & Bold) != 0);
     page.setItalic((style & Italic) != 0);
     page.setUnderline((style & Underlined) != 0);
+}
+
+// The value cut between words into pieces no wider than `width` centimetres; a word longer than
+// that is cut where the width ends.
+QStringList pieces(const QString &value, double width, const Page::Style &style)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (Page::textWidth(joined, style) <= width) {
+            line = joined;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines << line;
+        line = word;
+        while (line.size() > 1 && Page::textWidth(line, style) > width) {
+            qsizetype fits = line.size() - 1;
+            while (fits > 1 && Page::textWidth(line.left(fits), style) > width)
+                --fits;
+            lines << line.left(fits);
+            line = line.mid(fits);
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+// A value row whose value may pass the right edge: the value goes on below at its own column,
+// on at most two lines; when two lines at the row's size are not enough, at 10 or 8 points.
+void printWrapped(Page &page, const Row &row, const QString &value)
+{
+    page.moveTo(row.x, row.follows ? page.currentY() : row.y);
+    setStyle(page, row.size, row.style);
+    const double column = row.x + Page::textWidth(row.caption, page.style());
+    const double width = row.wrapAt - column;
+    if (width <= 0 || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) ||
+        column + Page::textWidth(value, page.style()) <= row.wrapAt) {
+        page.printLine(row.caption + value);
+        return;
+    }
+    constexpr int MaxLines = 2;
+    Page::Style style = page.style();
+    QStringList lines;
+    for (const double points : {row.size, 10.0, 8.0}) {
+        style.points = std::min(points, row.size);
+        lines = pieces(value, width, style);
+        if (lines.size() <= MaxLines)
+            break;
+    }
+    page.printAndStay(row.caption);
+    page.setFontSize(style.points);
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        if (k > 0)
+            page.moveTo(column, page.currentY());
+        page.printLine(lines[k]);
+    }
+    page.setFontSize(row.size);
 }
 
 } // namespace
@@ -77,6 +139,17 @@ Row value(double x, double y, double size, int style, const QString &caption, co
     Row row = make(x, y, size, style, Content::Value, key);
     row.caption = caption;
     return row;
+}
+
+Row wrapped(Row row)
+{
+    row.wrapAt = RightEdge;
+    return row;
+}
+
+Row sampleNotice()
+{
+    return text(0.5, 27.5, 8, Bold, Letterhead::SampleNotice);
 }
 
 Row following(Row row)
@@ -137,6 +210,10 @@ void print(Page &page, const QList<Row> &rows, const QStringList &letterhead, co
         case Content::Value:
             break;
         }
+        if (row.content == Content::Value && row.wrapAt > 0) {
+            printWrapped(page, row, valueOf(row));
+            continue;
+        }
         QString value;
         if (row.content == Content::Text)
             value = row.text;
@@ -154,7 +231,7 @@ void print(Page &page, const QList<Row> &rows, const QStringList &letterhead, co
 
 bool printDocument(const QString &document, const QList<Row> &rows, const Values &valueOf)
 {
-    const std::optional<QStringList> letterhead = Letterhead::read(Letterhead::reportsFile());
+    const std::optional<Letterhead::Lines> letterhead = Letterhead::forReports();
     if (!letterhead)
         return false;
     const std::unique_ptr<Page> page = Printing::openPage(document);
@@ -166,8 +243,10 @@ bool printDocument(const QString &document, const QList<Row> &rows, const Values
     page->setPaperA4();
     page->setLineWidth(4);
     page->setBold(true);
-    print(*page, letterheadBlock(), *letterhead, valueOf);
-    print(*page, rows, *letterhead, valueOf);
+    print(*page, letterheadBlock(), letterhead->lines, valueOf);
+    print(*page, rows, letterhead->lines, valueOf);
+    if (letterhead->sample)
+        print(*page, {sampleNotice()}, letterhead->lines, valueOf);
     setStyle(*page, 12, Regular);
     return page->endDocument();
 }

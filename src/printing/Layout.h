@@ -39,7 +39,14 @@ struct Row
     QString caption = QString(); // printed before a value
     // The row stands one line (of its own font) below the row printed before it, whatever y.
     bool follows = false;
+    // A value that would pass this x (centimetres) is broken between words and goes on one line
+    // lower, at the column where the value started, in smaller print when two lines at the
+    // row's size are not enough. 0: never broken.
+    double wrapAt = 0;
 };
+
+// The right edge of the printable area of an A4 page, as far as the documents print.
+inline constexpr double RightEdge = 20.0;
 
 Row text(double x, double y, double size, int style, const QString &text);
 Row box(double x, double y, double size, int style, const QString &label);
@@ -52,6 +59,10 @@ Row value(double x, double y, double size, int style, const QString &caption, co
 
 // The same row placed one line below the row printed before it.
 Row following(Row row);
+// The row with its value broken at the right edge of the page (wrapAt).
+Row wrapped(Row row);
+// The words at the foot of a page printed with the sample letterhead.
+Row sampleNotice();
 // The rows moved down by dy centimetres (a second copy lower on the page).
 QList<Row> shifted(QList<Row> rows, double dy);
 // The two diagonals of a rectangle, the rising one first: the cross over a cancelled document.

@@ -1,12 +1,19 @@
 #include "printing/Letterhead.h"
 
 #include "core/DataFiles.h"
+#include "core/tax/StudioData.h"
 #include "ui/Messages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+// Outside any namespace, as Q_INIT_RESOURCE requires.
+static void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace Letterhead {
 
@@ -47,6 +54,30 @@ QString located(const QString &name)
     return DataFiles::find(name);
 }
 
+// The first lines of the file, without a message when it cannot be read.
+QStringList firstLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return splitLines(decode(file.readAll())).mid(0, LineCount);
+}
+
+std::optional<Lines> choose(const QString &path)
+{
+    const bool clinicFile = QFile::exists(path) && !isSample(firstLines(path));
+    if (!clinicFile) {
+        const QStringList studio = fromStudio(Studio::load());
+        if (!studio.isEmpty())
+            return Lines{studio, false};
+    }
+    std::optional<QStringList> lines = read(path);
+    if (!lines)
+        return std::nullopt;
+    const bool sample = !clinicFile;
+    return Lines{*lines, sample};
+}
+
 } // namespace
 
 void setFolder(const QString &folder)
@@ -62,6 +93,48 @@ QString reportsFile()
 QString invoiceFile()
 {
     return located(QStringLiteral("PTV-fattura.txt"));
+}
+
+std::optional<Lines> forInvoice()
+{
+    return choose(invoiceFile());
+}
+
+std::optional<Lines> forReports()
+{
+    return choose(reportsFile());
+}
+
+QStringList fromStudio(const StudioData &studio)
+{
+    const QString surname = studio.surname.trimmed();
+    if (surname.isEmpty())
+        return {};
+    const QString name = studio.name.trimmed();
+    const QString who =
+        name.isEmpty() ? surname : QStringLiteral("%1 %2 - Medico Veterinario").arg(name, surname);
+    QString town =
+        QStringLiteral("%1 %2").arg(studio.postCode.trimmed(), studio.town.trimmed()).trimmed();
+    if (!studio.province.trimmed().isEmpty())
+        town += QStringLiteral(" (%1)").arg(studio.province.trimmed().toUpper());
+    QStringList last;
+    if (!studio.vatNumber.trimmed().isEmpty())
+        last << QStringLiteral("P.IVA ") + studio.vatNumber.trimmed();
+    if (!studio.phone.trimmed().isEmpty())
+        last << QStringLiteral("Tel. ") + studio.phone.trimmed();
+    return {who, studio.address.trimmed(), town.trimmed(), last.join(QStringLiteral(" - "))};
+}
+
+bool isSample(const QStringList &lines)
+{
+    if (lines.size() < LineCount)
+        return false;
+    initResources();
+    for (const char *name : {":/PTV-fattura.txt", ":/PTV-referti.txt"}) {
+        if (firstLines(QString::fromLatin1(name)) == lines.mid(0, LineCount))
+            return true;
+    }
+    return false;
 }
 
 QString decode(const QByteArray &bytes)

@@ -1,4 +1,6 @@
 #include "invoicing/InvoicePrint.h"
+#include "core/Settings.h"
+#include "core/tax/StudioData.h"
 #include "printing/Letterhead.h"
 #include "printing/PainterPage.h"
 #include "printing/PdfWords.h"
@@ -13,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 const QStringList LetterheadLines = {"Ambulatorio Zampa", "Dott. Rossi", "Via Po 1", "P.IVA 123"};
@@ -21,12 +25,18 @@ const QStringList LetterheadLines = {"Ambulatorio Zampa", "Dott. Rossi", "Via Po
 class InvoiceLetterhead
 {
 public:
+    // The studio's data come from a settings file of the test's own, empty until a test writes it.
     InvoiceLetterhead()
     {
         write((LetterheadLines.join("\r\n") + "\r\nnot part of it\r\n").toUtf8());
         Letterhead::setFolder(m_dir.path());
+        Settings::useFile(m_dir.filePath("impostazioni.ini"));
     }
-    ~InvoiceLetterhead() { Letterhead::setFolder(QString()); }
+    ~InvoiceLetterhead()
+    {
+        Letterhead::setFolder(QString());
+        Settings::useFile(QString());
+    }
     void write(const QByteArray &bytes)
     {
         QFile file(m_dir.filePath("PTV-fattura.txt"));
@@ -34,6 +44,14 @@ public:
             qFatal("cannot write the letterhead");
     }
     void remove() { QFile::remove(m_dir.filePath("PTV-fattura.txt")); }
+    // The sample letterhead that the build puts beside the program.
+    void writeSample()
+    {
+        QFile sample(QCoreApplication::applicationDirPath() + "/PTV-fattura.txt");
+        if (!sample.open(QIODevice::ReadOnly))
+            qFatal("no sample letterhead beside the test");
+        write(sample.readAll());
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -156,7 +174,8 @@ QList<Row> expectedPage(bool cancelled, const QString &label)
     for (const char *line :
          {"Il sottoscritto concede la propria", "autorizzazione al trattamento dei dati",
           "contenuti nella presente fattura,", "riservandosi di esercitare tutti i diritti",
-          "di cui all'articolo 7 del D.lgs 196/2003", "e quindi di conoscere, cancellare,",
+          "di cui agli artt. 15-22 del Reg. UE 2016/679",
+          "e al D.lgs 196/2003 (mod. D.lgs 101/2018),", "e quindi di conoscere, cancellare,",
           "rettificare e aggiornare i dati contenuti", "nonchè opporsi al loro utilizzo."}) {
         rows.append({10, y, 10, "", QString::fromUtf8(line)});
         y += lineHeight(10);
@@ -398,6 +417,134 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages[0].title, QString("ERRORE"));
         QVERIFY2(messages[0].text.contains("PTV-fattura.txt"), qPrintable(messages[0].text));
+    }
+
+    // Without a letterhead of the clinic's own, the studio's data make it; the sample letterhead
+    // is printed only while the studio has no name, and then says "ESEMPIO". The place of issue
+    // is the studio's town once it is set.
+    void letterheadOfTheStudio_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("studio");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("sample");
+        const QStringList studioLines{"Ambulatorio Veterinario San Rocco", "Via Emilia 40",
+                                      "43121 Parma (PR)", "P.IVA 12345678903 - Tel. 0521 123456"};
+        QTest::newRow("no file, studio's data") << "none" << true << studioLines << false;
+        QTest::newRow("sample file, studio's data") << "sample" << true << studioLines << false;
+        QTest::newRow("sample file alone") << "sample" << false << QStringList() << true;
+        QTest::newRow("clinic's file wins") << "own" << true << LetterheadLines << false;
+        QTest::newRow("clinic's file alone") << "own" << false << LetterheadLines << false;
+    }
+    void letterheadOfTheStudio()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, studio);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, sample);
+        WorkFolder work;
+        InvoiceLetterhead letterhead;
+        if (file == "none")
+            letterhead.remove();
+        else if (file == "sample")
+            letterhead.writeSample();
+        if (studio) {
+            StudioData data;
+            data.surname = "Ambulatorio Veterinario San Rocco";
+            data.vatNumber = "12345678903";
+            data.address = "Via Emilia 40";
+            data.postCode = "43121";
+            data.town = "Parma";
+            data.province = "pr";
+            data.phone = "0521 123456";
+            QVERIFY(Studio::save(data));
+        }
+        MessageLog log;
+        Printing::Recorder recorder;
+        QVERIFY(InvoicePrint::print(sampleInvoice("Attiva"), sampleClient(),
+                                    InvoicePrint::ByClientLabel));
+        QStringList texts;
+        for (const RecordingPage::Text &text : recorder.last().texts)
+            texts << text.text;
+        if (sample)
+            QVERIFY(Letterhead::isSample(texts.mid(0, 4)));
+        else
+            QCOMPARE(texts.mid(0, 4), lines);
+        QCOMPARE(texts.count(Letterhead::SampleNotice), sample ? 1 : 0);
+        QCOMPARE(texts.count(studio ? "Parma  05/03/26" : "Roma  05/03/26"), 2);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // A company's long name goes on below its first line instead of leaving the page, on the
+    // real PDF: every word inside the printable width, none lost.
+    void longNamesStayOnThePage_data()
+    {
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("fits") << "Clinica Felina Srl" << 1;
+        QTest::newRow("34 characters") << "Servizi Veterinari Emiliani S.r.l." << 2;
+        QTest::newRow("one long word") << "Tierarztpraxisgemeinschaftsgesellschaften" << 2;
+        QTest::newRow("80 characters") << "Società Cooperativa Sociale di Assistenza Animali da "
+                                          "Compagnia e Fauna Selvatica"
+                                       << 2;
+    }
+    void longNamesStayOnThePage()
+    {
+        QFETCH(QString, surname);
+        QFETCH(int, lines);
+        WorkFolder work;
+        InvoiceLetterhead letterhead;
+        MessageLog log;
+        InvoiceClient company = sampleClient();
+        company.surname = surname;
+        company.name.clear();
+        auto recorder = std::make_unique<Printing::Recorder>();
+        QVERIFY(InvoicePrint::print(sampleInvoice("Attiva"), company, InvoicePrint::ByClientLabel));
+        // Upper copy: the name's lines, one below the other from 1.0 cm, at the name's column,
+        // clear of the address row at 2.0 cm.
+        QList<RecordingPage::Text> name;
+        for (const RecordingPage::Text &text : recorder->last().texts)
+            if (text.y >= 0.99 && text.y < 1.99 && text.x >= 10 && !text.text.startsWith("Nome"))
+                name << text;
+        QVERIFY(!name.isEmpty());
+        QVERIFY(name[0].text.startsWith("Cognome  "));
+        if (name[0].text == "Cognome  ")
+            name.removeFirst();
+        else
+            name[0].text = name[0].text.mid(9);
+        QCOMPARE(name.size(), qsizetype(lines));
+        QStringList joined;
+        for (const RecordingPage::Text &text : name) {
+            Page::Style style;
+            style.points = text.points;
+            QVERIFY2(text.x + Page::textWidth(text.text, style) <= Layout::RightEdge + 1e-9,
+                     qPrintable(text.text));
+            QVERIFY2(text.y + lineHeight(text.points) <= 2.0 + 1e-9, qPrintable(text.text));
+            joined << text.text;
+        }
+        QCOMPARE(joined.join("").remove(' '), QString(surname).remove(' '));
+        for (const RecordingPage::Text &text : name.mid(1))
+            QCOMPARE(text.x, 10 + Page::textWidth("Cognome  ", Page::Style()));
+
+        // The same on paper.
+        recorder.reset();
+        Printing::setDestination(Printing::Destination::PdfFiles);
+        const bool printed =
+            InvoicePrint::print(sampleInvoice("Attiva"), company, InvoicePrint::ByClientLabel);
+        Printing::setDestination(Printing::Destination::Automatic);
+        QVERIFY(printed);
+        log.take();
+        QStringList printedWords;
+        for (const PdfWords::Word &word : PdfWords::wordsOf(onlyPdf(work))) {
+            // The cut line between the copies runs off the page, as it always has.
+            if (word.text.startsWith("---"))
+                continue;
+            QVERIFY2(word.x + word.width <=
+                         PdfWords::PdfFileOrigin + Layout::RightEdge + PdfWords::Tolerance,
+                     qPrintable(word.text));
+            printedWords << word.text;
+        }
+        QCOMPARE(printedWords.count(name[0].text.section(' ', 0, 0)), 2);
     }
 
     // The real page, read back from the PDF: both copies, the amounts in one column.

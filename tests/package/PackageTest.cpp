@@ -1,4 +1,6 @@
 #include "core/DataFiles.h"
+#include "core/Settings.h"
+#include "core/tax/StudioData.h"
 #include "printing/Letterhead.h"
 #include "printing/PainterPage.h"
 #include "support/Environment.h"
@@ -12,6 +14,7 @@
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -95,8 +98,16 @@ private slots:
         QTest::newRow("manual") << "usr/share/man/man1/zampalog.1.gz" << false;
         QTest::newRow("copyright") << "usr/share/doc/zampalog/copyright" << false;
         QTest::newRow("changelog") << "usr/share/doc/zampalog/" ZAMPALOG_CHANGELOG << false;
-        for (const char *name : {"PTV-referti.txt", "PTV-fattura.txt", "sv.gif", "animali.jpg"})
+        for (const char *name : {"sv.gif", "animali.jpg"})
             QTest::newRow(name) << QStringLiteral("usr/share/zampalog/%1").arg(name) << false;
+    }
+
+    // The letterhead samples are another vet's: a clinic never gets them.
+    void installsNoSampleLetterhead()
+    {
+        for (const char *name : {"PTV-referti.txt", "PTV-fattura.txt"})
+            QVERIFY2(!QFile::exists(m_root.filePath(QStringLiteral("usr/share/zampalog/") + name)),
+                     name);
     }
     void installsEachFile()
     {
@@ -282,21 +293,31 @@ private slots:
                  QStringList());
     }
 
-    // The page printed with the letterhead that the package installs: the program's folder is
-    // the unpacked usr/bin, the user's data folder is empty.
-    void printsWithTheInstalledLetterhead()
+    // The page printed by the installed program, which brings no letterhead: the letterhead is
+    // made of the studio's data. The program's folder is the unpacked usr/bin, the user's data
+    // folder is empty.
+    void printsTheStudiosOwnLetterhead()
     {
         QTemporaryDir dataHome;
         const ScopedEnvironment userData("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
         const ProgramFolder unpacked(QFileInfo(m_root.filePath(Program)).path());
-        const QString installed = m_root.filePath("usr/share/zampalog/PTV-referti.txt");
-        const QString found = Letterhead::reportsFile();
+        QVERIFY(!QFile::exists(Letterhead::reportsFile()));
         WorkFolder work;
+        Settings::useFile(work.filePath("impostazioni.ini"));
+        const auto ownSettings = qScopeGuard([] { Settings::useFile(QString()); });
+        StudioData studio;
+        studio.surname = QStringLiteral("Ambulatorio Veterinario San Rocco");
+        studio.vatNumber = QStringLiteral("12345678903");
+        studio.address = QStringLiteral("Via Emilia 40");
+        studio.postCode = QStringLiteral("43121");
+        studio.town = QStringLiteral("Parma");
+        studio.province = QStringLiteral("PR");
+        studio.phone = QStringLiteral("0521 123456");
+        QVERIFY(Studio::save(studio));
         MessageLog log;
         QWidget *window = Ui::open("CertRabbia");
         QVERIFY(window);
         Ui::click(window, "Command1");
-        QCOMPARE(found, installed);
 
         const QStringList pages = QDir(work.filePath("stampe")).entryList(QDir::Files);
         QCOMPARE(pages.size(), qsizetype(1));
@@ -307,13 +328,11 @@ private slots:
         const Run text = run(QStringLiteral("pdftotext"),
                              {"-layout", work.filePath("stampe/" + pages.first()), "-"});
         QCOMPARE(text.status, 0);
-        QFile file(installed);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QStringList letterhead = Letterhead::splitLines(Letterhead::decode(file.readAll()));
-        QCOMPARE(letterhead.size(), qsizetype(4));
         const QString printed = text.output.simplified();
-        for (const QString &line : letterhead)
-            QVERIFY2(printed.contains(line.simplified()), qPrintable(line));
+        for (const char *line : {"Ambulatorio Veterinario San Rocco", "Via Emilia 40",
+                                 "43121 Parma (PR)", "P.IVA 12345678903 - Tel. 0521 123456"})
+            QVERIFY2(printed.contains(QLatin1String(line)), line);
+        QVERIFY(!printed.contains(QLatin1String("ESEMPIO")));
     }
 
 private:

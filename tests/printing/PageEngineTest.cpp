@@ -1,5 +1,7 @@
 #include "support/PrintCheck.h"
 
+#include "core/Settings.h"
+#include "core/tax/StudioData.h"
 #include "printing/Layout.h"
 #include "printing/Letterhead.h"
 #include "printing/PainterPage.h"
@@ -9,6 +11,7 @@
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -262,6 +265,76 @@ private slots:
         QCOMPARE(recorder.count(), qsizetype(2));
         QCOMPARE(recorder.last().texts[0].text, QString("Nuovo"));
         QCOMPARE(recorder.last().texts[1].text, QString("Due"));
+    }
+
+    // Without the clinic's own letterhead file the documents take the studio's data; the
+    // sample file that comes with the program prints only while the studio has no name, and
+    // then says "ESEMPIO" at the foot of the page, below everything else.
+    void letterheadOfTheStudio_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("studio");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("sample");
+        QTest::newRow("no file") << "none" << true << "Dott. Anna Neri - Medico Veterinario"
+                                 << false;
+        QTest::newRow("sample, studio's data")
+            << "sample" << true << "Dott. Anna Neri - Medico Veterinario" << false;
+        QTest::newRow("sample alone") << "sample" << false << QString() << true;
+        QTest::newRow("clinic's own file")
+            << "own" << true << "Ambulatorio Veterinario Pratoverde" << false;
+    }
+    void letterheadOfTheStudio()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, studio);
+        QFETCH(QString, first);
+        QFETCH(bool, sample);
+        WorkFolder work;
+        Settings::useFile(work.filePath("impostazioni.ini"));
+        const auto ownSettings = qScopeGuard([] { Settings::useFile(QString()); });
+        LetterheadFolder folder;
+        if (file == "none") {
+            folder.remove();
+        } else if (file == "sample") {
+            QFile shipped(QCoreApplication::applicationDirPath() + "/PTV-referti.txt");
+            QVERIFY(shipped.open(QIODevice::ReadOnly));
+            folder.write(shipped.readAll());
+        }
+        if (studio) {
+            StudioData data;
+            data.surname = "Neri";
+            data.name = "Dott. Anna";
+            data.address = "Corso Italia 3";
+            data.postCode = "56125";
+            data.town = "Pisa";
+            data.province = "PI";
+            data.vatNumber = "12345678903";
+            QVERIFY(Studio::save(data));
+        }
+        MessageLog log;
+        Printing::Recorder recorder;
+        QWidget *screen = Ui::open("Trattpers");
+        Ui::click(screen, "Command1");
+        QCOMPARE(recorder.count(), qsizetype(1));
+        const QList<RecordingPage::Text> &texts = recorder.last().texts;
+        QStringList block;
+        for (const RecordingPage::Text &text : texts.mid(0, 4))
+            block << text.text;
+        if (sample)
+            QVERIFY(Letterhead::isSample(block));
+        else
+            QCOMPARE(block.first(), first);
+        if (file == "none")
+            QCOMPARE(block.mid(1),
+                     QStringList({"Corso Italia 3", "56125 Pisa (PI)", "P.IVA 12345678903"}));
+        const bool noticed = texts.last().text == Letterhead::SampleNotice;
+        QCOMPARE(noticed, sample);
+        if (noticed) {
+            for (const RecordingPage::Text &text : texts.mid(0, texts.size() - 1))
+                QVERIFY(text.y < texts.last().y);
+        }
+        QCOMPARE(log.takeSummary(), QStringList());
     }
 
     void noLetterheadNoPage_data()

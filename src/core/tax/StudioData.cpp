@@ -17,6 +17,7 @@ const QString AddressKey = QStringLiteral("studio/indirizzo");
 const QString PostCodeKey = QStringLiteral("studio/cap");
 const QString TownKey = QStringLiteral("studio/citta");
 const QString ProvinceKey = QStringLiteral("studio/provincia");
+const QString PhoneKey = QStringLiteral("studio/telefono");
 const QString VatRateKey = QStringLiteral("studio/aliquota_iva");
 const QString RegimeKey = QStringLiteral("studio/regime_fiscale");
 const QString StampChargedKey = QStringLiteral("studio/bollo_addebitato");
@@ -90,6 +91,7 @@ StudioData load()
     data.postCode = settings->value(PostCodeKey).toString();
     data.town = settings->value(TownKey).toString();
     data.province = settings->value(ProvinceKey).toString();
+    data.phone = settings->value(PhoneKey).toString();
     data.vatRate = settings->value(VatRateKey, 0).toInt();
     data.nextProgressive = settings->value(ProgressiveKey, 1).toInt();
     data.regime = settings->value(RegimeKey).toString().trimmed().toUpper();
@@ -111,6 +113,10 @@ bool save(const StudioData &data)
     settings->setValue(PostCodeKey, data.postCode.trimmed());
     settings->setValue(TownKey, data.town.trimmed());
     settings->setValue(ProvinceKey, data.province.trimmed());
+    if (data.phone.trimmed().isEmpty())
+        settings->remove(PhoneKey);
+    else
+        settings->setValue(PhoneKey, data.phone.trimmed());
     if (data.vatRate == 0)
         settings->remove(VatRateKey);
     else

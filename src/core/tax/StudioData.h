@@ -3,8 +3,9 @@
 #include <QList>
 #include <QString>
 
-// The studio's own fiscal data, kept in the settings file: who issues the invoices, the IVA
-// rate of new invoices and the progressive of the next electronic-invoice file.
+// The studio's own fiscal data, kept in the settings file: who issues the invoices (and what
+// the letterhead says when the clinic has no letterhead file), the IVA rate of new invoices and
+// the progressive of the next electronic-invoice file.
 struct StudioData
 {
     QString surname;   // the vet's surname, or the studio's name when `name` is empty
@@ -15,6 +16,7 @@ struct StudioData
     QString postCode; // CAP
     QString town;
     QString province;
+    QString phone; // printed on the letterhead made from these data; may stay empty
     // The rate the studio once chose for new invoices, still read and kept; new invoices now
     // take the rate in force on their date (VatRates).
     int vatRate = 0;
