@@ -93,8 +93,10 @@ int stsOutcome(const QStringList &arguments)
     const Connection db;
     if (const auto rows = Sts::rows(db, *year)) {
         for (const Sts::Row &row : *rows)
-            print(QStringLiteral("Fattura %1/%2 del %3: %4")
-                      .arg(row.invoiceNumber)
+            print(QStringLiteral("%1 %2/%3 del %4: %5")
+                      .arg(row.creditNote ? QStringLiteral("Nota di credito")
+                                          : QStringLiteral("Fattura"))
+                      .arg(row.creditNote ? -row.invoiceNumber : row.invoiceNumber)
                       .arg(row.invoiceYear)
                       .arg(row.date, row.state));
     }

@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/Surname.h"
 #include "core/stores/Clients.h"
+#include "core/tax/CreditNoteFile.h"
 #include "core/tax/FlatRate.h"
 #include "invoicing/CreditNotePrint.h"
 #include "invoicing/InvoiceByNumber.h"
@@ -93,6 +94,8 @@ NotaDiCredito::NotaDiCredito()
             this, &NotaDiCredito::save);
     connect(form.button(QStringLiteral("Command5"), QStringLiteral("Stampa")),
             &QPushButton::clicked, this, &NotaDiCredito::print);
+    connect(form.button(QStringLiteral("Command6"), QStringLiteral("File XML")),
+            &QPushButton::clicked, this, &NotaDiCredito::writeFile);
     connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
 }
@@ -242,6 +245,26 @@ void NotaDiCredito::print()
     if (failed)
         return;
     CreditNotePrint::print(*m_saved, client.value_or(InvoiceClient()));
+}
+
+void NotaDiCredito::writeFile()
+{
+    if (!m_saved) {
+        Messages::error(QStringLiteral("Salvare prima la nota di credito"));
+        return;
+    }
+    const ElectronicInvoice::Outcome outcome =
+        CreditNoteFile::generate(m_saved->figures.number, m_saved->figures.year);
+    if (outcome.path.isEmpty()) {
+        Messages::error(QStringLiteral("Nota di credito elettronica non generata:\n\n- ") +
+                        outcome.problems.join(QStringLiteral("\n- ")));
+        return;
+    }
+    Messages::notice(QStringLiteral("Nota di credito elettronica scritta nel file\n%1\n\nFirma "
+                                    "e invio non sono fatti dal programma: caricare il file sul "
+                                    "portale Fatture e Corrispettivi o consegnarlo "
+                                    "all'intermediario.")
+                         .arg(outcome.path));
 }
 
 ElencoNoteDiCredito::ElencoNoteDiCredito()

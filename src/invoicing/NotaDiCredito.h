@@ -10,7 +10,8 @@ class ResultList;
 
 // A credit note: the invoice found by number and year, the amount to credit of each fee (at
 // first what is left to credit), the date and the reason; "Calcola" works the amounts out at
-// the invoice's rate and regime, "Salva" numbers and stores the note, "Stampa" prints it.
+// the invoice's rate and regime, "Salva" numbers and stores the note, "Stampa" prints it and
+// "File XML" writes its electronic form (TD04) for a client with partita IVA.
 class NotaDiCredito : public Screen
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ private:
     void calculate();
     void save();
     void print();
+    void writeFile();
     void clearFound();
     QLineEdit *box(const char *name) const;
 

@@ -104,7 +104,9 @@ void SistemaTesseraSanitaria::reload()
     m_list->setRowCount(static_cast<int>(rows->size()));
     for (int i = 0; i < rows->size(); ++i) {
         const Sts::Row &row = rows->at(i);
-        const QStringList cells = {QString::number(row.invoiceNumber),
+        // A credit note shows as "NC 3": its opposition is its invoice's.
+        const QStringList cells = {row.creditNote ? QStringLiteral("NC %1").arg(-row.invoiceNumber)
+                                                  : QString::number(row.invoiceNumber),
                                    QString::number(row.invoiceYear),
                                    row.date,
                                    row.client,
@@ -128,6 +130,11 @@ void SistemaTesseraSanitaria::toggleOpposition()
     const int row = chosenRow();
     if (row < 0) {
         Messages::error(QStringLiteral("Scegliere prima una fattura nell'elenco"));
+        return;
+    }
+    if (m_list->item(row, 0)->text().startsWith(QLatin1String("NC"))) {
+        Messages::error(QStringLiteral("L'opposizione si segna sulla fattura: la nota di credito "
+                                       "la segue"));
         return;
     }
     const qint64 number = m_list->item(row, 0)->text().toLongLong();

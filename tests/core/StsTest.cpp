@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "core/Settings.h"
 #include "core/db/Database.h"
+#include "core/stores/CreditNotes.h"
 #include "core/stores/Invoices.h"
 #include "core/tax/StsCertificate.h"
 #include "core/tax/StsFile.h"
@@ -556,6 +557,76 @@ private slots:
             states << QStringLiteral("%1 %2").arg(row.invoiceNumber).arg(row.state);
         QCOMPARE(states, (QStringList{QString("%1 da cancellare").arg(first),
                                       QString("%1 inviata (cancellazione)").arg(second)}));
+    }
+
+    // A credit note on an invoice of a private client goes as a refund (R): its own idSpesa
+    // ("NC" and its number, its date), the invoice in idRimborso, paid on its date, the amount
+    // positive. It goes once; again only after a rejection. A company's note sends nothing; an
+    // opposed invoice's note goes without the codice fiscale.
+    void creditNoteGoesAsRefund_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opposed");
+        QTest::newRow("private client") << "Fisica" << false;
+        QTest::newRow("opposed") << "Fisica" << true;
+        QTest::newRow("company") << "Giuridica" << false;
+    }
+    void creditNoteGoesAsRefund()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opposed);
+        const qint64 client = addClient(kind, "", ClientTaxCode);
+        const qint64 invoice = addInvoice(client, "01/02/26", 100);
+        const Connection db;
+        if (opposed)
+            QVERIFY(Sts::setOpposed(db, 2026, invoice, true));
+        sendAll(db, "26012312345678901");
+        CreditNotes::Fees fees{};
+        fees[0] = 50;
+        const CreditNotes::Stored note =
+            CreditNotes::store(db, 2026, invoice, 2026, fees, "10/03/26", "Reso parziale");
+        QVERIFY2(note.number > 0, qPrintable(note.refusal));
+        if (kind == "Giuridica") {
+            QCOMPARE(operations(), QStringList());
+            return;
+        }
+        QCOMPARE(operations(), QStringList{QString("R-%1").arg(note.number)});
+
+        const StsFile::Outcome outcome = StsFile::prepare(2026);
+        QVERIFY2(outcome.problems.isEmpty(), qPrintable(outcome.problems.join('\n')));
+        QCOMPARE(outcome.paths.size(), 1);
+        const Read read = readBack(unzipFile(outcome.paths.first()));
+        QCOMPARE(read.documents.size(), qsizetype(1));
+        const QMap<QString, QString> &refund = read.documents.first();
+        QCOMPARE(refund.value("flagOperazione"), QString("R"));
+        QCOMPARE(refund.value("idSpesa/pIva"), StudioVatNumber);
+        QCOMPARE(refund.value("idSpesa/dataEmissione"), QString("2026-03-10"));
+        QCOMPARE(refund.value("idSpesa/numDocumentoFiscale/numDocumento"),
+                 QString("NC%1").arg(note.number));
+        QCOMPARE(refund.value("idRimborso/dataEmissione"), QString("2026-02-01"));
+        QCOMPARE(refund.value("idRimborso/numDocumentoFiscale/numDocumento"),
+                 QString::number(invoice));
+        QCOMPARE(refund.value("dataPagamento"), QString("2026-03-10"));
+        const std::optional<CreditNote> stored = CreditNotes::fetch(db, note.number, 2026);
+        QVERIFY(stored && stored->figures.total);
+        QCOMPARE(refund.value("voceSpesa/importo"), amountOf(*stored->figures.total));
+        QVERIFY(*stored->figures.total > 0);
+        QCOMPARE(refund.value("flagOpposizione"), opposed ? QString("1") : QString("0"));
+        QCOMPARE(refund.contains("cfCittadino"), !opposed);
+        if (!opposed)
+            QCOMPARE(decrypt(refund.value("cfCittadino")), ClientTaxCode);
+
+        QVERIFY(Sts::recordSent(db, 2026, outcome.paths.first(), "26012312345678902"));
+        QCOMPARE(operations(), QStringList());
+        QVERIFY(Sts::recordOutcome(db, "26012312345678902", Sts::Accepted, "elaborato con errori",
+                                   {{QString("NC%1").arg(note.number), "2026-03-10", "errore"}}));
+        QCOMPARE(operations(), QStringList{QString("R-%1").arg(note.number)});
+        const auto rows = Sts::rows(db, 2026);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), qsizetype(2));
+        QVERIFY(rows->last().creditNote);
+        QVERIFY2(rows->last().state.contains("rimborso da inviare"),
+                 qPrintable(rows->last().state));
     }
 
     // zampalog --sts ANNO [CARTELLA]: the files in the folder, a refusal in the status.

@@ -5,6 +5,7 @@
 #include "support/TestMain.h"
 #include "ui/ResultList.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +59,9 @@ private slots:
         QCOMPARE(Ui::text(note, "Text17"), QString("0,4"));
         QCOMPARE(Ui::text(note, "Text16"), QString("4"));
         QCOMPARE(Ui::text(note, "Text20"), QString("24,4"));
+        // No file before the note is saved.
+        Ui::click(note, "Command6");
+        QCOMPARE(log.takeSummary(), QStringList{"Error:ERRORE:Salvare prima la nota di credito"});
         // The reason is required.
         Ui::click(note, "Command1");
         QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:Inserire Causale", "Beep"}));
@@ -78,6 +82,14 @@ private slots:
             QVERIFY(texts.contains(QString("Totale stornato").leftJustified(26) + "24,4"));
         }
         QCOMPARE(log.takeSummary(), QStringList());
+        // A private client's note has no electronic form: refused, and said why.
+        Ui::click(note, "Command6");
+        const QStringList refused = log.takeSummary();
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().startsWith(
+                     "Error:ERRORE:Nota di credito elettronica non generata:\n\n- "),
+                 qPrintable(refused.first()));
+        QVERIFY(QDir(folder.filePath("fatture-elettroniche")).entryList(QDir::Files).isEmpty());
         Ui::closeAll();
 
         // What is left is 97,60: one cent more is refused and nothing is stored.

@@ -55,6 +55,9 @@ QByteArray fragment(const Sts::Document &document, const StsCertificate::Certifi
     xml.setAutoFormattingIndent(1);
     xml.writeStartElement(QStringLiteral("documentoSpesa"));
     writeId(xml, QStringLiteral("idSpesa"), document.vatNumber, document.issued, document.number);
+    if (document.isRefund())
+        writeId(xml, QStringLiteral("idRimborso"), document.vatNumber, document.refundedIssued,
+                document.refundedNumber);
     xml.writeTextElement(QStringLiteral("dataPagamento"), document.paid.toString(Qt::ISODate));
     if (document.paid < document.issued)
         xml.writeTextElement(QStringLiteral("flagPagamentoAnticipato"), QStringLiteral("1"));

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Surname.h"
 #include "core/stores/Clients.h"
+#include "core/stores/CreditNotes.h"
 #include "core/stores/StoredAmount.h"
 #include "core/tax/ElectronicInvoice.h"
 #include "core/tax/FiscalCodes.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -59,6 +61,7 @@ struct Entry
     QList<Document> pending;        // the operations the next sending holds
     const Sending *last = nullptr;  // the latest row kept for it
     bool lastRejected = false;
+    bool creditNote = false; // a credit note, its number negative in `invoice`
 };
 
 // What the service holds of an invoice after the records sent and not rejected.
@@ -210,12 +213,87 @@ std::optional<QList<Entry>> analyse(const Connection &db, int year, QStringList 
             continue;
         entries[{invoice.year, invoice.number}] = entry;
     }
+    // Credit notes dated in the year on invoices the service holds or will hold: refunds.
+    bool notesFailed = false;
+    const QList<CreditNote> notes = CreditNotes::ofYear(db, year, &notesFailed);
+    if (notesFailed)
+        return std::nullopt;
+    for (const CreditNote &note : notes) {
+        const std::optional<QDate> day = ElectronicInvoice::invoiceDay(note.figures.date);
+        if (!day || day->year() != year)
+            continue;
+        std::optional<Invoice> invoice;
+        for (const Invoice &candidate : invoices) {
+            if (candidate.year == note.invoiceYear && candidate.number == note.invoiceNumber)
+                invoice = candidate;
+        }
+        if (!invoice) {
+            bool failed = false;
+            invoice = Invoices::fetch(db, note.invoiceNumber, note.invoiceYear, &failed);
+            if (failed)
+                return std::nullopt;
+        }
+        if (!invoice || invoice->state != Invoices::Issued)
+            continue;
+        const std::optional<QDate> invoiceDay = ElectronicInvoice::invoiceDay(invoice->date);
+        if (!clients.contains(invoice->clientCode)) {
+            bool failed = false;
+            clients.insert(invoice->clientCode, Clients::byCode(db, invoice->clientCode, &failed));
+            if (failed)
+                return std::nullopt;
+        }
+        const std::optional<Client> &client = clients.value(invoice->clientCode);
+        if (!invoiceDay || !client || !isNaturalPerson(*client))
+            continue;
+        Entry entry;
+        entry.creditNote = true;
+        entry.invoice = note.figures;
+        entry.invoice.number = -note.figures.number;
+        entry.client = clientName(*client);
+        entry.opposed = opposed.contains(key(invoice->year, invoice->number));
+        const QString which = QStringLiteral("La nota di credito %1/%2 di %3")
+                                  .arg(note.figures.number)
+                                  .arg(note.figures.year)
+                                  .arg(entry.client);
+        const QString taxCode = client->taxCode.trimmed().toUpper();
+        const qint64 cents = note.figures.total ? std::llround(*note.figures.total * 100) : 0;
+        if (!entry.opposed && !FiscalCodes::isTaxCode(taxCode))
+            entry.refusal = which + QStringLiteral(": il codice fiscale del cliente (\"%1\") "
+                                                   "manca o non è valido, correggerlo in "
+                                                   "anagrafica")
+                                        .arg(client->taxCode.trimmed());
+        else if (cents <= 0 || cents > LargestAmount)
+            entry.refusal = which + QStringLiteral(" non ha un importo che il Sistema TS accetti");
+        if (entry.refusal.isEmpty()) {
+            Document document;
+            document.invoiceYear = note.figures.year;
+            document.invoiceNumber = -note.figures.number;
+            document.vatNumber = studio.vatNumber.trimmed();
+            document.issued = *day;
+            document.number = creditNoteNumber(note.figures.number);
+            document.paid = *day;
+            document.opposed = entry.opposed;
+            document.taxCode = entry.opposed ? QString() : taxCode;
+            document.traced = invoice->paymentType.trimmed().compare(QLatin1String("Contanti"),
+                                                                     Qt::CaseInsensitive) != 0;
+            document.amountCents = cents;
+            document.vatNature = vatNature(*invoice);
+            if (document.vatNature.isEmpty())
+                document.vatRate = QStringLiteral("%1.00").arg(invoice->vatRate);
+            document.refundedIssued = *invoiceDay;
+            document.refundedNumber = QString::number(invoice->number);
+            entry.wanted = document;
+        }
+        entries[{note.figures.year, -note.figures.number}] = entry;
+    }
+
     // Invoices sent once and since gone (renumbered, removed) are still the service's.
     for (const auto &[which, rows] : history) {
         if (entries.count(which) == 0) {
             Entry entry;
             entry.invoice.year = which.first;
             entry.invoice.number = which.second;
+            entry.creditNote = which.second < 0;
             entries[which] = entry;
         }
     }
@@ -234,6 +312,16 @@ std::optional<QList<Entry>> analyse(const Connection &db, int year, QStringList 
             continue;
         }
         const Held held = heldOf(rows);
+        // A refund, once held, is the service's for good: it never varies nor goes again.
+        if (entry.creditNote) {
+            if (!held.present && entry.wanted) {
+                Document refund = *entry.wanted;
+                refund.operation = QLatin1Char('R');
+                entry.pending.append(refund);
+            }
+            result.append(entry);
+            continue;
+        }
         if (held.present && !entry.wanted) {
             Document cancel = held.document;
             cancel.operation = QLatin1Char('C');
@@ -285,13 +373,16 @@ QString Document::summary() const
                        vatNature,
                        QString::number(invoiceYear),
                        QString::number(invoiceNumber)}
-        .join(QLatin1Char('|'));
+               .join(QLatin1Char('|')) +
+           (isRefund()
+                ? QStringLiteral("|%1|%2").arg(refundedIssued.toString(Qt::ISODate), refundedNumber)
+                : QString());
 }
 
 std::optional<Document> Document::fromSummary(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('|'));
-    if (parts.size() != 12)
+    if (parts.size() != 12 && parts.size() != 14)
         return std::nullopt;
     Document document;
     document.vatNumber = parts[0];
@@ -306,6 +397,12 @@ std::optional<Document> Document::fromSummary(const QString &text)
     document.vatNature = parts[9];
     document.invoiceYear = parts[10].toInt();
     document.invoiceNumber = parts[11].toLongLong();
+    if (parts.size() == 14) {
+        document.refundedIssued = QDate::fromString(parts[12], Qt::ISODate);
+        document.refundedNumber = parts[13];
+        if (!document.refundedIssued.isValid() || document.refundedNumber.isEmpty())
+            return std::nullopt;
+    }
     if (!document.issued.isValid() || !document.paid.isValid())
         return std::nullopt;
     return document;
@@ -319,6 +416,11 @@ QDate deadline(int year)
 int yearDueOn(const QDate &today)
 {
     return today <= deadline(today.year() - 1) ? today.year() - 1 : today.year();
+}
+
+QString creditNoteNumber(qint64 number)
+{
+    return QStringLiteral("NC%1").arg(number);
 }
 
 QString invoiceLabel(const Invoice &invoice, const QString &clientName)
@@ -515,6 +617,7 @@ std::optional<QList<Row>> rows(const Connection &db, int year)
         Row row;
         row.invoiceYear = entry.invoice.year;
         row.invoiceNumber = entry.invoice.number;
+        row.creditNote = entry.creditNote;
         row.date = entry.invoice.date;
         row.client = entry.client;
         row.amount =
@@ -527,7 +630,9 @@ std::optional<QList<Row>> rows(const Connection &db, int year)
                             : QStringLiteral("non inviabile: ") + entry.refusal;
         } else if (!entry.pending.isEmpty()) {
             const QChar operation = entry.pending.first().operation;
-            if (operation == QLatin1Char('C'))
+            if (operation == QLatin1Char('R'))
+                row.state = QStringLiteral("rimborso da inviare");
+            else if (operation == QLatin1Char('C'))
                 row.state = QStringLiteral("da cancellare");
             else if (operation == QLatin1Char('V'))
                 row.state = QStringLiteral("da rettificare");
@@ -551,6 +656,9 @@ std::optional<QList<Row>> rows(const Connection &db, int year)
             row.state += QStringLiteral(", opposizione");
         result.append(row);
     }
+    // The invoices first, then the credit notes.
+    std::stable_partition(result.begin(), result.end(),
+                          [](const Row &row) { return !row.creditNote; });
     return result;
 }
 

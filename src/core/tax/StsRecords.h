@@ -15,25 +15,32 @@
 // documentoSpesa. The table InviiSistemaTS keeps the life of each record (what was sent, when,
 // with which operation and protocollo, and the outcome), so that an invoice changed after it
 // was sent goes again as a variation (V), a cancelled one as a cancellation (C), a rejected one
-// again as new (I), and nothing goes twice with the same operation.
+// again as new (I), and nothing goes twice with the same operation. A credit note on such an
+// invoice goes as a refund (R) in the year of its date, naming the invoice it refunds; it is
+// kept with its own year and its number made negative, apart from the invoices.
 namespace Sts {
 
 // One documentoSpesa as it is sent, the codice fiscale in clear (it is encrypted in the file).
 struct Document
 {
-    int invoiceYear = 0; // the invoice's numbering year (anno_riferimento)
-    qint64 invoiceNumber = 0;
-    QChar operation;        // 'I', 'V' or 'C'
-    QString vatNumber;      // the studio's partita IVA
-    QDate issued;           // dataEmissione
-    QString number;         // numDocumento: the number as the invoice prints it
-    QDate paid;             // dataPagamento: the invoice date (no other payment date is kept)
-    QString taxCode;        // cfCittadino in clear; empty when the client opposed
-    bool opposed = false;   // flagOpposizione
-    bool traced = true;     // pagamentoTracciato: every payment but cash
-    qint64 amountCents = 0; // importo: the invoice's total paid, fees, ENPAV and IVA
-    QString vatRate;        // aliquotaIVA ("22.00"), or empty with vatNature
-    QString vatNature;      // naturaIVA ("N2.2"), for an invoice outside IVA
+    int invoiceYear = 0;      // the invoice's numbering year (anno_riferimento)
+    qint64 invoiceNumber = 0; // a credit note's number, negative
+    QChar operation;          // 'I', 'V', 'C', or 'R' for a credit note
+    QString vatNumber;        // the studio's partita IVA
+    QDate issued;             // dataEmissione
+    QString number;           // numDocumento: the number as the invoice prints it
+    QDate paid;               // dataPagamento: the invoice date (no other payment date is kept)
+    QString taxCode;          // cfCittadino in clear; empty when the client opposed
+    bool opposed = false;     // flagOpposizione
+    bool traced = true;       // pagamentoTracciato: every payment but cash
+    qint64 amountCents = 0;   // importo: the invoice's total paid, fees, ENPAV and IVA
+    QString vatRate;          // aliquotaIVA ("22.00"), or empty with vatNature
+    QString vatNature;        // naturaIVA ("N2.2"), for an invoice outside IVA
+    // A credit note's idRimborso: the date and numDocumento of the invoice it refunds.
+    QDate refundedIssued;
+    QString refundedNumber;
+
+    bool isRefund() const { return !refundedNumber.isEmpty(); }
 
     // Everything sent, in one line: a change of any of it makes a variation.
     QString summary() const;
@@ -61,6 +68,9 @@ struct Plan
 QDate deadline(int year);
 // The year a user works on today: the previous one until its deadline, then the current one.
 int yearDueOn(const QDate &today);
+
+// The credit note's numDocumento: "NC3" for note 3, apart from the invoices' numbers.
+QString creditNoteNumber(qint64 number);
 
 // The invoice's text as the messages name it: "La fattura 12/2026 di Rossi Mario".
 QString invoiceLabel(const Invoice &invoice, const QString &clientName);
@@ -120,7 +130,8 @@ bool recordOutcome(const Connection &db, const QString &protocol, const QString 
 struct Row
 {
     int invoiceYear = 0;
-    qint64 invoiceNumber = 0;
+    qint64 invoiceNumber = 0; // a credit note's number, negative
+    bool creditNote = false;
     QString date;
     QString client;
     QString amount;
