@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -627,6 +628,55 @@ private slots:
         QVERIFY(rows->last().creditNote);
         QVERIFY2(rows->last().state.contains("rimborso da inviare"),
                  qPrintable(rows->last().state));
+    }
+
+    // A flat-rate invoice is outside IVA (N2.2 on every line); a stamp duty charged to the
+    // client goes on a line of its own, a borne one is not the client's expense.
+    void flatRateLines_data()
+    {
+        QTest::addColumn<bool>("charged");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("stamp charged") << true << QStringList{"102.00 N2.2", "2.00 N2.2"};
+        QTest::newRow("stamp borne") << false << QStringList{"102.00 N2.2"};
+    }
+    void flatRateLines()
+    {
+        QFETCH(bool, charged);
+        QFETCH(QStringList, lines);
+        Invoice invoice;
+        invoice.year = 2026;
+        invoice.visit = 102;
+        invoice.vaccines = 0;
+        invoice.taxable = 100;
+        invoice.enpav = 2;
+        invoice.vat = 0;
+        invoice.withholding = 0;
+        invoice.stamp = 2;
+        invoice.stampCharged = charged;
+        invoice.total = charged ? 104 : 102;
+        invoice.regime = Studio::FlatRateRegime;
+        invoice.vatRate = 22;
+        invoice.date = "10/02/26";
+        invoice.clientCode = QString::number(addClient("Fisica", "", ClientTaxCode));
+        invoice.paymentType = "Pos";
+        const Connection db;
+        QVERIFY(Invoices::store(db, invoice) > 0);
+        const StsFile::Outcome outcome = StsFile::prepare(2026);
+        QVERIFY2(outcome.problems.isEmpty(), qPrintable(outcome.problems.join('\n')));
+        QCOMPARE(outcome.paths.size(), 1);
+        const QString xml = QString::fromUtf8(unzipFile(outcome.paths.first()));
+        static const QRegularExpression line(
+            R"(<voceSpesa>\s*<tipoSpesa>SV</tipoSpesa>\s*<importo>([\d.]+)</importo>\s*)"
+            R"(<naturaIVA>([\w.]+)</naturaIVA>\s*</voceSpesa>)");
+        QStringList found;
+        for (const QRegularExpressionMatch &match : line.globalMatch(xml))
+            found << match.captured(1) + " " + match.captured(2);
+        QCOMPARE(found, lines);
+        QVERIFY(!xml.contains("aliquotaIVA"));
+
+        // Sent, then read back from what is kept: nothing goes again.
+        QVERIFY(Sts::recordSent(db, 2026, outcome.paths.first(), "26012312345678901"));
+        QCOMPARE(operations(), QStringList());
     }
 
     // zampalog --sts ANNO [CARTELLA]: the files in the folder, a refusal in the status.

@@ -69,14 +69,19 @@ QByteArray fragment(const Sts::Document &document, const StsCertificate::Certifi
     xml.writeTextElement(QStringLiteral("tipoDocumento"), QStringLiteral("F"));
     xml.writeTextElement(QStringLiteral("flagOpposizione"),
                          document.opposed ? QStringLiteral("1") : QStringLiteral("0"));
-    xml.writeStartElement(QStringLiteral("voceSpesa"));
-    xml.writeTextElement(QStringLiteral("tipoSpesa"), QStringLiteral("SV"));
-    xml.writeTextElement(QStringLiteral("importo"), amountText(document.amountCents));
-    if (!document.vatNature.isEmpty())
-        xml.writeTextElement(QStringLiteral("naturaIVA"), document.vatNature);
-    else
-        xml.writeTextElement(QStringLiteral("aliquotaIVA"), document.vatRate);
-    xml.writeEndElement();
+    // The fees with ENPAV and IVA, then a stamp duty the client paid on its own line.
+    for (const qint64 cents : {document.amountCents, document.stampCents}) {
+        if (cents <= 0)
+            continue;
+        xml.writeStartElement(QStringLiteral("voceSpesa"));
+        xml.writeTextElement(QStringLiteral("tipoSpesa"), QStringLiteral("SV"));
+        xml.writeTextElement(QStringLiteral("importo"), amountText(cents));
+        if (!document.vatNature.isEmpty())
+            xml.writeTextElement(QStringLiteral("naturaIVA"), document.vatNature);
+        else
+            xml.writeTextElement(QStringLiteral("aliquotaIVA"), document.vatRate);
+        xml.writeEndElement();
+    }
     xml.writeEndElement();
     out.append('\n');
     return out;

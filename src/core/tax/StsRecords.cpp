@@ -50,6 +50,15 @@ QString vatNature(const Invoice &invoice)
     return FlatRate::applies(invoice) ? QStringLiteral("N2.2") : QString();
 }
 
+// A stamp duty charged to the client goes on a line of its own; a borne one is not the
+// client's expense.
+qint64 chargedStamp(const Invoice &invoice)
+{
+    if (!FlatRate::applies(invoice) || !invoice.stamp || !invoice.stampCharged)
+        return 0;
+    return std::llround(*invoice.stamp * 100);
+}
+
 // What a year's invoice is for the sending.
 struct Entry
 {
@@ -202,7 +211,8 @@ std::optional<QList<Entry>> analyse(const Connection &db, int year, QStringList 
                 document.taxCode = entry.opposed ? QString() : taxCode;
                 document.traced = invoice.paymentType.trimmed().compare(QLatin1String("Contanti"),
                                                                         Qt::CaseInsensitive) != 0;
-                document.amountCents = cents;
+                document.stampCents = chargedStamp(invoice);
+                document.amountCents = cents - document.stampCents;
                 document.vatNature = vatNature(invoice);
                 if (document.vatNature.isEmpty())
                     document.vatRate = QStringLiteral("%1.00").arg(invoice.vatRate);
@@ -276,7 +286,8 @@ std::optional<QList<Entry>> analyse(const Connection &db, int year, QStringList 
             document.taxCode = entry.opposed ? QString() : taxCode;
             document.traced = invoice->paymentType.trimmed().compare(QLatin1String("Contanti"),
                                                                      Qt::CaseInsensitive) != 0;
-            document.amountCents = cents;
+            document.stampCents = chargedStamp(note.figures);
+            document.amountCents = cents - document.stampCents;
             document.vatNature = vatNature(*invoice);
             if (document.vatNature.isEmpty())
                 document.vatRate = QStringLiteral("%1.00").arg(invoice->vatRate);
@@ -374,15 +385,16 @@ QString Document::summary() const
                        QString::number(invoiceYear),
                        QString::number(invoiceNumber)}
                .join(QLatin1Char('|')) +
-           (isRefund()
-                ? QStringLiteral("|%1|%2").arg(refundedIssued.toString(Qt::ISODate), refundedNumber)
-                : QString());
+           (isRefund() ? QStringLiteral("|rimborso=%1,%2")
+                             .arg(refundedIssued.toString(Qt::ISODate), refundedNumber)
+                       : QString()) +
+           (stampCents > 0 ? QStringLiteral("|bollo=%1").arg(stampCents) : QString());
 }
 
 std::optional<Document> Document::fromSummary(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('|'));
-    if (parts.size() != 12 && parts.size() != 14)
+    if (parts.size() < 12)
         return std::nullopt;
     Document document;
     document.vatNumber = parts[0];
@@ -397,11 +409,20 @@ std::optional<Document> Document::fromSummary(const QString &text)
     document.vatNature = parts[9];
     document.invoiceYear = parts[10].toInt();
     document.invoiceNumber = parts[11].toLongLong();
-    if (parts.size() == 14) {
-        document.refundedIssued = QDate::fromString(parts[12], Qt::ISODate);
-        document.refundedNumber = parts[13];
-        if (!document.refundedIssued.isValid() || document.refundedNumber.isEmpty())
+    // What only some documents carry, by name: a refund's invoice, a stamp duty.
+    for (const QString &extra : parts.mid(12)) {
+        const QString value = extra.section(QLatin1Char('='), 1);
+        if (extra.startsWith(QLatin1String("rimborso="))) {
+            document.refundedIssued =
+                QDate::fromString(value.section(QLatin1Char(','), 0, 0), Qt::ISODate);
+            document.refundedNumber = value.section(QLatin1Char(','), 1);
+            if (!document.refundedIssued.isValid() || document.refundedNumber.isEmpty())
+                return std::nullopt;
+        } else if (extra.startsWith(QLatin1String("bollo="))) {
+            document.stampCents = value.toLongLong();
+        } else {
             return std::nullopt;
+        }
     }
     if (!document.issued.isValid() || !document.paid.isValid())
         return std::nullopt;

@@ -34,6 +34,7 @@ struct Document
     bool opposed = false;     // flagOpposizione
     bool traced = true;       // pagamentoTracciato: every payment but cash
     qint64 amountCents = 0;   // importo: the invoice's total paid, fees, ENPAV and IVA
+    qint64 stampCents = 0;    // a stamp duty the client paid, on a line of its own (flat rate)
     QString vatRate;          // aliquotaIVA ("22.00"), or empty with vatNature
     QString vatNature;        // naturaIVA ("N2.2"), for an invoice outside IVA
     // A credit note's idRimborso: the date and numDocumento of the invoice it refunds.
