@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace ElectronicInvoice {
 
@@ -304,6 +305,77 @@ QString numberText(const Invoice &invoice)
     return QStringLiteral("%1/%2").arg(invoice.number).arg(invoice.year);
 }
 
+namespace {
+
+// What is missing or malformed among the client's fields, one message each, in the order of
+// the client's form.
+QStringList clientRefusals(const Client &client, const QString &whose)
+{
+    const bool company = clientIsCompany(client);
+    const auto latin = [](int length) {
+        return [length](const QString &text) { return FiscalCodes::isLatinText(text, length); };
+    };
+    struct Field
+    {
+        QString value;   // as checked
+        QString missing; // the message when empty; none: an empty field is fine
+        std::function<bool(const QString &)> valid;
+        QString invalid;
+    };
+    const QList<Field> fields = {
+        {Surname::fromStorage(client.surname).trimmed(),
+         QStringLiteral("Manca il %1 %2")
+             .arg(company ? QStringLiteral("nome (ragione sociale)") : QStringLiteral("Cognome"),
+                  whose),
+         latin(company ? 80 : 60),
+         QStringLiteral("Il %1 %2 è troppo lungo o contiene caratteri non ammessi")
+             .arg(company ? QStringLiteral("nome") : QStringLiteral("Cognome"), whose)},
+        // A person's first name: an empty one is refused with the same words.
+        {company ? QString() : client.firstName.trimmed(),
+         company ? QString()
+                 : QStringLiteral("Il Nome %1 è troppo lungo o contiene caratteri non ammessi")
+                       .arg(whose),
+         latin(60),
+         QStringLiteral("Il Nome %1 è troppo lungo o contiene caratteri non ammessi").arg(whose)},
+        {client.address.trimmed(), QStringLiteral("Manca l'Indirizzo %1").arg(whose), latin(60),
+         QStringLiteral("L'Indirizzo %1 è troppo lungo o contiene caratteri non ammessi")
+             .arg(whose)},
+        {client.postCode.trimmed(), QStringLiteral("Manca il CAP %1").arg(whose),
+         FiscalCodes::isPostCode,
+         QStringLiteral("Il CAP %1 non è valido (\"%2\"): sono 5 cifre, per esempio 00185")
+             .arg(whose, client.postCode)},
+        {client.city.trimmed(), QStringLiteral("Manca la Città %1").arg(whose), latin(60),
+         QStringLiteral("La Città %1 è troppo lunga o contiene caratteri non ammessi").arg(whose)},
+        {client.province.trimmed().toUpper(), QStringLiteral("Manca la Provincia %1").arg(whose),
+         FiscalCodes::isProvince,
+         QStringLiteral("La Provincia %1 non è valida (\"%2\"): è la sigla di 2 lettere, per "
+                        "esempio RM")
+             .arg(whose, client.province)},
+        {client.vatNumber.trimmed(), QString(), FiscalCodes::isVatNumber,
+         QStringLiteral("La Partita IVA %1 non è valida (\"%2\"): sono 11 cifre e l'ultima è "
+                        "la cifra di controllo")
+             .arg(whose, client.vatNumber)},
+        {client.taxCode.trimmed(), QString(), FiscalCodes::isTaxCode,
+         QStringLiteral("Il Codice Fiscale %1 non è valido (\"%2\"): sono 16 lettere e cifre "
+                        "con il carattere di controllo, oppure 11 cifre")
+             .arg(whose, client.taxCode)},
+    };
+    QStringList found;
+    for (const Field &field : fields) {
+        if (field.value.isEmpty()) {
+            if (!field.missing.isEmpty())
+                found << field.missing;
+        } else if (!field.valid(field.value)) {
+            found << field.invalid;
+        }
+    }
+    if (client.vatNumber.trimmed().isEmpty() && client.taxCode.trimmed().isEmpty())
+        found << QStringLiteral("Mancano la Partita IVA e il Codice Fiscale %1").arg(whose);
+    return found;
+}
+
+} // namespace
+
 QStringList refusals(const Subject &subject, const StudioData &studio)
 {
     QStringList found;
@@ -351,54 +423,7 @@ QStringList refusals(const Subject &subject, const StudioData &studio)
     for (const Studio::Problem &problem : Studio::problems(studio))
         found << QStringLiteral("Dati fiscali dello studio (menu Fatture): ") + problem.message;
 
-    const bool company = clientIsCompany(client);
-    const QString surname = Surname::fromStorage(client.surname).trimmed();
-    if (surname.isEmpty())
-        found << QStringLiteral("Manca il %1 %2")
-                     .arg(company ? QStringLiteral("nome (ragione sociale)")
-                                  : QStringLiteral("Cognome"),
-                          whose);
-    else if (!FiscalCodes::isLatinText(surname, company ? 80 : 60))
-        found << QStringLiteral("Il %1 %2 è troppo lungo o contiene caratteri non ammessi")
-                     .arg(company ? QStringLiteral("nome") : QStringLiteral("Cognome"), whose);
-    if (!company && !FiscalCodes::isLatinText(client.firstName.trimmed(), 60))
-        found << QStringLiteral("Il Nome %1 è troppo lungo o contiene caratteri non ammessi")
-                     .arg(whose);
-    if (client.address.trimmed().isEmpty())
-        found << QStringLiteral("Manca l'Indirizzo %1").arg(whose);
-    else if (!FiscalCodes::isLatinText(client.address.trimmed(), 60))
-        found << QStringLiteral("L'Indirizzo %1 è troppo lungo o contiene caratteri non "
-                                "ammessi")
-                     .arg(whose);
-    if (client.postCode.trimmed().isEmpty())
-        found << QStringLiteral("Manca il CAP %1").arg(whose);
-    else if (!FiscalCodes::isPostCode(client.postCode.trimmed()))
-        found << QStringLiteral("Il CAP %1 non è valido (\"%2\"): sono 5 cifre, per esempio "
-                                "00185")
-                     .arg(whose, client.postCode);
-    if (client.city.trimmed().isEmpty())
-        found << QStringLiteral("Manca la Città %1").arg(whose);
-    else if (!FiscalCodes::isLatinText(client.city.trimmed(), 60))
-        found << QStringLiteral("La Città %1 è troppo lunga o contiene caratteri non ammessi")
-                     .arg(whose);
-    if (client.province.trimmed().isEmpty())
-        found << QStringLiteral("Manca la Provincia %1").arg(whose);
-    else if (!FiscalCodes::isProvince(client.province.trimmed().toUpper()))
-        found << QStringLiteral("La Provincia %1 non è valida (\"%2\"): è la sigla di 2 "
-                                "lettere, per esempio RM")
-                     .arg(whose, client.province);
-    const QString vatNumber = client.vatNumber.trimmed();
-    const QString taxCode = client.taxCode.trimmed();
-    if (!vatNumber.isEmpty() && !FiscalCodes::isVatNumber(vatNumber))
-        found << QStringLiteral("La Partita IVA %1 non è valida (\"%2\"): sono 11 cifre e "
-                                "l'ultima è la cifra di controllo")
-                     .arg(whose, client.vatNumber);
-    if (!taxCode.isEmpty() && !FiscalCodes::isTaxCode(taxCode))
-        found << QStringLiteral("Il Codice Fiscale %1 non è valido (\"%2\"): sono 16 lettere "
-                                "e cifre con il carattere di controllo, oppure 11 cifre")
-                     .arg(whose, client.taxCode);
-    if (vatNumber.isEmpty() && taxCode.isEmpty())
-        found << QStringLiteral("Mancano la Partita IVA e il Codice Fiscale %1").arg(whose);
+    found += clientRefusals(client, whose);
 
     if (!paymentCode(invoice.paymentType))
         found << which + QStringLiteral(" ha un tipo di pagamento sconosciuto (\"%1\"): sono "
@@ -453,41 +478,50 @@ QList<Line> lines(const Invoice &invoice)
     return found;
 }
 
-QByteArray document(const Subject &subject, const StudioData &studio, const QString &progressive)
+namespace {
+
+// What the document states of the invoice's figures, worked out once.
+struct Figures
 {
-    const Invoice &invoice = subject.invoice;
-    const Client &client = subject.client.value_or(Client());
-    // The flat-rate regime charges no IVA and withholds nothing: every amount is N2.2.
-    const bool flat = FlatRate::applies(invoice);
-    const bool legal = isLegalPerson(invoice) && !flat;
-    const QString rate = flat ? QStringLiteral("0.00") : rateText(invoice.vatRate);
-    const bool enpavTaxed = !flat && enpavBearsVat(invoice);
-    const qint64 stampLine = chargedStamp(invoice);
-    const qint64 taxable = cents(invoice.taxable);
-    const qint64 enpav = cents(invoice.enpav);
-    const qint64 vat = cents(invoice.vat);
-    const qint64 withholding = cents(invoice.withholding);
+    bool flat = false;  // the flat-rate regime: no IVA, nothing withheld, every amount N2.2
+    bool legal = false; // a company that withholds
+    QString rate;
+    bool enpavTaxed = false;
+    qint64 stampLine = 0;
+    qint64 taxable = 0;
+    qint64 enpav = 0;
+    qint64 vat = 0;
+    qint64 withholding = 0;
+    qint64 total = 0;
+    qint64 documentRounding = 0;
+};
+
+Figures figuresOf(const Invoice &invoice)
+{
+    Figures f;
+    f.flat = FlatRate::applies(invoice);
+    f.legal = isLegalPerson(invoice) && !f.flat;
+    f.rate = f.flat ? QStringLiteral("0.00") : rateText(invoice.vatRate);
+    f.enpavTaxed = !f.flat && enpavBearsVat(invoice);
+    f.stampLine = chargedStamp(invoice);
+    f.taxable = cents(invoice.taxable);
+    f.enpav = cents(invoice.enpav);
+    f.vat = cents(invoice.vat);
+    f.withholding = cents(invoice.withholding);
     // The document's total is what the paper prints: the fees' sum S to be paid (plus the
     // withholding a company pays the tax office itself); the cent the parts miss is stated as
     // the document's rounding. In the flat-rate regime the parts are the total, stamp included.
     const qint64 toPay = cents(Money::round(invoice.total.value_or(0), 2));
-    const qint64 parts = taxable + enpav + vat + stampLine;
-    const qint64 total = invoice.total && !flat ? toPay + withholding : parts;
-    const qint64 documentRounding = total - parts;
-    const QString studioTaxCode = studio.taxCode.trimmed().toUpper();
+    const qint64 parts = f.taxable + f.enpav + f.vat + f.stampLine;
+    f.total = invoice.total && !f.flat ? toPay + f.withholding : parts;
+    f.documentRounding = f.total - parts;
+    return f;
+}
 
-    QByteArray out;
-    Writer w(&out);
-    QXmlStreamWriter &xml = w.xml();
-    const QString ns =
-        QStringLiteral("http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2");
-    xml.writeStartDocument();
-    xml.writeNamespace(ns, QStringLiteral("p"));
-    xml.writeNamespace(QStringLiteral("http://www.w3.org/2000/09/xmldsig#"), QStringLiteral("ds"));
-    xml.writeStartElement(ns, QStringLiteral("FatturaElettronica"));
-    xml.writeAttribute(QStringLiteral("versione"), QStringLiteral("FPR12"));
-
-    w.open("FatturaElettronicaHeader");
+// Who sends the file and to whom it goes.
+void writeTransmission(Writer &w, const Recipient &recipient, const QString &studioTaxCode,
+                       const QString &progressive)
+{
     w.open("DatiTrasmissione");
     w.open("IdTrasmittente");
     w.text("IdPaese", QStringLiteral("IT"));
@@ -495,8 +529,8 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     w.close();
     w.text("ProgressivoInvio", progressive);
     w.text("FormatoTrasmissione", QStringLiteral("FPR12"));
-    const QString code = subject.recipient.code.trimmed().toUpper();
-    const QString pec = subject.recipient.pec.trimmed();
+    const QString code = recipient.code.trimmed().toUpper();
+    const QString pec = recipient.pec.trimmed();
     if (!code.isEmpty() && code != NoRecipient) {
         w.text("CodiceDestinatario", code);
     } else {
@@ -505,7 +539,12 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
             w.text("PECDestinatario", pec);
     }
     w.close(); // DatiTrasmissione
+}
 
+// The studio, which issues the invoice.
+void writeSeller(Writer &w, const StudioData &studio, const QString &studioTaxCode,
+                 const Invoice &invoice)
+{
     w.open("CedentePrestatore");
     w.open("DatiAnagrafici");
     w.open("IdFiscaleIVA");
@@ -518,7 +557,11 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     w.close(); // DatiAnagrafici
     writeAddress(w, studio.address, studio.postCode, studio.town, studio.province);
     w.close(); // CedentePrestatore
+}
 
+// The client, who pays it.
+void writeBuyer(Writer &w, const Client &client)
+{
     w.open("CessionarioCommittente");
     w.open("DatiAnagrafici");
     if (!client.vatNumber.trimmed().isEmpty()) {
@@ -533,9 +576,13 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     w.close(); // DatiAnagrafici
     writeAddress(w, client.address, client.postCode, client.city, client.province);
     w.close(); // CessionarioCommittente
-    w.close(); // FatturaElettronicaHeader
+}
 
-    w.open("FatturaElettronicaBody");
+// The document's kind, date and number, the withholding, the stamp duty, the ENPAV block and the
+// total; a credit note names the invoice it credits.
+void writeGeneralData(Writer &w, const Subject &subject, const Figures &f)
+{
+    const Invoice &invoice = subject.invoice;
     w.open("DatiGenerali");
     w.open("DatiGeneraliDocumento");
     w.text("TipoDocumento", subject.credits ? QStringLiteral("TD04") : QStringLiteral("TD01"));
@@ -543,15 +590,15 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     const std::optional<QDate> day = invoiceDay(invoice.date);
     w.text("Data", day ? day->toString(Qt::ISODate) : QString());
     w.text("Numero", numberText(invoice));
-    if (legal) {
+    if (f.legal) {
         w.open("DatiRitenuta");
         w.text("TipoRitenuta", QStringLiteral("RT01"));
-        w.text("ImportoRitenuta", amountText(withholding));
+        w.text("ImportoRitenuta", amountText(f.withholding));
         w.text("AliquotaRitenuta", QStringLiteral("20.00"));
         w.text("CausalePagamento", QStringLiteral("A"));
         w.close();
     }
-    if (flat && invoice.stamp) {
+    if (f.flat && invoice.stamp) {
         w.open("DatiBollo");
         w.text("BolloVirtuale", QStringLiteral("SI"));
         w.text("ImportoBollo", amountText(cents(invoice.stamp)));
@@ -560,16 +607,16 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     w.open("DatiCassaPrevidenziale");
     w.text("TipoCassa", QStringLiteral("TC11"));
     w.text("AlCassa", QStringLiteral("2.00"));
-    w.text("ImportoContributoCassa", amountText(enpav));
-    w.text("ImponibileCassa", amountText(taxable));
-    w.text("AliquotaIVA", enpavTaxed ? rate : QStringLiteral("0.00"));
-    if (!enpavTaxed)
+    w.text("ImportoContributoCassa", amountText(f.enpav));
+    w.text("ImponibileCassa", amountText(f.taxable));
+    w.text("AliquotaIVA", f.enpavTaxed ? f.rate : QStringLiteral("0.00"));
+    if (!f.enpavTaxed)
         w.text("Natura", QStringLiteral("N2.2"));
     w.close();
-    w.text("ImportoTotaleDocumento", amountText(total));
-    if (documentRounding != 0)
-        w.text("Arrotondamento", amountText(documentRounding));
-    if (flat) {
+    w.text("ImportoTotaleDocumento", amountText(f.total));
+    if (f.documentRounding != 0)
+        w.text("Arrotondamento", amountText(f.documentRounding));
+    if (f.flat) {
         w.text("Causale", FlatRate::NoVatWording);
         w.text("Causale", FlatRate::NoWithholdingWording);
         if (invoice.stamp)
@@ -583,7 +630,11 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
         w.close();
     }
     w.close(); // DatiGenerali
+}
 
+// One line per fee (and the stamp duty charged), then the summary of each rate.
+void writeLines(Writer &w, const Invoice &invoice, const Figures &f)
+{
     w.open("DatiBeniServizi");
     int number = 0;
     for (const Line &line : lines(invoice)) {
@@ -592,55 +643,88 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
         w.text("Descrizione", line.description);
         w.text("PrezzoUnitario", amountText(line.netCents));
         w.text("PrezzoTotale", amountText(line.netCents));
-        w.text("AliquotaIVA", rate);
-        if (flat)
+        w.text("AliquotaIVA", f.rate);
+        if (f.flat)
             w.text("Natura", QStringLiteral("N2.2"));
-        if (legal)
+        if (f.legal)
             w.text("Ritenuta", QStringLiteral("SI"));
         w.close();
     }
-    if (stampLine != 0) {
+    if (f.stampLine != 0) {
         w.open("DettaglioLinee");
         w.text("NumeroLinea", QString::number(++number));
         w.text("Descrizione", QStringLiteral("Rimborso imposta di bollo"));
-        w.text("PrezzoUnitario", amountText(stampLine));
-        w.text("PrezzoTotale", amountText(stampLine));
-        w.text("AliquotaIVA", rate);
+        w.text("PrezzoUnitario", amountText(f.stampLine));
+        w.text("PrezzoTotale", amountText(f.stampLine));
+        w.text("AliquotaIVA", f.rate);
         w.text("Natura", QStringLiteral("N2.2"));
         w.close();
     }
     const Summary summary = taxedSummary(invoice);
     w.open("DatiRiepilogo");
-    w.text("AliquotaIVA", rate);
-    if (flat)
+    w.text("AliquotaIVA", f.rate);
+    if (f.flat)
         w.text("Natura", QStringLiteral("N2.2"));
     if (summary.rounding != 0)
         w.text("Arrotondamento", amountText(summary.rounding));
     w.text("ImponibileImporto", amountText(summary.taxable()));
-    w.text("Imposta", amountText(vat));
-    if (flat)
+    w.text("Imposta", amountText(f.vat));
+    if (f.flat)
         w.text("RiferimentoNormativo", FlatRate::SummaryWording);
     else
         w.text("EsigibilitaIVA", QStringLiteral("I"));
     w.close();
     // The contribution block names the 0% rate, so its summary is written even for no ENPAV.
-    if (!flat && !enpavTaxed) {
+    if (!f.flat && !f.enpavTaxed) {
         w.open("DatiRiepilogo");
         w.text("AliquotaIVA", QStringLiteral("0.00"));
         w.text("Natura", QStringLiteral("N2.2"));
-        w.text("ImponibileImporto", amountText(enpav));
+        w.text("ImponibileImporto", amountText(f.enpav));
         w.text("Imposta", QStringLiteral("0.00"));
         w.close();
     }
     w.close(); // DatiBeniServizi
+}
 
+void writePayment(Writer &w, const Invoice &invoice, const Figures &f)
+{
     w.open("DatiPagamento");
     w.text("CondizioniPagamento", QStringLiteral("TP02"));
     w.open("DettaglioPagamento");
     w.text("ModalitaPagamento", paymentCode(invoice.paymentType).value_or(QString()));
-    w.text("ImportoPagamento", amountText(total - withholding));
+    w.text("ImportoPagamento", amountText(f.total - f.withholding));
     w.close();
     w.close(); // DatiPagamento
+}
+
+} // namespace
+
+QByteArray document(const Subject &subject, const StudioData &studio, const QString &progressive)
+{
+    const Figures figures = figuresOf(subject.invoice);
+    const QString studioTaxCode = studio.taxCode.trimmed().toUpper();
+
+    QByteArray out;
+    Writer w(&out);
+    QXmlStreamWriter &xml = w.xml();
+    const QString ns =
+        QStringLiteral("http://ivaservizi.agenziaentrate.gov.it/docs/xsd/fatture/v1.2");
+    xml.writeStartDocument();
+    xml.writeNamespace(ns, QStringLiteral("p"));
+    xml.writeNamespace(QStringLiteral("http://www.w3.org/2000/09/xmldsig#"), QStringLiteral("ds"));
+    xml.writeStartElement(ns, QStringLiteral("FatturaElettronica"));
+    xml.writeAttribute(QStringLiteral("versione"), QStringLiteral("FPR12"));
+
+    w.open("FatturaElettronicaHeader");
+    writeTransmission(w, subject.recipient, studioTaxCode, progressive);
+    writeSeller(w, studio, studioTaxCode, subject.invoice);
+    writeBuyer(w, subject.client.value_or(Client()));
+    w.close(); // FatturaElettronicaHeader
+
+    w.open("FatturaElettronicaBody");
+    writeGeneralData(w, subject, figures);
+    writeLines(w, subject.invoice, figures);
+    writePayment(w, subject.invoice, figures);
     w.close(); // FatturaElettronicaBody
     xml.writeEndElement();
     xml.writeEndDocument();
