@@ -50,15 +50,6 @@ QString vatNature(const Invoice &invoice)
     return FlatRate::applies(invoice) ? QStringLiteral("N2.2") : QString();
 }
 
-// A stamp duty charged to the client goes on a line of its own; a borne one is not the
-// client's expense.
-qint64 chargedStamp(const Invoice &invoice)
-{
-    if (!FlatRate::applies(invoice) || !invoice.stamp || !invoice.stampCharged)
-        return 0;
-    return std::llround(*invoice.stamp * 100);
-}
-
 // What a year's invoice is for the sending.
 struct Entry
 {
@@ -98,38 +89,267 @@ Held heldOf(const QList<const Sending *> &rows)
     return held;
 }
 
+// What the analysis of a year reads once: the studio, the invoices of the year and its
+// neighbours, the oppositions and the clients met so far.
+struct Facts
+{
+    StudioData studio;
+    QList<Invoice> invoices;
+    QSet<QString> opposed;
+    QHash<QString, std::optional<Client>> clients;
+};
+
+bool readFacts(const Connection &db, int year, Facts *facts)
+{
+    facts->studio = Studio::load();
+    Query read(db, QStringLiteral("SELECT %1 FROM Fatture WHERE anno_riferimento BETWEEN :from "
+                                  "AND :to ORDER BY anno_riferimento, numerofattura")
+                       .arg(Invoices::columns()));
+    read.bind(QStringLiteral(":from"), year - 1).bind(QStringLiteral(":to"), year + 1);
+    if (!read.exec())
+        return false;
+    while (read.next())
+        facts->invoices.append(Invoices::fromRow(read));
+    Query opposition(db, QStringLiteral("SELECT anno_riferimento, numerofattura FROM "
+                                        "OpposizioniSistemaTS"));
+    if (!opposition.exec())
+        return false;
+    while (opposition.next())
+        facts->opposed.insert(key(opposition.value(QStringLiteral("anno_riferimento")).toInt(),
+                                  opposition.value(QStringLiteral("numerofattura")).toLongLong()));
+    return true;
+}
+
+// The client of that code, read once; false after a failure.
+bool clientOf(const Connection &db, Facts *facts, const QString &code,
+              std::optional<Client> *client)
+{
+    if (!facts->clients.contains(code)) {
+        bool failed = false;
+        facts->clients.insert(code, Clients::byCode(db, code, &failed));
+        if (failed)
+            return false;
+    }
+    *client = facts->clients.value(code);
+    return true;
+}
+
+// A stamp duty charged to the client goes on a line of its own; a borne one is not the
+// client's expense.
+qint64 chargedStamp(const Invoice &invoice)
+{
+    if (!FlatRate::applies(invoice) || !invoice.stamp || !invoice.stampCharged)
+        return 0;
+    return std::llround(*invoice.stamp * 100);
+}
+
+// The record of an invoice (or credit note, `figures`) paid by `client` on `day`; the parts
+// that name the document (its number, year and dates) are left to the caller.
+Document recordOf(const Invoice &figures, const Client &client, bool opposed,
+                  const QString &vatNumber, const QString &paymentType)
+{
+    Document document;
+    document.vatNumber = vatNumber.trimmed();
+    document.opposed = opposed;
+    document.taxCode = opposed ? QString() : client.taxCode.trimmed().toUpper();
+    document.traced =
+        paymentType.trimmed().compare(QLatin1String("Contanti"), Qt::CaseInsensitive) != 0;
+    const qint64 cents = figures.total ? std::llround(*figures.total * 100) : 0;
+    document.stampCents = chargedStamp(figures);
+    document.amountCents = cents - document.stampCents;
+    document.vatNature = vatNature(figures);
+    if (document.vatNature.isEmpty())
+        document.vatRate = QStringLiteral("%1.00").arg(figures.vatRate);
+    return document;
+}
+
+// Why a due invoice cannot be sent, or nothing.
+QString invoiceRefusal(const Invoice &invoice, const Client &client, bool opposed, const QDate &day,
+                       const QString &which)
+{
+    const QString taxCode = client.taxCode.trimmed().toUpper();
+    const qint64 cents = invoice.total ? std::llround(*invoice.total * 100) : 0;
+    if (!opposed && taxCode.isEmpty())
+        return which + QStringLiteral(": manca il codice fiscale del cliente. Inserirlo in "
+                                      "anagrafica, oppure segnare l'opposizione del cliente alla "
+                                      "trasmissione");
+    if (!opposed && !FiscalCodes::isTaxCode(taxCode))
+        return which + QStringLiteral(": il codice fiscale del cliente (\"%1\") non è valido, "
+                                      "correggerlo in anagrafica")
+                           .arg(client.taxCode.trimmed());
+    if (const int inForce = VatRates::inForce(day);
+        !FlatRate::applies(invoice) && invoice.vatRate != inForce)
+        return which +
+               (invoice.vatRate == Studio::OldVatRate && inForce == Studio::VatRate
+                    ? QStringLiteral(" è calcolata con l'IVA al 20%, ma è del %1: dal 1° ottobre "
+                                     "2013 l'IVA è al 22%")
+                          .arg(day.toString(QStringLiteral("dd/MM/yyyy")))
+                    : QStringLiteral(" è calcolata con l'IVA al %1%, ma è del %2, quando l'IVA "
+                                     "era al %3%")
+                          .arg(invoice.vatRate)
+                          .arg(day.toString(QStringLiteral("dd/MM/yyyy")))
+                          .arg(inForce));
+    if (!invoice.total || cents <= 0)
+        return which + QStringLiteral(" non ha un totale da pagare");
+    if (cents > LargestAmount)
+        return which + QStringLiteral(" supera 99.999,99 euro, il massimo che il Sistema TS "
+                                      "accetta");
+    return {};
+}
+
+// What an invoice of the year (or near it) is for the sending; nothing when it has nothing to
+// do with it. `listed`: records were kept for it.
+std::optional<Entry> invoiceEntry(const Invoice &invoice, const std::optional<Client> &client,
+                                  const Facts &facts, int year, bool listed)
+{
+    const std::optional<QDate> day = ElectronicInvoice::invoiceDay(invoice.date);
+    Entry entry;
+    entry.invoice = invoice;
+    entry.client = client ? clientName(*client) : QString();
+    entry.opposed = facts.opposed.contains(key(invoice.year, invoice.number));
+    const bool due = invoice.state == Invoices::Issued && day && day->year() == year && client &&
+                     isNaturalPerson(*client);
+    const QString which = invoiceLabel(invoice, entry.client);
+    if (invoice.state == Invoices::Issued && !client && (!day || day->year() == year)) {
+        entry.refusal = which + QStringLiteral(": il cliente con codice %1 non è in anagrafica")
+                                    .arg(invoice.clientCode);
+    } else if (invoice.state == Invoices::Issued && !day && client && isNaturalPerson(*client)) {
+        entry.refusal = which + QStringLiteral(": la data \"%1\" non si legge (serve una data "
+                                               "come 15/03/26)")
+                                    .arg(invoice.date);
+    } else if (due) {
+        entry.refusal = invoiceRefusal(invoice, *client, entry.opposed, *day, which);
+        if (entry.refusal.isEmpty()) {
+            Document document = recordOf(invoice, *client, entry.opposed, facts.studio.vatNumber,
+                                         invoice.paymentType);
+            document.invoiceYear = invoice.year;
+            document.invoiceNumber = invoice.number;
+            document.issued = *day;
+            document.number = QString::number(invoice.number);
+            document.paid = *day;
+            entry.wanted = document;
+        }
+    }
+    if (!due && !listed && entry.refusal.isEmpty())
+        return std::nullopt;
+    return entry;
+}
+
+// What a credit note dated in the year is for the sending: a refund when its invoice is a
+// private client's; nothing otherwise. False after a failure.
+bool creditNoteEntry(const Connection &db, Facts *facts, const CreditNote &note, int year,
+                     std::optional<Entry> *found)
+{
+    const std::optional<QDate> day = ElectronicInvoice::invoiceDay(note.figures.date);
+    if (!day || day->year() != year)
+        return true;
+    std::optional<Invoice> invoice;
+    for (const Invoice &candidate : facts->invoices) {
+        if (candidate.year == note.invoiceYear && candidate.number == note.invoiceNumber)
+            invoice = candidate;
+    }
+    if (!invoice) {
+        bool failed = false;
+        invoice = Invoices::fetch(db, note.invoiceNumber, note.invoiceYear, &failed);
+        if (failed)
+            return false;
+    }
+    if (!invoice || invoice->state != Invoices::Issued)
+        return true;
+    const std::optional<QDate> invoiceDay = ElectronicInvoice::invoiceDay(invoice->date);
+    std::optional<Client> client;
+    if (!clientOf(db, facts, invoice->clientCode, &client))
+        return false;
+    if (!invoiceDay || !client || !isNaturalPerson(*client))
+        return true;
+    Entry entry;
+    entry.creditNote = true;
+    entry.invoice = note.figures;
+    entry.invoice.number = -note.figures.number;
+    entry.client = clientName(*client);
+    entry.opposed = facts->opposed.contains(key(invoice->year, invoice->number));
+    const QString which = QStringLiteral("La nota di credito %1/%2 di %3")
+                              .arg(note.figures.number)
+                              .arg(note.figures.year)
+                              .arg(entry.client);
+    const qint64 cents = note.figures.total ? std::llround(*note.figures.total * 100) : 0;
+    if (!entry.opposed && !FiscalCodes::isTaxCode(client->taxCode.trimmed().toUpper()))
+        entry.refusal = which + QStringLiteral(": il codice fiscale del cliente (\"%1\") manca o "
+                                               "non è valido, correggerlo in anagrafica")
+                                    .arg(client->taxCode.trimmed());
+    else if (cents <= 0 || cents > LargestAmount)
+        entry.refusal = which + QStringLiteral(" non ha un importo che il Sistema TS accetti");
+    if (entry.refusal.isEmpty()) {
+        Document document = recordOf(note.figures, *client, entry.opposed, facts->studio.vatNumber,
+                                     invoice->paymentType);
+        document.vatNature = vatNature(*invoice);
+        document.vatRate = document.vatNature.isEmpty()
+                               ? QStringLiteral("%1.00").arg(invoice->vatRate)
+                               : QString();
+        document.invoiceYear = note.figures.year;
+        document.invoiceNumber = -note.figures.number;
+        document.issued = *day;
+        document.number = creditNoteNumber(note.figures.number);
+        document.paid = *day;
+        document.refundedIssued = *invoiceDay;
+        document.refundedNumber = QString::number(invoice->number);
+        entry.wanted = document;
+    }
+    *found = entry;
+    return true;
+}
+
+// What the next sending holds for the entry, from what the service holds of it.
+void plan(Entry *entry, const QList<const Sending *> &rows)
+{
+    if (!rows.isEmpty()) {
+        entry->last = rows.last();
+        entry->lastRejected = rows.last()->state == Rejected;
+    }
+    if (!entry->refusal.isEmpty())
+        return;
+    const Held held = heldOf(rows);
+    const auto pending = [entry](Document document, char operation) {
+        document.operation = QLatin1Char(operation);
+        entry->pending.append(document);
+    };
+    // A refund, once held, is the service's for good: it never varies nor goes again.
+    if (entry->creditNote) {
+        if (!held.present && entry->wanted)
+            pending(*entry->wanted, 'R');
+        return;
+    }
+    if (held.present && !entry->wanted) {
+        pending(held.document, 'C');
+    } else if (held.present && entry->wanted) {
+        const bool sameDocument = held.document.issued == entry->wanted->issued &&
+                                  held.document.number == entry->wanted->number &&
+                                  held.document.vatNumber == entry->wanted->vatNumber;
+        if (!sameDocument) {
+            pending(held.document, 'C');
+            pending(*entry->wanted, 'I');
+        } else if (held.document.summary() != entry->wanted->summary()) {
+            pending(*entry->wanted, 'V');
+        }
+    } else if (entry->wanted) {
+        pending(*entry->wanted, 'I');
+    }
+}
+
 std::optional<QList<Entry>> analyse(const Connection &db, int year, QStringList *problems,
                                     std::vector<Sending> *storage)
 {
-    const StudioData studio = Studio::load();
+    Facts facts;
+    if (!readFacts(db, year, &facts))
+        return std::nullopt;
     if (problems) {
-        for (const Studio::Problem &problem : Studio::problems(studio)) {
+        for (const Studio::Problem &problem : Studio::problems(facts.studio)) {
             if (problem.field == Studio::Field::VatNumber ||
                 problem.field == Studio::Field::TaxCode)
                 *problems << QStringLiteral("Dati fiscali dello studio (menu Fatture): ") +
                                  problem.message;
         }
     }
-
-    Query read(db, QStringLiteral("SELECT %1 FROM Fatture WHERE anno_riferimento BETWEEN :from "
-                                  "AND :to ORDER BY anno_riferimento, numerofattura")
-                       .arg(Invoices::columns()));
-    read.bind(QStringLiteral(":from"), year - 1).bind(QStringLiteral(":to"), year + 1);
-    if (!read.exec())
-        return std::nullopt;
-    QList<Invoice> invoices;
-    while (read.next())
-        invoices.append(Invoices::fromRow(read));
-
-    QSet<QString> opposed;
-    Query opposition(db, QStringLiteral("SELECT anno_riferimento, numerofattura FROM "
-                                        "OpposizioniSistemaTS"));
-    if (!opposition.exec())
-        return std::nullopt;
-    while (opposition.next())
-        opposed.insert(key(opposition.value(QStringLiteral("anno_riferimento")).toInt(),
-                           opposition.value(QStringLiteral("numerofattura")).toLongLong()));
-
     const std::optional<QList<Sending>> kept = sendings(db, year);
     if (!kept)
         return std::nullopt;
@@ -138,90 +358,17 @@ std::optional<QList<Entry>> analyse(const Connection &db, int year, QStringList 
     for (const Sending &row : *storage)
         history[{row.invoiceYear, row.invoiceNumber}].append(&row);
 
-    QHash<QString, std::optional<Client>> clients;
     std::map<std::pair<int, qint64>, Entry> entries;
-    for (const Invoice &invoice : invoices) {
+    for (const Invoice &invoice : facts.invoices) {
         const std::optional<QDate> day = ElectronicInvoice::invoiceDay(invoice.date);
         const bool listed = history.count({invoice.year, invoice.number}) != 0;
-        if (!day && !listed && invoice.year != year)
+        if ((!day && !listed && invoice.year != year) || (day && day->year() != year && !listed))
             continue;
-        if (day && day->year() != year && !listed)
-            continue;
-        if (!clients.contains(invoice.clientCode)) {
-            bool failed = false;
-            clients.insert(invoice.clientCode, Clients::byCode(db, invoice.clientCode, &failed));
-            if (failed)
-                return std::nullopt;
-        }
-        const std::optional<Client> &client = clients.value(invoice.clientCode);
-        Entry entry;
-        entry.invoice = invoice;
-        entry.client = client ? clientName(*client) : QString();
-        entry.opposed = opposed.contains(key(invoice.year, invoice.number));
-        const bool due = invoice.state == Invoices::Issued && day && day->year() == year &&
-                         client && isNaturalPerson(*client);
-        const QString which = invoiceLabel(invoice, entry.client);
-        if (invoice.state == Invoices::Issued && !client && (!day || day->year() == year)) {
-            entry.refusal = which + QStringLiteral(": il cliente con codice %1 non è in "
-                                                   "anagrafica")
-                                        .arg(invoice.clientCode);
-        } else if (invoice.state == Invoices::Issued && !day && client &&
-                   isNaturalPerson(*client)) {
-            entry.refusal = which + QStringLiteral(": la data \"%1\" non si legge (serve una "
-                                                   "data come 15/03/26)")
-                                        .arg(invoice.date);
-        } else if (due) {
-            const QString taxCode = client->taxCode.trimmed().toUpper();
-            const qint64 cents = invoice.total ? std::llround(*invoice.total * 100) : 0;
-            if (!entry.opposed && taxCode.isEmpty())
-                entry.refusal = which + QStringLiteral(": manca il codice fiscale del cliente. "
-                                                       "Inserirlo in anagrafica, oppure segnare "
-                                                       "l'opposizione del cliente alla "
-                                                       "trasmissione");
-            else if (!entry.opposed && !FiscalCodes::isTaxCode(taxCode))
-                entry.refusal = which + QStringLiteral(": il codice fiscale del cliente (\"%1\") "
-                                                       "non è valido, correggerlo in anagrafica")
-                                            .arg(client->taxCode.trimmed());
-            else if (const int inForce = VatRates::inForce(*day);
-                     !FlatRate::applies(invoice) && invoice.vatRate != inForce)
-                entry.refusal =
-                    which + (invoice.vatRate == Studio::OldVatRate && inForce == Studio::VatRate
-                                 ? QStringLiteral(" è calcolata con l'IVA al 20%, ma è del %1: "
-                                                  "dal 1° ottobre 2013 l'IVA è al 22%")
-                                       .arg(day->toString(QStringLiteral("dd/MM/yyyy")))
-                                 : QStringLiteral(" è calcolata con l'IVA al %1%, ma è del %2, "
-                                                  "quando l'IVA era al %3%")
-                                       .arg(invoice.vatRate)
-                                       .arg(day->toString(QStringLiteral("dd/MM/yyyy")))
-                                       .arg(inForce));
-            else if (!invoice.total || cents <= 0)
-                entry.refusal = which + QStringLiteral(" non ha un totale da pagare");
-            else if (cents > LargestAmount)
-                entry.refusal = which + QStringLiteral(" supera 99.999,99 euro, il massimo che il "
-                                                       "Sistema TS accetta");
-            if (entry.refusal.isEmpty()) {
-                Document document;
-                document.invoiceYear = invoice.year;
-                document.invoiceNumber = invoice.number;
-                document.vatNumber = studio.vatNumber.trimmed();
-                document.issued = *day;
-                document.number = QString::number(invoice.number);
-                document.paid = *day;
-                document.opposed = entry.opposed;
-                document.taxCode = entry.opposed ? QString() : taxCode;
-                document.traced = invoice.paymentType.trimmed().compare(QLatin1String("Contanti"),
-                                                                        Qt::CaseInsensitive) != 0;
-                document.stampCents = chargedStamp(invoice);
-                document.amountCents = cents - document.stampCents;
-                document.vatNature = vatNature(invoice);
-                if (document.vatNature.isEmpty())
-                    document.vatRate = QStringLiteral("%1.00").arg(invoice.vatRate);
-                entry.wanted = document;
-            }
-        }
-        if (!due && !listed && entry.refusal.isEmpty())
-            continue;
-        entries[{invoice.year, invoice.number}] = entry;
+        std::optional<Client> client;
+        if (!clientOf(db, &facts, invoice.clientCode, &client))
+            return std::nullopt;
+        if (const std::optional<Entry> entry = invoiceEntry(invoice, client, facts, year, listed))
+            entries[{invoice.year, invoice.number}] = *entry;
     }
     // Credit notes dated in the year on invoices the service holds or will hold: refunds.
     bool notesFailed = false;
@@ -229,75 +376,12 @@ std::optional<QList<Entry>> analyse(const Connection &db, int year, QStringList 
     if (notesFailed)
         return std::nullopt;
     for (const CreditNote &note : notes) {
-        const std::optional<QDate> day = ElectronicInvoice::invoiceDay(note.figures.date);
-        if (!day || day->year() != year)
-            continue;
-        std::optional<Invoice> invoice;
-        for (const Invoice &candidate : invoices) {
-            if (candidate.year == note.invoiceYear && candidate.number == note.invoiceNumber)
-                invoice = candidate;
-        }
-        if (!invoice) {
-            bool failed = false;
-            invoice = Invoices::fetch(db, note.invoiceNumber, note.invoiceYear, &failed);
-            if (failed)
-                return std::nullopt;
-        }
-        if (!invoice || invoice->state != Invoices::Issued)
-            continue;
-        const std::optional<QDate> invoiceDay = ElectronicInvoice::invoiceDay(invoice->date);
-        if (!clients.contains(invoice->clientCode)) {
-            bool failed = false;
-            clients.insert(invoice->clientCode, Clients::byCode(db, invoice->clientCode, &failed));
-            if (failed)
-                return std::nullopt;
-        }
-        const std::optional<Client> &client = clients.value(invoice->clientCode);
-        if (!invoiceDay || !client || !isNaturalPerson(*client))
-            continue;
-        Entry entry;
-        entry.creditNote = true;
-        entry.invoice = note.figures;
-        entry.invoice.number = -note.figures.number;
-        entry.client = clientName(*client);
-        entry.opposed = opposed.contains(key(invoice->year, invoice->number));
-        const QString which = QStringLiteral("La nota di credito %1/%2 di %3")
-                                  .arg(note.figures.number)
-                                  .arg(note.figures.year)
-                                  .arg(entry.client);
-        const QString taxCode = client->taxCode.trimmed().toUpper();
-        const qint64 cents = note.figures.total ? std::llround(*note.figures.total * 100) : 0;
-        if (!entry.opposed && !FiscalCodes::isTaxCode(taxCode))
-            entry.refusal = which + QStringLiteral(": il codice fiscale del cliente (\"%1\") "
-                                                   "manca o non è valido, correggerlo in "
-                                                   "anagrafica")
-                                        .arg(client->taxCode.trimmed());
-        else if (cents <= 0 || cents > LargestAmount)
-            entry.refusal = which + QStringLiteral(" non ha un importo che il Sistema TS accetti");
-        if (entry.refusal.isEmpty()) {
-            Document document;
-            document.invoiceYear = note.figures.year;
-            document.invoiceNumber = -note.figures.number;
-            document.vatNumber = studio.vatNumber.trimmed();
-            document.issued = *day;
-            document.number = creditNoteNumber(note.figures.number);
-            document.paid = *day;
-            document.opposed = entry.opposed;
-            document.taxCode = entry.opposed ? QString() : taxCode;
-            document.traced = invoice->paymentType.trimmed().compare(QLatin1String("Contanti"),
-                                                                     Qt::CaseInsensitive) != 0;
-            document.stampCents = chargedStamp(note.figures);
-            document.amountCents = cents - document.stampCents;
-            document.vatNature = vatNature(*invoice);
-            if (document.vatNature.isEmpty())
-                document.vatRate = QStringLiteral("%1.00").arg(invoice->vatRate);
-            document.refundedIssued = *invoiceDay;
-            document.refundedNumber = QString::number(invoice->number);
-            entry.wanted = document;
-        }
-        entries[{note.figures.year, -note.figures.number}] = entry;
+        std::optional<Entry> entry;
+        if (!creditNoteEntry(db, &facts, note, year, &entry))
+            return std::nullopt;
+        if (entry)
+            entries[{note.figures.year, -note.figures.number}] = *entry;
     }
-
     // Invoices sent once and since gone (renumbered, removed) are still the service's.
     for (const auto &[which, rows] : history) {
         if (entries.count(which) == 0) {
@@ -312,52 +396,7 @@ std::optional<QList<Entry>> analyse(const Connection &db, int year, QStringList 
     QList<Entry> result;
     for (auto &[which, entry] : entries) {
         const auto found = history.find(which);
-        const QList<const Sending *> rows =
-            found == history.end() ? QList<const Sending *>() : found->second;
-        if (!rows.isEmpty()) {
-            entry.last = rows.last();
-            entry.lastRejected = rows.last()->state == Rejected;
-        }
-        if (!entry.refusal.isEmpty()) {
-            result.append(entry);
-            continue;
-        }
-        const Held held = heldOf(rows);
-        // A refund, once held, is the service's for good: it never varies nor goes again.
-        if (entry.creditNote) {
-            if (!held.present && entry.wanted) {
-                Document refund = *entry.wanted;
-                refund.operation = QLatin1Char('R');
-                entry.pending.append(refund);
-            }
-            result.append(entry);
-            continue;
-        }
-        if (held.present && !entry.wanted) {
-            Document cancel = held.document;
-            cancel.operation = QLatin1Char('C');
-            entry.pending.append(cancel);
-        } else if (held.present && entry.wanted) {
-            const bool sameDocument = held.document.issued == entry.wanted->issued &&
-                                      held.document.number == entry.wanted->number &&
-                                      held.document.vatNumber == entry.wanted->vatNumber;
-            if (!sameDocument) {
-                Document cancel = held.document;
-                cancel.operation = QLatin1Char('C');
-                entry.pending.append(cancel);
-                Document insert = *entry.wanted;
-                insert.operation = QLatin1Char('I');
-                entry.pending.append(insert);
-            } else if (held.document.summary() != entry.wanted->summary()) {
-                Document variation = *entry.wanted;
-                variation.operation = QLatin1Char('V');
-                entry.pending.append(variation);
-            }
-        } else if (entry.wanted) {
-            Document insert = *entry.wanted;
-            insert.operation = QLatin1Char('I');
-            entry.pending.append(insert);
-        }
+        plan(&entry, found == history.end() ? QList<const Sending *>() : found->second);
         result.append(entry);
     }
     return result;
