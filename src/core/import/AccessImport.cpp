@@ -6,6 +6,7 @@
 #include "core/Money.h"
 #include "core/ShortDate.h"
 #include "core/db/Schema.h"
+#include "core/db/Sqlite.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -350,11 +351,6 @@ void removeStaleTemporaries(const QFileInfo &target)
     }
 }
 
-QString engineMessage(sqlite3 *db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
 // Takes the old database out of WAL mode, which needs it closed everywhere else: a database in
 // use is never replaced, and no stale -wal file is left to meet the new one.
 bool releaseOldDatabase(const QString &path, QString *error)
@@ -420,38 +416,25 @@ private:
     bool m_open = false;
 };
 
-bool execute(sqlite3 *db, const char *sql, QString *error)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK)
-        return true;
-    *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-    sqlite3_free(message);
-    return false;
-}
-
 QString where(const QString &table, qint64 row, const QString &column)
 {
     return QStringLiteral("Tabella %1, riga %2, colonna %3").arg(table).arg(row).arg(column);
 }
 
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
-
-// Reads one of the clinic's tables from the source and writes it. The caller holds the
-// transaction.
-bool importTable(AccessSource &source, sqlite3 *db, const Table &table, const QString &sourceName,
-                 const Options &options, TableSummary &summary, QString *error)
+// Where a column of the clinic's table is found in the source.
+struct Mapping
 {
-    const QString tableName = QString::fromUtf8(table.name);
-    const std::vector<AccessColumn> sourceColumns = source.columns(sourceName);
+    const Column *column;
+    int sourceIndex;
+    QString accessType;
+    QString sourceName;
+};
 
-    struct Mapping
-    {
-        const Column *column;
-        int sourceIndex;
-        QString accessType;
-        QString sourceName;
-    };
+// The clinic's columns the source has, in the table's order; the summary names those it lacks
+// and those of its own that are left out.
+std::vector<Mapping> mapColumns(const Table &table, const std::vector<AccessColumn> &sourceColumns,
+                                TableSummary &summary)
+{
     std::vector<Mapping> mappings;
     for (const Column &column : table.columns) {
         const QString name = QString::fromUtf8(column.name);
@@ -475,7 +458,13 @@ bool importTable(AccessSource &source, sqlite3 *db, const Table &table, const QS
         if (!kept)
             summary.skippedColumns << from.name;
     }
+    return mappings;
+}
 
+// The insert of one row of the mapped columns.
+Sqlite::Statement prepareInsert(sqlite3 *db, const QString &tableName,
+                                const std::vector<Mapping> &mappings, QString *error)
+{
     QStringList names;
     QStringList marks;
     for (const Mapping &mapping : mappings) {
@@ -486,13 +475,68 @@ bool importTable(AccessSource &source, sqlite3 *db, const Table &table, const QS
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(tableName, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
             .toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &raw, nullptr) !=
-        SQLITE_OK) {
-        *error = QStringLiteral("Tabella %1: %2").arg(tableName, engineMessage(db));
+    QString message;
+    Sqlite::Statement insert = Sqlite::prepare(db, sql, &message);
+    if (!insert)
+        *error = QStringLiteral("Tabella %1: %2").arg(tableName, message);
+    return insert;
+}
+
+// Why the insert of a row failed, naming the row and its key columns.
+QString insertFailure(const QString &tableName, qint64 row, const std::vector<Mapping> &mappings,
+                      int step, const QString &message)
+{
+    QStringList keys;
+    for (const Mapping &mapping : mappings) {
+        if (mapping.column->required)
+            keys << mapping.sourceName;
+    }
+    const QString column = keys.isEmpty() ? QStringLiteral("-") : keys.join(QLatin1String(", "));
+    QString reason = message;
+    if ((step & 0xff) == SQLITE_CONSTRAINT) // Qt turns on the extended codes
+        reason = mappings.front().column->kind == Kind::Code
+                     ? QStringLiteral("il codice è già in un'altra riga")
+                     : QStringLiteral("la fattura di quell'anno con quel numero è già in "
+                                      "un'altra riga");
+    return where(tableName, row, column) + QStringLiteral(": ") + reason + QLatin1Char('.');
+}
+
+// Converts and writes one row; false with `rowError` set.
+bool writeRow(sqlite3 *db, sqlite3_stmt *insert, const QString &tableName,
+              const std::vector<Mapping> &mappings, const AccessRow &row, qint64 number,
+              QString *rowError)
+{
+    for (size_t i = 0; i < mappings.size(); ++i) {
+        const Mapping &mapping = mappings[i];
+        const std::optional<QString> &cell = row[static_cast<size_t>(mapping.sourceIndex)];
+        const Converted converted = convert(mapping.accessType, mapping.column->kind, cell);
+        if (!converted.error.isEmpty()) {
+            *rowError = where(tableName, number, mapping.sourceName) + QStringLiteral(": ") +
+                        converted.error + QLatin1Char('.');
+            return false;
+        }
+        Sqlite::bind(insert, static_cast<int>(i) + 1, converted.value);
+    }
+    const int step = sqlite3_step(insert);
+    const QString message = Sqlite::errorText(db);
+    sqlite3_reset(insert);
+    if (step != SQLITE_DONE) {
+        *rowError = insertFailure(tableName, number, mappings, step, message);
         return false;
     }
-    const Statement insert(raw, sqlite3_finalize);
+    return true;
+}
+
+// Reads one of the clinic's tables from the source and writes it. The caller holds the
+// transaction.
+bool importTable(AccessSource &source, sqlite3 *db, const Table &table, const QString &sourceName,
+                 const Options &options, TableSummary &summary, QString *error)
+{
+    const QString tableName = QString::fromUtf8(table.name);
+    const std::vector<Mapping> mappings = mapColumns(table, source.columns(sourceName), summary);
+    const Sqlite::Statement insert = prepareInsert(db, tableName, mappings, error);
+    if (!insert)
+        return false;
 
     summary.declared = source.rowCount(sourceName);
     if (options.progress)
@@ -500,55 +544,8 @@ bool importTable(AccessSource &source, sqlite3 *db, const Table &table, const QS
     QString rowError;
     const auto write = [&](const AccessRow &row) {
         ++summary.read;
-        for (size_t i = 0; i < mappings.size(); ++i) {
-            const Mapping &mapping = mappings[i];
-            const std::optional<QString> &cell = row[static_cast<size_t>(mapping.sourceIndex)];
-            const Converted converted = convert(mapping.accessType, mapping.column->kind, cell);
-            const int position = static_cast<int>(i) + 1;
-            if (!converted.error.isEmpty()) {
-                rowError = where(tableName, summary.read, mapping.sourceName) +
-                           QStringLiteral(": ") + converted.error + QLatin1Char('.');
-                return false;
-            }
-            const QVariant &value = converted.value;
-            switch (value.typeId()) {
-            case QMetaType::LongLong:
-                sqlite3_bind_int64(raw, position, value.toLongLong());
-                break;
-            case QMetaType::Double:
-                sqlite3_bind_double(raw, position, value.toDouble());
-                break;
-            case QMetaType::QString: {
-                const QByteArray utf8 = value.toString().toUtf8();
-                sqlite3_bind_text(raw, position, utf8.constData(), static_cast<int>(utf8.size()),
-                                  SQLITE_TRANSIENT);
-                break;
-            }
-            default:
-                sqlite3_bind_null(raw, position);
-            }
-        }
-        const int step = sqlite3_step(raw);
-        const QString message = engineMessage(db);
-        sqlite3_reset(raw);
-        if (step != SQLITE_DONE) {
-            QStringList keys;
-            for (const Mapping &mapping : mappings) {
-                if (mapping.column->required)
-                    keys << mapping.sourceName;
-            }
-            const QString column =
-                keys.isEmpty() ? QStringLiteral("-") : keys.join(QLatin1String(", "));
-            QString reason = message;
-            if ((step & 0xff) == SQLITE_CONSTRAINT) // Qt turns on the extended codes
-                reason = mappings.front().column->kind == Kind::Code
-                             ? QStringLiteral("il codice è già in un'altra riga")
-                             : QStringLiteral("la fattura di quell'anno con quel numero è già in "
-                                              "un'altra riga");
-            rowError = where(tableName, summary.read, column) + QStringLiteral(": ") + reason +
-                       QLatin1Char('.');
+        if (!writeRow(db, insert.get(), tableName, mappings, row, summary.read, &rowError))
             return false;
-        }
         ++summary.written;
         if (options.progress && summary.read % 1000 == 0)
             options.progress(tableName, summary.read, summary.declared);
@@ -618,14 +615,14 @@ bool importInto(AccessSource &source, const QString &temporary, const QStringLis
     // The file is not the database until it is renamed: a crash costs only the temporary file,
     // so the writes skip the disk flushes, and one fsync follows the commit.
     QString message;
-    if (!execute(engine, "PRAGMA synchronous=OFF", &message) ||
-        !execute(engine, "PRAGMA journal_mode=MEMORY", &message) || !Schema::ensure(db)) {
+    if (!Sqlite::execute(engine, "PRAGMA synchronous=OFF", &message) ||
+        !Sqlite::execute(engine, "PRAGMA journal_mode=MEMORY", &message) || !Schema::ensure(db)) {
         if (message.isEmpty())
             message = db.lastError().text();
         result.error = QStringLiteral("Impossibile creare il nuovo database: %1").arg(message);
         return false;
     }
-    if (!execute(engine, "BEGIN IMMEDIATE", &message)) {
+    if (!Sqlite::execute(engine, "BEGIN IMMEDIATE", &message)) {
         result.error = QStringLiteral("Impossibile creare il nuovo database: %1").arg(message);
         return false;
     }
@@ -637,11 +634,11 @@ bool importInto(AccessSource &source, const QString &temporary, const QStringLis
                         options, summary, &result.error);
         result.tables.push_back(summary);
         if (!ok) {
-            execute(engine, "ROLLBACK", &message);
+            Sqlite::execute(engine, "ROLLBACK", &message);
             return false;
         }
     }
-    if (!execute(engine, "COMMIT", &message)) {
+    if (!Sqlite::execute(engine, "COMMIT", &message)) {
         result.error = QStringLiteral("Impossibile completare l'importazione: %1").arg(message);
         return false;
     }
@@ -672,12 +669,13 @@ bool importInto(AccessSource &source, const QString &temporary, const QStringLis
 
 } // namespace
 
-Result run(AccessSource &source, const QString &target, const Options &options)
-{
-    Result result;
-    const QFileInfo targetInfo(QDir::current().absoluteFilePath(target));
+namespace {
 
-    // The file must hold every table of the clinic; anything else it holds is left out.
+// The source's name of each of the clinic's tables, in their order; nothing, with the error
+// in `result`, when the file lacks a table or a required column. Tables of its own are listed
+// as left out.
+std::optional<QStringList> sourceTables(AccessSource &source, Result &result)
+{
     const QStringList available = source.tables();
     QStringList sourceNames;
     QStringList missing;
@@ -695,7 +693,7 @@ Result run(AccessSource &source, const QString &target, const Options &options)
                            : QStringLiteral("Il file non è un archivio della clinica: mancano le "
                                             "tabelle %1.")
                                  .arg(missing.join(QLatin1String(", ")));
-        return result;
+        return std::nullopt;
     }
     for (const QString &table : available) {
         if (!sourceNames.contains(table))
@@ -715,10 +713,79 @@ Result run(AccessSource &source, const QString &target, const Options &options)
                 result.error = QStringLiteral("La tabella %1 del file non ha la colonna %2: "
                                               "l'archivio non si può importare.")
                                    .arg(sourceNames[i], QString::fromUtf8(column.name));
-                return result;
+                return std::nullopt;
             }
         }
     }
+    return sourceNames;
+}
+
+// Puts the written temporary file in the target's place, after a verified copy of the
+// database it replaces; false with the error in `result`.
+bool replaceTarget(const QFileInfo &targetInfo, const QString &temporary, Result &result)
+{
+    const QDir folder = targetInfo.absoluteDir();
+    if (targetInfo.exists()) {
+        result.backup = folder.filePath(
+            targetInfo.completeBaseName() + QStringLiteral("-prima-dell-importazione-") +
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+            QLatin1Char('.') + targetInfo.suffix());
+        const QString copyProblem = Backup::verifiedCopy(targetInfo.filePath(), result.backup);
+        if (!copyProblem.isEmpty()) {
+            QFile::remove(result.backup);
+            result.error = QStringLiteral("Impossibile fare la copia del database esistente: %1. "
+                                          "Nulla è stato cambiato.")
+                               .arg(copyProblem);
+            result.backup.clear();
+            return false;
+        }
+        if (!releaseOldDatabase(targetInfo.filePath(), &result.error)) {
+            result.backup.clear();
+            return false;
+        }
+    }
+    if (::rename(QFile::encodeName(temporary).constData(),
+                 QFile::encodeName(targetInfo.filePath()).constData()) != 0) {
+        result.error = QStringLiteral("Impossibile mettere il nuovo database al suo posto: %1")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    Files::sync(folder.path());
+    return true;
+}
+
+// The report beside the new database: when, what was replaced, each table's figures.
+void writeReportOf(const QFileInfo &targetInfo, Result &result)
+{
+    result.reportPath = targetInfo.absoluteDir().filePath(targetInfo.completeBaseName() +
+                                                          QStringLiteral("-importazione.txt"));
+    QStringList report;
+    report << QStringLiteral("Importazione dell'archivio Access del %1")
+                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+           << QStringLiteral("Nuovo database: %1").arg(targetInfo.filePath());
+    if (!result.backup.isEmpty())
+        report << QStringLiteral("Copia verificata del database precedente: %1").arg(result.backup);
+    report << QString() << summaryLines(result);
+    QString reportError;
+    if (!writeReport(result.reportPath, report, &reportError)) {
+        // The database is in place and sound; only the report is missing.
+        result.error = QStringLiteral("Impossibile scrivere il resoconto %1: %2")
+                           .arg(result.reportPath, reportError);
+        result.reportPath.clear();
+    }
+}
+
+} // namespace
+
+Result run(AccessSource &source, const QString &target, const Options &options)
+{
+    Result result;
+    const QFileInfo targetInfo(QDir::current().absoluteFilePath(target));
+
+    // The file must hold every table of the clinic; anything else it holds is left out.
+    const std::optional<QStringList> sourceNames = sourceTables(source, result);
+    if (!sourceNames)
+        return result;
 
     const QDir folder = targetInfo.absoluteDir();
     if (!folder.exists()) {
@@ -742,60 +809,18 @@ Result run(AccessSource &source, const QString &target, const Options &options)
             QFile::remove(temporary + suffix);
     };
     removeTemporary();
-    if (!importInto(source, temporary, sourceNames, options, result) || !Files::sync(temporary)) {
+    if (!importInto(source, temporary, *sourceNames, options, result) || !Files::sync(temporary)) {
         if (result.error.isEmpty())
             result.error = QStringLiteral("Impossibile scrivere il nuovo database su disco.");
         removeTemporary();
         return result;
     }
-
-    if (targetInfo.exists()) {
-        result.backup = folder.filePath(
-            targetInfo.completeBaseName() + QStringLiteral("-prima-dell-importazione-") +
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-            QLatin1Char('.') + targetInfo.suffix());
-        const QString copyProblem = Backup::verifiedCopy(targetInfo.filePath(), result.backup);
-        if (!copyProblem.isEmpty()) {
-            QFile::remove(result.backup);
-            result.error = QStringLiteral("Impossibile fare la copia del database esistente: %1. "
-                                          "Nulla è stato cambiato.")
-                               .arg(copyProblem);
-            result.backup.clear();
-            removeTemporary();
-            return result;
-        }
-        if (!releaseOldDatabase(targetInfo.filePath(), &result.error)) {
-            result.backup.clear();
-            removeTemporary();
-            return result;
-        }
-    }
-    if (::rename(QFile::encodeName(temporary).constData(),
-                 QFile::encodeName(targetInfo.filePath()).constData()) != 0) {
-        result.error = QStringLiteral("Impossibile mettere il nuovo database al suo posto: %1")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!replaceTarget(targetInfo, temporary, result)) {
         removeTemporary();
         return result;
     }
-    Files::sync(folder.path());
     result.ok = true;
-
-    result.reportPath =
-        folder.filePath(targetInfo.completeBaseName() + QStringLiteral("-importazione.txt"));
-    QStringList report;
-    report << QStringLiteral("Importazione dell'archivio Access del %1")
-                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
-           << QStringLiteral("Nuovo database: %1").arg(targetInfo.filePath());
-    if (!result.backup.isEmpty())
-        report << QStringLiteral("Copia verificata del database precedente: %1").arg(result.backup);
-    report << QString() << summaryLines(result);
-    QString reportError;
-    if (!writeReport(result.reportPath, report, &reportError)) {
-        // The database is in place and sound; only the report is missing.
-        result.error = QStringLiteral("Impossibile scrivere il resoconto %1: %2")
-                           .arg(result.reportPath, reportError);
-        result.reportPath.clear();
-    }
+    writeReportOf(targetInfo, result);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/DatabaseLock.h"
+#include "core/db/Sqlite.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -27,7 +28,7 @@
 
 namespace {
 
-using Engine = std::unique_ptr<sqlite3, int (*)(sqlite3 *)>;
+using Sqlite::Engine;
 
 // The tables every database file the program ever made has; later tables are added by the
 // upgrade when the file is opened.
@@ -60,36 +61,27 @@ Engine openEngine(const QString &path, int flags, QString *error)
 {
     sqlite3 *raw = nullptr;
     const int status = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
-    Engine engine(raw, sqlite3_close);
+    Engine engine(raw);
     if (status != SQLITE_OK) {
         if (error)
             *error = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(status));
-        return {nullptr, sqlite3_close};
+        return nullptr;
     }
     sqlite3_busy_timeout(raw, 5000);
     return engine;
 }
 
-QString engineError(sqlite3 *engine)
-{
-    return QString::fromUtf8(sqlite3_errmsg(engine));
-}
-
 QStringList column(sqlite3 *engine, const char *sql, QString *error)
 {
     QStringList values;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(engine, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        *error = engineError(engine);
+    const Sqlite::Statement statement = Sqlite::prepare(engine, sql, error);
+    if (!statement)
         return values;
-    }
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
-        values << QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW)
+        values << Sqlite::value(statement.get(), 0).toString();
     if (step != SQLITE_DONE)
-        *error = engineError(engine);
-    sqlite3_finalize(statement);
+        *error = Sqlite::errorText(engine);
     return values;
 }
 
@@ -136,7 +128,7 @@ QString copyVerified(const QString &source, const QString &target)
 
     sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
     if (!backup)
-        return QStringLiteral("la copia non è partita (%1)").arg(engineError(to.get()));
+        return QStringLiteral("la copia non è partita (%1)").arg(Sqlite::errorText(to.get()));
     int status = SQLITE_OK;
     // A writer holding the lock is waited for a while; the copy itself is taken in one step, so
     // it is one consistent state of the database.
@@ -153,7 +145,8 @@ QString copyVerified(const QString &source, const QString &target)
     from.reset();
     if (sqlite3_exec(to.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) !=
         SQLITE_OK)
-        return QStringLiteral("la copia non si può completare (%1)").arg(engineError(to.get()));
+        return QStringLiteral("la copia non si può completare (%1)")
+            .arg(Sqlite::errorText(to.get()));
     const QString problem = checkEngine(to.get());
     to.reset();
     if (!problem.isEmpty())
@@ -421,13 +414,14 @@ Result restore(const QString &file)
         QString error;
         Engine engine = openEngine(current, SQLITE_OPEN_READWRITE, &error);
         if (engine) {
-            sqlite3_stmt *statement = nullptr;
             int busy = 1;
-            if (sqlite3_prepare_v2(engine.get(), "PRAGMA wal_checkpoint(TRUNCATE)", -1, &statement,
-                                   nullptr) == SQLITE_OK &&
-                sqlite3_step(statement) == SQLITE_ROW)
-                busy = sqlite3_column_int(statement, 0);
-            sqlite3_finalize(statement);
+            {
+                // Finalized before the engine closes: a statement left open keeps it open.
+                const Sqlite::Statement statement =
+                    Sqlite::prepare(engine.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
+                if (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
+                    busy = sqlite3_column_int(statement.get(), 0);
+            }
             engine.reset();
             const QFileInfo log(current + QStringLiteral("-wal"));
             if (busy != 0 || log.exists()) {

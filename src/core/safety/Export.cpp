@@ -6,6 +6,7 @@
 #include "core/db/Engine.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
+#include "core/db/Sqlite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,29 +23,18 @@
 
 namespace {
 
-QString engineError(sqlite3 *engine)
-{
-    return QString::fromUtf8(sqlite3_errmsg(engine));
-}
-
 // Writes one table; the number of rows, or -1 with error set.
 qint64 writeTable(sqlite3 *engine, const QString &table, const QString &path, QString &error)
 {
     const QByteArray sql =
         "SELECT * FROM \"" + table.toUtf8().replace("\"", "\"\"") + "\" ORDER BY rowid";
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(engine, sql.constData(), -1, &raw, nullptr) != SQLITE_OK) {
-        // A table without rowid has no such column to order by.
-        sqlite3_finalize(raw);
-        raw = nullptr;
-        const QByteArray plain = sql.left(sql.indexOf(" ORDER BY"));
-        if (sqlite3_prepare_v2(engine, plain.constData(), -1, &raw, nullptr) != SQLITE_OK) {
-            error = engineError(engine);
-            sqlite3_finalize(raw);
-            return -1;
-        }
-    }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
+    Sqlite::Statement statement = Sqlite::prepare(engine, sql);
+    // A table without rowid has no such column to order by.
+    if (!statement)
+        statement = Sqlite::prepare(engine, sql.left(sql.indexOf(" ORDER BY")), &error);
+    if (!statement)
+        return -1;
+    sqlite3_stmt *raw = statement.get();
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -75,7 +65,7 @@ qint64 writeTable(sqlite3 *engine, const QString &table, const QString &path, QS
         ++rows;
     }
     if (step != SQLITE_DONE) {
-        error = engineError(engine);
+        error = Sqlite::errorText(engine);
         file.cancelWriting();
         return -1;
     }
@@ -189,10 +179,10 @@ Result toCsv(const QString &folder, const QString &database)
     const int status =
         sqlite3_open_v2(QFile::encodeName(DatabaseFile::readingName(database)).constData(), &raw,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> engine(raw, sqlite3_close);
+    const Sqlite::Engine engine(raw);
     if (status != SQLITE_OK) {
         result.error = QStringLiteral("Il database %1 non si può aprire (%2).")
-                           .arg(QDir::toNativeSeparators(database), engineError(raw));
+                           .arg(QDir::toNativeSeparators(database), Sqlite::errorText(raw));
         return result;
     }
     sqlite3_busy_timeout(raw, 5000);
@@ -201,23 +191,18 @@ Result toCsv(const QString &folder, const QString &database)
 
     // Every table but the invoice list's kept totals, which the program keeps for itself.
     QStringList tables;
-    sqlite3_stmt *list = nullptr;
-    if (sqlite3_prepare_v2(raw,
-                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                           "LIKE 'sqlite\\_%' ESCAPE '\\' AND name <> 'TotaliFatture' ORDER BY "
-                           "rowid",
-                           -1, &list, nullptr) == SQLITE_OK) {
+    if (const Sqlite::Statement list = Sqlite::prepare(
+            raw, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                 "'sqlite\\_%' ESCAPE '\\' AND name <> 'TotaliFatture' ORDER BY rowid")) {
         int step = SQLITE_ROW;
-        while ((step = sqlite3_step(list)) == SQLITE_ROW)
-            tables << QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(list, 0)));
+        while ((step = sqlite3_step(list.get())) == SQLITE_ROW)
+            tables << Sqlite::value(list.get(), 0).toString();
         if (step != SQLITE_DONE)
             tables.clear();
     }
-    sqlite3_finalize(list);
     if (tables.isEmpty()) {
         result.error = QStringLiteral("Le tabelle del database %1 non si possono leggere (%2).")
-                           .arg(QDir::toNativeSeparators(database), engineError(raw));
+                           .arg(QDir::toNativeSeparators(database), Sqlite::errorText(raw));
         return result;
     }
 
