@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/ShortDate.h"
 #include "shell/Screens.h"
+#include "ui/Form.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -23,9 +24,7 @@ Agenda::Agenda() : Screen(QStringLiteral("Agenda"), QStringLiteral("Agenda"))
     m_pickedDay->setObjectName(QStringLiteral("Text1"));
     m_pickedDay->setVisible(false);
 
-    auto *exit = new QPushButton(QStringLiteral("Esci"));
-    exit->setObjectName(QStringLiteral("Command2"));
-    exit->setAutoDefault(false);
+    QPushButton *exit = Form::makeButton(QStringLiteral("Command2"), QStringLiteral("Esci"));
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 
     auto *buttons = new QHBoxLayout;

@@ -21,18 +21,6 @@
 using Form::Kind;
 using Validation::Beep;
 
-namespace {
-
-QPushButton *plainButton(const QString &name, const QString &caption)
-{
-    auto *button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
-
 Richiami::Richiami() : Screen(QStringLiteral("Richiami"), QStringLiteral("Richiami"))
 {
     Form::Builder form(this);
@@ -67,7 +55,8 @@ Richiami::Richiami() : Screen(QStringLiteral("Richiami"), QStringLiteral("Richia
         {"Command5", "tra 6 mesi", 6},
         {"Command6", "tra 1 anno", 12}};
     for (const auto &[name, caption, months] : periods) {
-        QPushButton *button = plainButton(QString::fromLatin1(name), QString::fromUtf8(caption));
+        QPushButton *button =
+            Form::makeButton(QString::fromLatin1(name), QString::fromUtf8(caption));
         const int count = months;
         connect(button, &QPushButton::clicked, this, [this, count] { dueIn(count); });
         shortcutsLayout->addWidget(button);
@@ -92,9 +81,9 @@ Richiami::Richiami() : Screen(QStringLiteral("Richiami"), QStringLiteral("Richia
     auto *listButtonsLayout = new QHBoxLayout(listButtons);
     listButtonsLayout->setContentsMargins(0, 0, 0, 0);
     listButtonsLayout->addStretch();
-    QPushButton *done = plainButton(QStringLiteral("Command7"), QStringLiteral("Eseguito"));
+    QPushButton *done = Form::makeButton(QStringLiteral("Command7"), QStringLiteral("Eseguito"));
     QPushButton *cancelled =
-        plainButton(QStringLiteral("Command8"), QStringLiteral("Annulla Richiamo"));
+        Form::makeButton(QStringLiteral("Command8"), QStringLiteral("Annulla Richiamo"));
     listButtonsLayout->addWidget(done);
     listButtonsLayout->addWidget(cancelled);
     list->layout()->addWidget(listButtons);

@@ -1,5 +1,6 @@
 #include "clients/Sections.h"
 
+#include "ui/Form.h"
 #include "ui/ResultList.h"
 
 #include <QApplication>
@@ -13,9 +14,7 @@ namespace Sections {
 
 QPushButton *addButton(QGroupBox *section, const QString &name, const QString &caption)
 {
-    auto *button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    QPushButton *button = Form::makeButton(name, caption);
     if (auto *grid = qobject_cast<QGridLayout *>(section->layout())) {
         grid->addWidget(button, grid->rowCount(), grid->columnCount() - 1, Qt::AlignRight);
     } else {

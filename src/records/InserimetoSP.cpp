@@ -65,9 +65,8 @@ InserimetoSP::InserimetoSP()
     auto *searchRow = new QWidget;
     auto *searchLayout = new QHBoxLayout(searchRow);
     searchLayout->setContentsMargins(0, 0, 0, 0);
-    auto *searchButton = new QPushButton(QStringLiteral("Ricerca Paziente e Cliente"));
-    searchButton->setObjectName(QStringLiteral("Command4"));
-    searchButton->setAutoDefault(false);
+    QPushButton *searchButton =
+        Form::makeButton(QStringLiteral("Command4"), QStringLiteral("Ricerca Paziente e Cliente"));
     searchLayout->addWidget(searchButton);
     searchLayout->addStretch();
     form.add(searchRow);

@@ -18,18 +18,6 @@
 
 using Form::Kind;
 
-namespace {
-
-QPushButton *makeButton(const QString &name, const QString &caption)
-{
-    auto *button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
-
 StoricoSP::StoricoSP()
     : Screen(QStringLiteral("StoricoSP"), QStringLiteral("Storico Schede Paziente"))
 {
@@ -43,7 +31,7 @@ StoricoSP::StoricoSP()
         {"Codice Cliente", "Text9", Kind::ReadOnly},
     });
     QPushButton *searchButton =
-        makeButton(QStringLiteral("Command3"), QStringLiteral("Ricerca Paziente"));
+        Form::makeButton(QStringLiteral("Command3"), QStringLiteral("Ricerca Paziente"));
     static_cast<QGridLayout *>(patient->layout())->addWidget(searchButton, 0, 2);
 
     auto *listBox = new QGroupBox(QStringLiteral("Elenco Schede Paziente"));
@@ -64,7 +52,8 @@ StoricoSP::StoricoSP()
         {QStringLiteral("Muscolo Scheletrico"), 2400},
     });
     listLayout->addWidget(m_cards, 1);
-    QPushButton *detailButton = makeButton(QStringLiteral("Command1"), QStringLiteral("Dettaglio"));
+    QPushButton *detailButton =
+        Form::makeButton(QStringLiteral("Command1"), QStringLiteral("Dettaglio"));
     auto *detailColumn = new QVBoxLayout;
     detailColumn->addWidget(detailButton);
     detailColumn->addStretch();

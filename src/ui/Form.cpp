@@ -196,9 +196,12 @@ QWidget *Builder::fields(const QList<Field> &fields, int columns)
 
 QPushButton *Builder::button(const QString &name, const QString &caption)
 {
-    auto *button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    return button(name, caption, roleOfCaption(caption));
+}
+
+QPushButton *Builder::button(const QString &name, const QString &caption, Role role)
+{
+    QPushButton *button = makeButton(name, caption, role);
     m_buttons->addWidget(button);
     return button;
 }
@@ -206,6 +209,49 @@ QPushButton *Builder::button(const QString &name, const QString &caption)
 void Builder::add(QWidget *widget)
 {
     m_layout->insertWidget(m_layout->count() - 1, widget);
+}
+
+namespace {
+
+const char *const RoleProperty = "zampalogRole";
+
+} // namespace
+
+Role roleOfCaption(const QString &caption)
+{
+    if (caption.startsWith(QLatin1String("Ricerca")) ||
+        caption.startsWith(QLatin1String("Cerca")) ||
+        caption == QLatin1String("Dettaglio Soggetto") || caption == QLatin1String("Lista Note"))
+        return Role::Search;
+    if (caption.startsWith(QLatin1String("Dettaglio")))
+        return Role::Detail;
+    if (caption == QLatin1String("Esci"))
+        return Role::Exit;
+    return Role::None;
+}
+
+void setRole(QPushButton *button, Role role)
+{
+    button->setProperty(RoleProperty, static_cast<int>(role));
+}
+
+Role roleOf(const QPushButton *button)
+{
+    return static_cast<Role>(button->property(RoleProperty).toInt());
+}
+
+QPushButton *makeButton(const QString &name, const QString &caption)
+{
+    return makeButton(name, caption, roleOfCaption(caption));
+}
+
+QPushButton *makeButton(const QString &name, const QString &caption, Role role)
+{
+    auto *button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    setRole(button, role);
+    return button;
 }
 
 QWidget *table(const QList<QList<Field>> &groups, const QStringList &boxHeadings)

@@ -43,6 +43,21 @@ struct Field
 
 inline const QColor RequiredColour(192, 255, 192);
 
+// What a button does for the keyboard: Enter in a search box presses the screen's Search
+// button, a double-click on a list row its Detail button, Esc its Exit button.
+enum class Role { None, Search, Detail, Exit };
+// The role the clinic's captions have always meant: "Ricerca…", "Cerca…", "Dettaglio Soggetto"
+// (the look-up of a client) and "Lista Note" search; any other "Dettaglio…" opens the chosen
+// row; "Esci" exits.
+Role roleOfCaption(const QString &caption);
+void setRole(QPushButton *button, Role role);
+Role roleOf(const QPushButton *button);
+
+// A button not yet placed, with its control name, caption and role, that Enter never presses
+// by default.
+QPushButton *makeButton(const QString &name, const QString &caption);
+QPushButton *makeButton(const QString &name, const QString &caption, Role role);
+
 // Light green marks a required field; otherwise the box has its normal background.
 void setRequired(QWidget *field, bool required);
 bool isRequired(const QWidget *field);
@@ -57,7 +72,9 @@ public:
     QGroupBox *section(const QString &heading, const QList<Field> &fields, int columns = 1);
     // The fields without a frame.
     QWidget *fields(const QList<Field> &fields, int columns = 1);
+    // A button of the row at the foot of the screen (makeButton()).
     QPushButton *button(const QString &name, const QString &caption);
+    QPushButton *button(const QString &name, const QString &caption, Role role);
     // A widget of the screen's own, placed below what is already there.
     void add(QWidget *widget);
     QVBoxLayout *layout() const { return m_layout; }

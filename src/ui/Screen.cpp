@@ -1,5 +1,6 @@
 #include "ui/Screen.h"
 
+#include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
 
@@ -132,28 +133,22 @@ QList<QWidget *> tabOrder(const QWidget *screen)
     return widgets;
 }
 
-// The button that Enter in a search box presses: the first whose caption starts with
-// "Ricerca" or "Cerca", "Dettaglio Soggetto" (the look-up of a client) or "Lista Note".
+// The button that Enter in a search box presses: the first with the search role.
 QPushButton *searchButton(const QWidget *screen)
 {
     for (QWidget *widget : tabOrder(screen)) {
         auto *button = qobject_cast<QPushButton *>(widget);
-        if (button && (button->text().startsWith(QLatin1String("Ricerca")) ||
-                       button->text().startsWith(QLatin1String("Cerca")) ||
-                       button->text() == QLatin1String("Dettaglio Soggetto") ||
-                       button->text() == QLatin1String("Lista Note")))
+        if (button && Form::roleOf(button) == Form::Role::Search)
             return button;
     }
     return nullptr;
 }
 
-// The button that opens the row chosen in a list: the first whose caption starts with
-// "Dettaglio" and that is not the search button.
+// The button that opens the row chosen in a list: the first with the detail role.
 QPushButton *detailButton(const QWidget *screen)
 {
-    const QPushButton *search = searchButton(screen);
     for (QPushButton *button : screen->findChildren<QPushButton *>()) {
-        if (button != search && button->text().startsWith(QLatin1String("Dettaglio")))
+        if (Form::roleOf(button) == Form::Role::Detail)
             return button;
     }
     return nullptr;
@@ -384,7 +379,7 @@ private:
         if (event->key() == Qt::Key_Escape) {
             // As "Esci" does, whatever it does on this screen.
             for (QPushButton *button : m_screen->findChildren<QPushButton *>()) {
-                if (button->text() == QLatin1String("Esci") && button->isEnabled()) {
+                if (Form::roleOf(button) == Form::Role::Exit && button->isEnabled()) {
                     button->click();
                     return true;
                 }
