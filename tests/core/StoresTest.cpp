@@ -86,6 +86,41 @@ private slots:
         QVERIFY(log.all().isEmpty());
     }
 
+    // A NUL or another control character no box shows is dropped from what is stored and
+    // searched, alike on both engines (a server refuses a NUL); tabs and line breaks stay.
+    void controlCharactersAreDroppedOnBothEngines_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("NUL") << QString("Ros") + QChar(0) + "si"
+                             << "Rossi";
+        QTest::newRow("bell, escape, delete") << QString("Ro\u0007s\u001bsi\u007f") << "Rossi";
+        QTest::newRow("tab and line breaks stay") << QString("Via\tRoma\r\n2") << "Via\tRoma\r\n2";
+    }
+
+    void controlCharactersAreDroppedOnBothEngines()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        WorkFolder folder;
+        MessageLog log;
+        const Connection db;
+        Client client;
+        client.surname = typed;
+        client.address = typed;
+        const qint64 code = Clients::insert(db, client);
+        QVERIFY(code > 0);
+        bool failed = false;
+        const std::optional<Client> read = Clients::byCode(db, code, &failed);
+        QVERIFY(read);
+        QCOMPARE(read->surname, stored);
+        QCOMPARE(read->address, stored);
+        const std::optional<Client> found = Clients::bySurname(db, typed);
+        QVERIFY(found);
+        QCOMPARE(found->code, code);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
     void clientBySurnameIgnoresFirstName()
     {
         WorkFolder folder;

@@ -101,8 +101,8 @@ private slots:
     {
         QTest::addColumn<QString>("hash");
         QTest::newRow("plain password") << "Coda lunga";
-        QTest::newRow("older kind")
-            << "$argon2i$v=19$m=32768,t=4,p=1$c29tZXNhbHQ$iWh06vD8Fy27wf9npn6FXWiCX4K6pW6Ue1Bnzz07Z8A";
+        QTest::newRow("older kind") << "$argon2i$v=19$m=32768,t=4,p=1$c29tZXNhbHQ$"
+                                       "iWh06vD8Fy27wf9npn6FXWiCX4K6pW6Ue1Bnzz07Z8A";
         QTest::newRow("empty") << "";
     }
     void otherHashesAreNotTakenOver()

@@ -7,6 +7,7 @@
 #include "core/db/Failures.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
+#include "core/db/ShownText.h"
 #include "core/db/TextRows.h"
 
 #include <QDir>
@@ -641,19 +642,35 @@ Query::Query(const Connection &connection, const QString &sql) : m_query(opened(
 
 Query &Query::bind(const QString &placeholder, const QVariant &value)
 {
-    m_query.bindValue(placeholder, value);
+    if (value.typeId() == QMetaType::QString)
+        m_query.bindValue(placeholder, Sql::shownText(value.toString()));
+    else
+        m_query.bindValue(placeholder, value);
     return *this;
 }
 
 Query &Query::bindMatch(const QString &placeholder, const QString &value)
 {
     for (const auto &[name, bound] :
-         Sql::matchValues(placeholder, value, Engine::isServer(m_query.driver())))
+         Sql::matchValues(placeholder, Sql::shownText(value), Engine::isServer(m_query.driver())))
         m_query.bindValue(name, bound);
     return *this;
 }
 
 namespace Sql {
+
+QString shownText(const QString &text)
+{
+    const auto hidden = [](QChar c) {
+        const char16_t code = c.unicode();
+        return (code < 0x20 && code != u'\t' && code != u'\n' && code != u'\r') || code == 0x7f;
+    };
+    if (std::none_of(text.cbegin(), text.cend(), hidden))
+        return text;
+    QString shown = text;
+    shown.removeIf(hidden);
+    return shown;
+}
 
 Values matchValues(const QString &placeholder, const QString &value, bool server)
 {

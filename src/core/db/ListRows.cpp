@@ -5,6 +5,7 @@
 #include "core/db/Engine.h"
 #include "core/db/Failures.h"
 #include "core/db/ServerSchema.h"
+#include "core/db/ShownText.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -73,7 +74,7 @@ bool bindValue(sqlite3_stmt *statement, int at, const QVariant &value)
     case QMetaType::Double:
         return sqlite3_bind_double(statement, at, value.toDouble()) == SQLITE_OK;
     case QMetaType::QString: {
-        const QByteArray bytes = value.toString().toUtf8();
+        const QByteArray bytes = Sql::shownText(value.toString()).toUtf8();
         return sqlite3_bind_text(statement, at, bytes.constData(), static_cast<int>(bytes.size()),
                                  SQLITE_TRANSIENT) == SQLITE_OK;
     }
@@ -152,7 +153,7 @@ ServerAnswer runOnServer(const Connection &connection, const QString &sql,
                 missing << value.isNull();
                 parameters << (value.typeId() == QMetaType::Double
                                    ? QByteArray::number(value.toDouble(), 'g', 17)
-                                   : value.toString().toUtf8());
+                                   : Sql::shownText(value.toString()).toUtf8());
             }
             text += QLatin1Char('$') + QString::number(position + 1);
             i = end - 1;
