@@ -131,6 +131,50 @@ private slots:
         QCOMPARE(Invoices::nextNumber(connection, 2026), qint64(3));
     }
 
+    // A text kept in an amount column (as old Access data may hold) goes to the server as the
+    // number it writes the Italian way; a blank one as no amount.
+    void amountsWrittenAsTextAreRead_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("copied");
+        QTest::newRow("comma") << "12,50" << QVariant(12.5);
+        QTest::newRow("thousands") << "1.234,50" << QVariant(1234.5);
+        QTest::newRow("thousands, no decimals") << "1.234.567" << QVariant(1234567.0);
+        QTest::newRow("negative, blanks around") << " -0,75 " << QVariant(-0.75);
+        QTest::newRow("blank") << "  " << QVariant();
+    }
+    void amountsWrittenAsTextAreRead()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QVariant, copied);
+        WorkFolder folder;
+        {
+            ScopedEnvironment file(Engine::AddressVariable, QByteArray());
+            fillFile();
+            // Bound as a text, so that the file keeps it as one whatever it looks like.
+            const Connection connection;
+            Query update(connection,
+                         "UPDATE Fatture SET Importo_chirurgia = :v WHERE numerofattura = 2");
+            update.bind(":v", stored);
+            QVERIFY(update.exec());
+            QCOMPARE(TestDb::scalar("SELECT typeof(Importo_chirurgia) FROM Fatture WHERE "
+                                    "numerofattura = 2")
+                         .toString(),
+                     QString("text"));
+        }
+        ServerDatabase database(m_server, "importi");
+        QVERIFY(database.isValid());
+        const DatabaseCopy::Result result =
+            DatabaseCopy::copy("prova97_2.sqlite", database.address());
+        QVERIFY2(result.ok, qPrintable(result.error));
+        const QVariant value =
+            TestDb::scalar("SELECT Importo_chirurgia FROM Fatture WHERE numerofattura = 2 AND "
+                           "anno_riferimento = 2026");
+        QCOMPARE(value.isNull(), copied.isNull());
+        if (!copied.isNull())
+            QCOMPARE(value.toDouble(), copied.toDouble());
+    }
+
     // A copy that cannot be finished leaves nothing behind; a target with data is refused.
     void allOrNothing()
     {
@@ -145,9 +189,11 @@ private slots:
         QVERIFY(database.isValid());
         DatabaseCopy::Result result = DatabaseCopy::copy("prova97_2.sqlite", database.address());
         QVERIFY(!result.ok);
-        QVERIFY2(result.error.startsWith("Copia non riuscita: la tabella Fatture non si copia. "
-                                         "Il database di destinazione non è stato modificato."),
-                 qPrintable(result.error));
+        QCOMPARE(result.error,
+                 QString("Copia non riuscita: nella tabella Fatture, la riga 3 ha nella colonna "
+                         "Importo_visita il testo \"dieci\", che non è un numero: correggerlo "
+                         "nel database di origine, poi ripetere la copia. Il database di "
+                         "destinazione non è stato modificato."));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 0);
 
         TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Presente')");
