@@ -905,8 +905,14 @@ namespace Sql {
 
 QString matches(const QString &column, const QString &placeholder)
 {
+    // The server's collation also makes equal what differs only in width, in a ligature or in
+    // a character it ignores (a soft hyphen); the file's ZFOLD makes equal only what differs in
+    // letter case. The second test, on the text with its letters made small, keeps the server
+    // to the same answers; the first still reads the column's index.
     if (Engine::isServer())
-        return QStringLiteral("(%1 = %2)").arg(column, placeholder);
+        return QStringLiteral("(%1 = %2 AND lower(%1 COLLATE \"und-x-icu\") = lower(CAST(%2 AS "
+                              "text) COLLATE \"und-x-icu\"))")
+            .arg(column, placeholder);
     return QStringLiteral("(%1 >= %2_lo AND %1 < %2_hi AND %1 = %2 COLLATE ZFOLD)")
         .arg(column, placeholder);
 }
