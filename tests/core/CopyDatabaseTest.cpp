@@ -92,12 +92,26 @@ private slots:
             original = everything();
         }
         QCOMPARE(original.size(), 15);
+        // The login goes with the data.
+        const QString login = "utente=Medico hash=$argon2id$v=19$m=65536,t=2,p=1$prova";
+        {
+            ScopedEnvironment file(Engine::AddressVariable, QByteArray());
+            TestDb::exec("INSERT INTO Accesso VALUES (1, 'Medico', '$argon2id$v=19$m=65536,t=2,"
+                         "p=1$prova')");
+        }
+        const auto storedLogin = [] {
+            const QList<QVariantMap> rows = TestDb::rows("SELECT utente, hash FROM Accesso");
+            return rows.size() == 1 ? "utente=" + rows[0].value("utente").toString() +
+                                          " hash=" + rows[0].value("hash").toString()
+                                    : QString::number(rows.size()) + " righe";
+        };
         ServerDatabase database(m_server, "copia");
         QVERIFY(database.isValid());
         QCOMPARE(CommandLine::run(
                      {"zampalog", "--copy-database", "prova97_2.sqlite", database.address()}),
                  std::optional<int>(0));
         QCOMPARE(everything(), original);
+        QCOMPARE(storedLogin(), login);
         {
             Connection connection;
             // Codes and counters go on from where the file left them.
@@ -124,6 +138,7 @@ private slots:
         QVERIFY(QFile::rename("prova97_2.sqlite", "vecchio.sqlite"));
         QVERIFY(QFile::rename("indietro.sqlite", "prova97_2.sqlite"));
         QCOMPARE(everything(), original);
+        QCOMPARE(storedLogin(), login);
         Connection connection;
         Client client;
         client.surname = "Gialli";

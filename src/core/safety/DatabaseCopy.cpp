@@ -377,6 +377,31 @@ qint64 copyTable(Side &from, Side &to, const Schema::Table &table, QString *erro
     return written;
 }
 
+// The login goes with the data, so that a new server's desks ask for the clinic's password
+// rather than for a new choice. A target that already has one keeps it.
+bool copyLogin(Side &from, Side &to, QString *error)
+{
+    if (columnsOf(from, QStringLiteral("Accesso"), error).isEmpty())
+        return error->isEmpty(); // a database from before the login was kept in it
+    QSqlQuery read(from.db());
+    if (!read.exec(QStringLiteral("SELECT utente, hash FROM accesso WHERE riga = 1"))) {
+        *error = errorText(read.lastError());
+        return false;
+    }
+    if (!read.next())
+        return true;
+    QSqlQuery write(to.db());
+    write.prepare(QStringLiteral("INSERT INTO accesso (riga, utente, hash) VALUES (1, ?, ?) ON "
+                                 "CONFLICT (riga) DO NOTHING"));
+    write.addBindValue(read.value(0));
+    write.addBindValue(read.value(1));
+    if (!write.exec()) {
+        *error = errorText(write.lastError());
+        return false;
+    }
+    return true;
+}
+
 Result failed(const QString &what, const QString &why)
 {
     Result result;
@@ -493,6 +518,8 @@ Result copy(const QString &fromText, const QString &toText)
                           QString());
         result.counts << QStringLiteral("%1: %2 righe").arg(table.name).arg(written);
     }
+    if (!copyLogin(from, to, &error))
+        return failed(QStringLiteral("l'accesso (nome utente e password) non si copia"), error);
     if (!to.commit(&error))
         return failed(QStringLiteral("impossibile completare la scrittura"), error);
     if (to.server) {
