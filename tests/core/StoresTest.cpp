@@ -95,6 +95,10 @@ private slots:
         QTest::newRow("NUL") << QString("Ros") + QChar(0) + "si"
                              << "Rossi";
         QTest::newRow("bell, escape, delete") << QString("Ro\u0007s\u001bsi\u007f") << "Rossi";
+        QTest::newRow("half a surrogate pair")
+            << QString("Ro") + QChar(0xD83D) + "ssi" + QChar(0xDE00) << "Rossi";
+        QTest::newRow("whole surrogate pair stays")
+            << QString("Rossi ") + QChar(0xD83D) + QChar(0xDE00) << QString("Rossi \U0001F600");
         QTest::newRow("tab and line breaks stay") << QString("Via\tRoma\r\n2") << "Via\tRoma\r\n2";
     }
 

@@ -661,14 +661,26 @@ namespace Sql {
 
 QString shownText(const QString &text)
 {
-    const auto hidden = [](QChar c) {
-        const char16_t code = c.unicode();
+    // A control character, or half of a surrogate pair without its other half (which a file
+    // would keep as it is and the server as a question mark).
+    const auto hiddenAt = [&text](qsizetype i) {
+        const char16_t code = text.at(i).unicode();
+        if (QChar::isHighSurrogate(code))
+            return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+        if (QChar::isLowSurrogate(code))
+            return i == 0 || !text.at(i - 1).isHighSurrogate();
         return (code < 0x20 && code != u'\t' && code != u'\n' && code != u'\r') || code == 0x7f;
     };
-    if (std::none_of(text.cbegin(), text.cend(), hidden))
+    qsizetype first = 0;
+    while (first < text.size() && !hiddenAt(first))
+        ++first;
+    if (first == text.size())
         return text;
-    QString shown = text;
-    shown.removeIf(hidden);
+    QString shown = text.left(first);
+    shown.reserve(text.size());
+    for (qsizetype i = first; i < text.size(); ++i)
+        if (!hiddenAt(i))
+            shown.append(text.at(i));
     return shown;
 }
 
