@@ -23,6 +23,48 @@ private slots:
         QApplication::clipboard()->clear();
     }
 
+    // A paste loses the control characters no box shows, which the database would not keep,
+    // and says so; tabs and line breaks stay in a multi-line box.
+    void pastedControlCharactersAreTakenOut_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("line box") << "InserimentoA"
+                                  << "Text1" << QString("Ros") + QChar(0) + "si\u001b"
+                                  << "Rossi";
+        QTest::newRow("multi-line box")
+            << "InserimetoSP"
+            << "Text6" << QString("Febbre\u0007\n\tda ieri") << "Febbre\n\tda ieri";
+    }
+    void pastedControlCharactersAreTakenOut()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        WorkFolder folder;
+        MessageLog log;
+        QWidget *window = Ui::open(screen);
+        QVERIFY(window);
+        auto *target = window->findChild<QWidget *>(box);
+        QVERIFY(target);
+        target->setFocus();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Ui::text(window, box), kept);
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Notice:Zampalog:Il testo incollato conteneva caratteri di controllo, "
+                             "che non si possono salvare: sono stati tolti."});
+        // A clean paste says nothing.
+        QVERIFY(QMetaObject::invokeMethod(target, "selectAll"));
+        QApplication::clipboard()->setText("Pulito");
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Ui::text(window, box), QString("Pulito"));
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
     void aMegabyteInEveryBox_data()
     {
         QTest::addColumn<QString>("screen");
