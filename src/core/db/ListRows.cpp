@@ -74,7 +74,7 @@ bool bindValue(sqlite3_stmt *statement, int at, const QVariant &value)
     case QMetaType::Double:
         return sqlite3_bind_double(statement, at, value.toDouble()) == SQLITE_OK;
     case QMetaType::QString: {
-        const QByteArray bytes = Sql::shownText(value.toString()).toUtf8();
+        const QByteArray bytes = value.toString().toUtf8();
         return sqlite3_bind_text(statement, at, bytes.constData(), static_cast<int>(bytes.size()),
                                  SQLITE_TRANSIENT) == SQLITE_OK;
     }
@@ -153,7 +153,7 @@ ServerAnswer runOnServer(const Connection &connection, const QString &sql,
                 missing << value.isNull();
                 parameters << (value.typeId() == QMetaType::Double
                                    ? QByteArray::number(value.toDouble(), 'g', 17)
-                                   : Sql::shownText(value.toString()).toUtf8());
+                                   : value.toString().toUtf8());
             }
             text += QLatin1Char('$') + QString::number(position + 1);
             i = end - 1;
@@ -232,6 +232,11 @@ std::unique_ptr<ListRows> ListRows::open(const ListQuery &query, const Sizes &si
 {
     std::unique_ptr<ListRows> list(new ListRows);
     list->m_query = query;
+    // The searched texts as the database keeps them (see Query::bind); the keys that continue a
+    // list are read back from its rows and go as they are.
+    for (auto &[name, value] : list->m_query.values)
+        if (value.typeId() == QMetaType::QString)
+            value = Sql::shownText(value.toString());
     list->m_sizes = sizes;
     list->m_connection = std::make_unique<Connection>();
     const Connection &connection = *list->m_connection;
