@@ -2,6 +2,8 @@
 
 #include "core/Files.h"
 #include "core/Settings.h"
+#include "core/db/Database.h"
+#include "core/stores/Login.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -9,6 +11,7 @@
 #include <sodium.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -55,6 +58,52 @@ bool sodiumReady()
     return ready;
 }
 
+// The hashes this program makes; a settings file's hash of another kind is not taken over.
+const QByteArray CurrentKind = QByteArrayLiteral("$argon2id$");
+
+// The login of the settings file, when it holds one of the current kind.
+std::optional<StoredLogin> settingsLogin()
+{
+    auto settings = openSettings();
+    const QByteArray hash = settings->value(HashKey).toString().toLatin1();
+    if (!settings->contains(UserKey) || !hash.startsWith(CurrentKind))
+        return std::nullopt;
+    return StoredLogin{settings->value(UserKey).toString(), hash};
+}
+
+bool saveInSettings(const StoredLogin &login)
+{
+    auto settings = openSettings();
+    createPrivately(*settings);
+    settings->setValue(UserKey, login.userName);
+    settings->setValue(HashKey, QString::fromLatin1(login.hash));
+    settings->sync();
+    Files::tighten(settings->fileName());
+    return settings->status() == QSettings::NoError;
+}
+
+// The login in force: the database's; when the database holds none, the settings file's, which
+// the database then takes over; the settings file's alone when the database does not answer.
+std::optional<StoredLogin> currentLogin()
+{
+    const Connection db;
+    StoredLogin stored;
+    switch (Login::read(db, stored)) {
+    case Login::Read::Found:
+        return stored;
+    case Login::Read::None: {
+        const std::optional<StoredLogin> fromSettings = settingsLogin();
+        if (fromSettings && Login::keepFirst(db, *fromSettings) == Login::Kept::AlreadyStored &&
+            Login::read(db, stored) == Login::Read::Found)
+            return stored; // another desk stored its own meanwhile
+        return fromSettings;
+    }
+    case Login::Read::Unreadable:
+        break;
+    }
+    return settingsLogin();
+}
+
 } // namespace
 
 namespace Credentials {
@@ -66,8 +115,7 @@ void useSettingsFile(const QString &path)
 
 bool isConfigured()
 {
-    auto settings = openSettings();
-    return settings->contains(UserKey) && !settings->value(HashKey).toString().isEmpty();
+    return currentLogin().has_value();
 }
 
 bool set(const QString &userName, const QString &password)
@@ -80,32 +128,33 @@ bool set(const QString &userName, const QString &password)
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return false;
-    auto settings = openSettings();
-    createPrivately(*settings);
-    settings->setValue(UserKey, userName);
-    settings->setValue(HashKey, QString::fromLatin1(hash));
-    settings->sync();
-    Files::tighten(settings->fileName());
-    return settings->status() == QSettings::NoError;
+    const StoredLogin login{userName, QByteArray(hash)};
+    const Connection db;
+    const Login::Kept kept = Login::keepFirst(db, login);
+    if (kept == Login::Kept::AlreadyStored)
+        return false;
+    // The settings file keeps a copy, which a database without a login (a new one, or one
+    // that cannot be written) takes over.
+    const bool saved = saveInSettings(login);
+    return kept == Login::Kept::Kept || saved;
 }
 
 bool check(const QString &userName, const QString &password)
 {
     if (!sodiumReady())
         return false;
-    auto settings = openSettings();
-    const QByteArray hash = settings->value(HashKey).toString().toLatin1();
-    if (!settings->contains(UserKey) || hash.isEmpty())
+    const std::optional<StoredLogin> login = currentLogin();
+    if (!login)
         return false;
     // The user name and the password are checked together, the password even when the name is
     // wrong: the time taken does not tell a stranger which names exist.
-    const QByteArray expected = digest(settings->value(UserKey).toString());
+    const QByteArray expected = digest(login->userName);
     const QByteArray given = digest(userName);
     const bool nameMatches =
         sodium_memcmp(expected.constData(), given.constData(), crypto_generichash_BYTES) == 0;
     const QByteArray secret = password.toUtf8();
     const bool passwordMatches =
-        crypto_pwhash_str_verify(hash.constData(), secret.constData(),
+        crypto_pwhash_str_verify(login->hash.constData(), secret.constData(),
                                  static_cast<unsigned long long>(secret.size())) == 0;
     return nameMatches & passwordMatches;
 }

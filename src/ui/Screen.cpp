@@ -1,5 +1,6 @@
 #include "ui/Screen.h"
 
+#include "core/db/ShownText.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
@@ -42,11 +43,29 @@ void reportCutText()
                                     "contenere: la parte in più non è stata inserita."));
 }
 
+// The clipboard's text without the control characters no box shows (a NUL, an escape...),
+// which the database would not keep either; the user is told when some were taken out.
+QString clipboardShownText()
+{
+    const QString pasted = QGuiApplication::clipboard()->text();
+    QString text = Sql::shownText(pasted);
+    if (text.size() != pasted.size())
+        Messages::notice(QStringLiteral("Il testo incollato conteneva caratteri di controllo, "
+                                        "che non si possono salvare: sono stati tolti."));
+    return text;
+}
+
+// A paste into a line box, without the control characters.
+void pasteShown(QLineEdit *line)
+{
+    line->insert(clipboardShownText());
+}
+
 // A paste into a multi-line box takes what the box can still hold, never more, so that a huge
 // paste cannot hold the program while the box lays out its lines.
 void pasteWithinLimit(QPlainTextEdit *multi)
 {
-    QString text = QGuiApplication::clipboard()->text();
+    QString text = clipboardShownText();
     QTextCursor cursor = multi->textCursor();
     const int kept = multi->document()->characterCount() - 1 -
                      int(cursor.selectionEnd() - cursor.selectionStart());
@@ -215,6 +234,12 @@ public:
             multi && event->type() == QEvent::KeyPress && !multi->isReadOnly() &&
             static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
             pasteWithinLimit(multi);
+            return true;
+        }
+        if (auto *line = qobject_cast<QLineEdit *>(watched);
+            line && event->type() == QEvent::KeyPress && !line->isReadOnly() &&
+            static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+            pasteShown(line);
             return true;
         }
         if (box && event->type() == QEvent::ReadOnlyChange) {

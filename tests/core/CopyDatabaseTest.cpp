@@ -92,12 +92,26 @@ private slots:
             original = everything();
         }
         QCOMPARE(original.size(), 15);
+        // The login goes with the data.
+        const QString login = "utente=Medico hash=$argon2id$v=19$m=65536,t=2,p=1$prova";
+        {
+            ScopedEnvironment file(Engine::AddressVariable, QByteArray());
+            TestDb::exec("INSERT INTO Accesso VALUES (1, 'Medico', '$argon2id$v=19$m=65536,t=2,"
+                         "p=1$prova')");
+        }
+        const auto storedLogin = [] {
+            const QList<QVariantMap> rows = TestDb::rows("SELECT utente, hash FROM Accesso");
+            return rows.size() == 1 ? "utente=" + rows[0].value("utente").toString() +
+                                          " hash=" + rows[0].value("hash").toString()
+                                    : QString::number(rows.size()) + " righe";
+        };
         ServerDatabase database(m_server, "copia");
         QVERIFY(database.isValid());
         QCOMPARE(CommandLine::run(
                      {"zampalog", "--copy-database", "prova97_2.sqlite", database.address()}),
                  std::optional<int>(0));
         QCOMPARE(everything(), original);
+        QCOMPARE(storedLogin(), login);
         {
             Connection connection;
             // Codes and counters go on from where the file left them.
@@ -124,11 +138,56 @@ private slots:
         QVERIFY(QFile::rename("prova97_2.sqlite", "vecchio.sqlite"));
         QVERIFY(QFile::rename("indietro.sqlite", "prova97_2.sqlite"));
         QCOMPARE(everything(), original);
+        QCOMPARE(storedLogin(), login);
         Connection connection;
         Client client;
         client.surname = "Gialli";
         QCOMPARE(Clients::insert(connection, client), qint64(5));
         QCOMPARE(Invoices::nextNumber(connection, 2026), qint64(3));
+    }
+
+    // A text kept in an amount column (as old Access data may hold) goes to the server as the
+    // number it writes the Italian way; a blank one as no amount.
+    void amountsWrittenAsTextAreRead_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("copied");
+        QTest::newRow("comma") << "12,50" << QVariant(12.5);
+        QTest::newRow("thousands") << "1.234,50" << QVariant(1234.5);
+        QTest::newRow("thousands, no decimals") << "1.234.567" << QVariant(1234567.0);
+        QTest::newRow("negative, blanks around") << " -0,75 " << QVariant(-0.75);
+        QTest::newRow("blank") << "  " << QVariant();
+    }
+    void amountsWrittenAsTextAreRead()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QVariant, copied);
+        WorkFolder folder;
+        {
+            ScopedEnvironment file(Engine::AddressVariable, QByteArray());
+            fillFile();
+            // Bound as a text, so that the file keeps it as one whatever it looks like.
+            const Connection connection;
+            Query update(connection,
+                         "UPDATE Fatture SET Importo_chirurgia = :v WHERE numerofattura = 2");
+            update.bind(":v", stored);
+            QVERIFY(update.exec());
+            QCOMPARE(TestDb::scalar("SELECT typeof(Importo_chirurgia) FROM Fatture WHERE "
+                                    "numerofattura = 2")
+                         .toString(),
+                     QString("text"));
+        }
+        ServerDatabase database(m_server, "importi");
+        QVERIFY(database.isValid());
+        const DatabaseCopy::Result result =
+            DatabaseCopy::copy("prova97_2.sqlite", database.address());
+        QVERIFY2(result.ok, qPrintable(result.error));
+        const QVariant value =
+            TestDb::scalar("SELECT Importo_chirurgia FROM Fatture WHERE numerofattura = 2 AND "
+                           "anno_riferimento = 2026");
+        QCOMPARE(value.isNull(), copied.isNull());
+        if (!copied.isNull())
+            QCOMPARE(value.toDouble(), copied.toDouble());
     }
 
     // A copy that cannot be finished leaves nothing behind; a target with data is refused.
@@ -145,9 +204,11 @@ private slots:
         QVERIFY(database.isValid());
         DatabaseCopy::Result result = DatabaseCopy::copy("prova97_2.sqlite", database.address());
         QVERIFY(!result.ok);
-        QVERIFY2(result.error.startsWith("Copia non riuscita: la tabella Fatture non si copia. "
-                                         "Il database di destinazione non è stato modificato."),
-                 qPrintable(result.error));
+        QCOMPARE(result.error,
+                 QString("Copia non riuscita: nella tabella Fatture, la riga 3 ha nella colonna "
+                         "Importo_visita il testo \"dieci\", che non è un numero: correggerlo "
+                         "nel database di origine, poi ripetere la copia. Il database di "
+                         "destinazione non è stato modificato."));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 0);
 
         TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Presente')");

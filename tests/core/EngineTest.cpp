@@ -160,10 +160,14 @@ private slots:
             << ""
             << "connection to server failed: FATAL:  role \"ospite\" does not exist"
             << "non conosce l'utente ospite";
-        QTest::newRow("wrong password")
+        QTest::newRow("wrong password or unknown user")
             << "28P01"
             << "FATAL:  password authentication failed for user \"studio\""
-            << "non accetta l'utente o la password";
+            << "non accetta l'utente o la password (utente studio): o l'utente non esiste sul "
+               "server o la password è sbagliata";
+        QTest::newRow("no password given") << "08006"
+                                           << "fe_sendauth: no password supplied"
+                                           << "chiede una password, che non è stata data";
         QTest::newRow("missing database")
             << ""
             << "FATAL:  database \"zampalog\" does not exist"

@@ -206,6 +206,29 @@ private slots:
         QCOMPARE(list->cell(-1, 0), QString());
     }
 
+    // Names an older program stored with a control character in them (the program now drops
+    // them from what it stores) are listed whole by blocks: the key that continues a list is
+    // read back as it is stored.
+    void storedControlCharactersKeepTheListWhole()
+    {
+        const Connection db;
+        const QString control = TestDb::onServer() ? "chr(1)" : "char(1)";
+        for (int i = 0; i < 14; ++i)
+            TestDb::exec(QString("INSERT INTO Anagrafica (cognome, nome) VALUES ('Rossi' || %1 || "
+                                 "'%2', 'Nome %3')")
+                             .arg(i % 2 ? control : QString("''"))
+                             .arg(i % 3)
+                             .arg(i));
+        const std::vector<QStringList> whole = shownWhole(db);
+        QCOMPARE(static_cast<int>(whole.size()), 14);
+        std::unique_ptr<ListRows> list = Clients::listRows(smallBlocks);
+        QVERIFY(list);
+        for (int row = 0; row < 14; ++row)
+            QCOMPARE(list->row(row), whole[static_cast<std::size_t>(row)]);
+        for (int row = 13; row >= 0; --row)
+            QCOMPARE(list->row(row), whole[static_cast<std::size_t>(row)]);
+    }
+
     // Saves made while the list is open (on the same desk, another connection) change nothing
     // in it: no row twice, none missing, the same length, until the list is filled again.
     void savesWhileTheListIsOpen_data()

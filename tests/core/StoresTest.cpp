@@ -86,6 +86,94 @@ private slots:
         QVERIFY(log.all().isEmpty());
     }
 
+    // A NUL or another control character no box shows is dropped from what is stored and
+    // searched, alike on both engines (a server refuses a NUL); tabs and line breaks stay.
+    void controlCharactersAreDroppedOnBothEngines_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("NUL") << QString("Ros") + QChar(0) + "si"
+                             << "Rossi";
+        QTest::newRow("bell, escape, delete") << QString("Ro\u0007s\u001bsi\u007f") << "Rossi";
+        QTest::newRow("half a surrogate pair")
+            << QString("Ro") + QChar(0xD83D) + "ssi" + QChar(0xDE00) << "Rossi";
+        QTest::newRow("whole surrogate pair stays")
+            << QString("Rossi ") + QChar(0xD83D) + QChar(0xDE00) << QString("Rossi \U0001F600");
+        QTest::newRow("tab and line breaks stay") << QString("Via\tRoma\r\n2") << "Via\tRoma\r\n2";
+    }
+
+    void controlCharactersAreDroppedOnBothEngines()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        WorkFolder folder;
+        MessageLog log;
+        const Connection db;
+        Client client;
+        client.surname = typed;
+        client.address = typed;
+        const qint64 code = Clients::insert(db, client);
+        QVERIFY(code > 0);
+        bool failed = false;
+        const std::optional<Client> read = Clients::byCode(db, code, &failed);
+        QVERIFY(read);
+        QCOMPARE(read->surname, stored);
+        QCOMPARE(read->address, stored);
+        const std::optional<Client> found = Clients::bySurname(db, typed);
+        QVERIFY(found);
+        QCOMPARE(found->code, code);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // A name is found by another writing of it on both engines alike: letter case, accented
+    // capitals included, but not width, ligatures, invisible characters or accents.
+    void namesCompareAlikeOnBothEngines_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("same") << "Rossi"
+                              << "Rossi" << true;
+        QTest::newRow("capitals") << "Rossi"
+                                  << "ROSSI" << true;
+        QTest::newRow("accented capital") << "Niccolò"
+                                          << "NICCOLÒ" << true;
+        QTest::newRow("accented first letter") << "èrcoli"
+                                               << "Èrcoli" << true;
+        QTest::newRow("accent differs") << "Rossì"
+                                        << "Rossi" << false;
+        QTest::newRow("soft hyphen") << QString("Ros\u00ADsi") << "Rossi" << false;
+        QTest::newRow("full width")
+            << QString("\uFF22\uFF49\uFF41\uFF4E\uFF43\uFF48\uFF49") << "Bianchi" << false;
+        QTest::newRow("ligature") << QString("\uFB01orella") << "Fiorella" << false;
+        QTest::newRow("trailing blank") << "Rossi "
+                                        << "Rossi" << false;
+    }
+    void namesCompareAlikeOnBothEngines()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, searched);
+        QFETCH(bool, found);
+        WorkFolder folder;
+        MessageLog log;
+        const Connection db;
+        Client client;
+        client.surname = stored;
+        client.firstName = stored;
+        const qint64 code = Clients::insert(db, client);
+        QVERIFY(code > 0);
+        const std::optional<Client> bySurname = Clients::bySurname(db, searched);
+        QCOMPARE(bySurname.has_value(), found);
+        const std::optional<Client> byName = Clients::byName(db, stored, searched);
+        QCOMPARE(byName.has_value(), found);
+        Patient patient;
+        patient.name = stored;
+        patient.ownerCode = QString::number(code);
+        QVERIFY(Patients::insert(db, patient) > 0);
+        QCOMPARE(Patients::byName(db, searched).size(), found ? 1 : 0);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
     void clientBySurnameIgnoresFirstName()
     {
         WorkFolder folder;

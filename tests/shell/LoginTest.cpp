@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
+
+#include <memory>
 
 class LoginTest : public QObject
 {
@@ -15,14 +18,109 @@ class LoginTest : public QObject
 
 private:
     QTemporaryDir m_settingsDir;
+    // Each test starts from a database of its own (a file, or a database on the test server).
+    std::unique_ptr<WorkFolder> m_work;
+
+    QString settingsPath() const { return m_settingsDir.filePath("settings.ini"); }
+
+    // What a desk's login window offers, and whether it lets the user in.
+    static bool asksToChoose()
+    {
+        const frmLogin login;
+        return login.isChoosingCredentials();
+    }
 
 private slots:
     void init()
     {
-        QFile::remove(m_settingsDir.filePath("settings.ini"));
-        Credentials::useSettingsFile(m_settingsDir.filePath("settings.ini"));
+        m_work.reset();
+        m_work = std::make_unique<WorkFolder>();
+        QFile::remove(settingsPath());
+        Credentials::useSettingsFile(settingsPath());
     }
+    void cleanup() { m_work.reset(); }
     void cleanupTestCase() { Credentials::useSettingsFile(QString()); }
+
+    // The login is the database's: removing or emptying the settings file asks for the same
+    // password again, never for a new choice.
+    void loginSurvivesTheSettingsFile_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("file removed") << true;
+        QTest::newRow("hash emptied") << false;
+    }
+    void loginSurvivesTheSettingsFile()
+    {
+        QFETCH(bool, removed);
+        MessageLog log;
+        QVERIFY(Credentials::set("Reception", "Gatto-Nero7"));
+        if (removed) {
+            QVERIFY(QFile::remove(settingsPath()));
+        } else {
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            settings.setValue("accesso/hash", QString());
+            settings.setValue("accesso/utente", "Intruso");
+        }
+        QVERIFY(!asksToChoose());
+        QVERIFY(Credentials::check("Reception", "Gatto-Nero7"));
+        QVERIFY(!Credentials::check("Intruso", "Gatto-Nero7"));
+        QVERIFY(!Credentials::check("Reception", "nuova"));
+        // A new choice is refused while the database holds a login.
+        QVERIFY(!Credentials::set("Intruso", "nuova"));
+        QVERIFY(!Credentials::check("Intruso", "nuova"));
+        QVERIFY(Credentials::check("Reception", "Gatto-Nero7"));
+
+        frmLogin login;
+        login.findChild<QLineEdit *>("txtUserName")->setText("Reception");
+        login.findChild<QLineEdit *>("txtPassword")->setText("Gatto-Nero7");
+        login.findChild<QPushButton *>("cmdOK")->click();
+        QVERIFY(login.loginSucceeded());
+        QVERIFY(log.all().isEmpty());
+    }
+
+    // A settings file of the current kind, kept from before the login went into the database,
+    // is taken over by a database that holds none; a hash of another kind is not.
+    void settingsFileLoginIsTakenOver()
+    {
+        MessageLog log;
+        QVERIFY(Credentials::set("Medico", "Coda lunga"));
+        QVERIFY(QFile::exists(settingsPath()));
+        // Another database, without a login: the next start finds the settings file's.
+        m_work.reset();
+        m_work = std::make_unique<WorkFolder>();
+        QVERIFY(!asksToChoose());
+        QVERIFY(Credentials::check("Medico", "Coda lunga"));
+        QVERIFY(QFile::remove(settingsPath()));
+        QVERIFY(!asksToChoose());
+        QVERIFY(Credentials::check("Medico", "Coda lunga"));
+        QVERIFY(!Credentials::check("Medico", "coda lunga"));
+        QVERIFY(log.all().isEmpty());
+    }
+
+    void otherHashesAreNotTakenOver_data()
+    {
+        QTest::addColumn<QString>("hash");
+        QTest::newRow("plain password") << "Coda lunga";
+        QTest::newRow("older kind") << "$argon2i$v=19$m=32768,t=4,p=1$c29tZXNhbHQ$"
+                                       "iWh06vD8Fy27wf9npn6FXWiCX4K6pW6Ue1Bnzz07Z8A";
+        QTest::newRow("empty") << "";
+    }
+    void otherHashesAreNotTakenOver()
+    {
+        QFETCH(QString, hash);
+        {
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            settings.setValue("accesso/utente", "Medico");
+            settings.setValue("accesso/hash", hash);
+        }
+        QVERIFY(asksToChoose());
+        QVERIFY(!Credentials::check("Medico", "Coda lunga"));
+        // The choice made then is the database's.
+        QVERIFY(Credentials::set("Reception", "Gatto-Nero7"));
+        QVERIFY(QFile::remove(settingsPath()));
+        QVERIFY(!asksToChoose());
+        QVERIFY(Credentials::check("Reception", "Gatto-Nero7"));
+    }
 
     void firstStartChoosesCredentialsAndStoresOnlyAHash()
     {

@@ -7,6 +7,7 @@
 #include "core/db/Failures.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
+#include "core/db/ShownText.h"
 #include "core/db/TextRows.h"
 
 #include <QDir>
@@ -641,19 +642,47 @@ Query::Query(const Connection &connection, const QString &sql) : m_query(opened(
 
 Query &Query::bind(const QString &placeholder, const QVariant &value)
 {
-    m_query.bindValue(placeholder, value);
+    if (value.typeId() == QMetaType::QString)
+        m_query.bindValue(placeholder, Sql::shownText(value.toString()));
+    else
+        m_query.bindValue(placeholder, value);
     return *this;
 }
 
 Query &Query::bindMatch(const QString &placeholder, const QString &value)
 {
     for (const auto &[name, bound] :
-         Sql::matchValues(placeholder, value, Engine::isServer(m_query.driver())))
+         Sql::matchValues(placeholder, Sql::shownText(value), Engine::isServer(m_query.driver())))
         m_query.bindValue(name, bound);
     return *this;
 }
 
 namespace Sql {
+
+QString shownText(const QString &text)
+{
+    // A control character, or half of a surrogate pair without its other half (which a file
+    // would keep as it is and the server as a question mark).
+    const auto hiddenAt = [&text](qsizetype i) {
+        const char16_t code = text.at(i).unicode();
+        if (QChar::isHighSurrogate(code))
+            return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+        if (QChar::isLowSurrogate(code))
+            return i == 0 || !text.at(i - 1).isHighSurrogate();
+        return (code < 0x20 && code != u'\t' && code != u'\n' && code != u'\r') || code == 0x7f;
+    };
+    qsizetype first = 0;
+    while (first < text.size() && !hiddenAt(first))
+        ++first;
+    if (first == text.size())
+        return text;
+    QString shown = text.left(first);
+    shown.reserve(text.size());
+    for (qsizetype i = first; i < text.size(); ++i)
+        if (!hiddenAt(i))
+            shown.append(text.at(i));
+    return shown;
+}
 
 Values matchValues(const QString &placeholder, const QString &value, bool server)
 {
@@ -888,8 +917,14 @@ namespace Sql {
 
 QString matches(const QString &column, const QString &placeholder)
 {
+    // The server's collation also makes equal what differs only in width, in a ligature or in
+    // a character it ignores (a soft hyphen); the file's ZFOLD makes equal only what differs in
+    // letter case. The second test, on the text with its letters made small, keeps the server
+    // to the same answers; the first still reads the column's index.
     if (Engine::isServer())
-        return QStringLiteral("(%1 = %2)").arg(column, placeholder);
+        return QStringLiteral("(%1 = %2 AND lower(%1 COLLATE \"und-x-icu\") = lower(CAST(%2 AS "
+                              "text) COLLATE \"und-x-icu\"))")
+            .arg(column, placeholder);
     return QStringLiteral("(%1 >= %2_lo AND %1 < %2_hi AND %1 = %2 COLLATE ZFOLD)")
         .arg(column, placeholder);
 }

@@ -296,13 +296,26 @@ QSqlError explained(const QSqlError &error, const QString &where)
                               "l'utente nell'indirizzo o crearlo sul server (createuser), poi "
                               "riprovare.")
                    .arg(server, role.captured(1));
-    } else if (code == QLatin1String("28P01") || code == QLatin1String("28000") ||
-               serverText.contains(QLatin1String("password authentication failed")) ||
-               serverText.contains(QLatin1String("no password supplied"))) {
-        text = QStringLiteral("Il server del database %1 non accetta l'utente o la password: "
-                              "controllare la password nel file delle impostazioni o in "
-                              "~/.pgpass, poi riprovare.")
+    } else if (serverText.contains(QLatin1String("no password supplied"))) {
+        text = QStringLiteral("Il server del database %1 chiede una password, che non è stata "
+                              "data: scriverla nel file delle impostazioni o in ~/.pgpass, poi "
+                              "riprovare.")
                    .arg(server);
+    } else if (code == QLatin1String("28P01") || code == QLatin1String("28000") ||
+               serverText.contains(QLatin1String("password authentication failed"))) {
+        // The server answers alike for an unknown user and a wrong password, so that a
+        // stranger cannot learn which users exist: both are named.
+        static const QRegularExpression refusedUser(
+            QStringLiteral(R"re(authentication failed for user "([^"]*)")re"));
+        const QRegularExpressionMatch user = refusedUser.match(serverText);
+        text =
+            QStringLiteral("Il server del database %1 non accetta l'utente o la password%2: "
+                           "o l'utente non esiste sul server o la password è sbagliata (il "
+                           "server non dice quale dei due). Controllare l'utente "
+                           "nell'indirizzo e la password nel file delle impostazioni o in "
+                           "~/.pgpass, poi riprovare.")
+                .arg(server, user.hasMatch() ? QStringLiteral(" (utente %1)").arg(user.captured(1))
+                                             : QString());
     } else if (code == QLatin1String("3D000") ||
                (error.type() == QSqlError::ConnectionError &&
                 serverText.contains(QLatin1String("does not exist")))) {

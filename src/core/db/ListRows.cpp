@@ -5,6 +5,7 @@
 #include "core/db/Engine.h"
 #include "core/db/Failures.h"
 #include "core/db/ServerSchema.h"
+#include "core/db/ShownText.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -231,6 +232,11 @@ std::unique_ptr<ListRows> ListRows::open(const ListQuery &query, const Sizes &si
 {
     std::unique_ptr<ListRows> list(new ListRows);
     list->m_query = query;
+    // The searched texts as the database keeps them (see Query::bind); the keys that continue a
+    // list are read back from its rows and go as they are.
+    for (auto &[name, value] : list->m_query.values)
+        if (value.typeId() == QMetaType::QString)
+            value = Sql::shownText(value.toString());
     list->m_sizes = sizes;
     list->m_connection = std::make_unique<Connection>();
     const Connection &connection = *list->m_connection;

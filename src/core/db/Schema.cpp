@@ -264,6 +264,11 @@ QList<std::pair<QString, QString>> keptTotalsStatements()
     };
 }
 
+// The login: the one user name and the Argon2id hash of its password, so that the login goes
+// with the data (every desk of a server shares it, and removing a settings file resets nothing).
+// A single row, numbered 1. The program's own table: no copy or export carries it.
+const QString AccessTable = QStringLiteral("Accesso");
+
 using Schema::Column;
 using Schema::Table;
 
@@ -392,6 +397,10 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
     for (const auto &[name, statement] : keptTotalsStatements())
         if (!existing.contains(name.toLower()))
             plan.statements << statement;
+    if (!existing.contains(AccessTable.toLower()))
+        plan.statements << QStringLiteral("CREATE TABLE IF NOT EXISTS Accesso (riga INTEGER "
+                                          "PRIMARY KEY CHECK (riga = 1), utente TEXT NOT NULL, "
+                                          "hash TEXT NOT NULL)");
     return true;
 }
 

@@ -231,6 +231,10 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
     }
     if (!triggers.contains(QStringLiteral("fatture.") + QLatin1String(TotalsTrigger)))
         plan.statements << keptTotalsStatements(!tables.contains(QStringLiteral("totalifatture")));
+    // The login, as on the file (see Schema.cpp).
+    if (!tables.contains(QStringLiteral("accesso")))
+        plan.statements << QStringLiteral("CREATE TABLE accesso (riga bigint PRIMARY KEY CHECK "
+                                          "(riga = 1), utente text NOT NULL, hash text NOT NULL)");
     static const QRegularExpression singleColumn(
         QStringLiteral(R"re(\bON\s+(\w+)\s*\(\s*"?(\w+)"?\s*\))re"),
         QRegularExpression::CaseInsensitiveOption);

@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <unistd.h>
@@ -226,6 +228,46 @@ QString insertStatement(const Side &to, const Schema::Table &table, const QStrin
 }
 
 // Copies one table; the number of rows written, or -1 with `error`.
+// A number the server reads as it is ("12.5", "-3", "1e3").
+bool plainNumber(const QString &text)
+{
+    static const QRegularExpression plain(
+        QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
+    return plain.match(text).hasMatch();
+}
+
+// A text kept in a numeric column, as the server must be given it: a number written the
+// Italian way ("12,50", "1.234,50") as a number, a blank text as no value, a number the server
+// reads as it is; nullopt for any other text, which cannot be copied.
+std::optional<QVariant> numberFromText(const QString &stored, bool integer)
+{
+    const QString text = stored.trimmed();
+    if (text.isEmpty())
+        return QVariant();
+    if (plainNumber(text))
+        return QVariant(text);
+    static const QRegularExpression italian(
+        QStringLiteral(R"(^[+-]?(\d{1,3}(\.\d{3})+|\d+)(,\d+)?$)"));
+    if (!italian.match(text).hasMatch())
+        return std::nullopt;
+    QString written = text;
+    written.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = written.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    if (integer) {
+        if (value != std::trunc(value) || std::abs(value) > 9.0e15)
+            return std::nullopt;
+        return QVariant(static_cast<qlonglong>(value));
+    }
+    return QVariant(value);
+}
+
+// Set when a value of the source cannot be copied: the failure is then said in full in
+// *error, without the database's words.
+constexpr qint64 ValueRefused = -2;
+
 qint64 copyTable(Side &from, Side &to, const Schema::Table &table, QString *error)
 {
     const QStringList present = columnsOf(from, table.name, error);
@@ -271,10 +313,41 @@ qint64 copyTable(Side &from, Side &to, const Schema::Table &table, QString *erro
         }
         return true;
     };
+    // The server refuses a text in a numeric column, which a file keeps (as data imported from
+    // Access may hold): such texts are read as numbers where they are, and named otherwise.
+    QList<bool> numeric; // by column
+    QList<bool> integer; // by column
+    for (const QString &column : std::as_const(columns)) {
+        const auto declared =
+            std::find_if(table.columns.cbegin(), table.columns.cend(),
+                         [&column](const Schema::Column &c) { return c.name == column; });
+        const QString type = declared == table.columns.cend() ? QString() : declared->definition;
+        integer << type.startsWith(QLatin1String("INTEGER"), Qt::CaseInsensitive);
+        numeric << (integer.last() || type.startsWith(QLatin1String("REAL"), Qt::CaseInsensitive));
+    }
+    const qsizetype keyAt = ordered ? -1 : columns.indexOf(ServerSchema::keyColumn(table));
     int rows = 0;
     while (read.next()) {
-        for (int i = 0; i < columns.size(); ++i)
-            pending << read.value(i);
+        for (int i = 0; i < columns.size(); ++i) {
+            QVariant value = read.value(i);
+            if (to.server && numeric.at(i) && value.typeId() == QMetaType::QString) {
+                const std::optional<QVariant> number =
+                    numberFromText(value.toString(), integer.at(i));
+                if (!number) {
+                    const QString row =
+                        keyAt >= 0 ? QStringLiteral("la riga con %1 = %2")
+                                         .arg(columns.at(keyAt), read.value(int(keyAt)).toString())
+                                   : QStringLiteral("la riga %1").arg(written + 1);
+                    *error = QStringLiteral("nella tabella %1, %2 ha nella colonna %3 il testo "
+                                            "\"%4\", che non è un numero: correggerlo nel "
+                                            "database di origine, poi ripetere la copia")
+                                 .arg(table.name, row, columns.at(i), value.toString().left(40));
+                    return ValueRefused;
+                }
+                value = *number;
+            }
+            pending << value;
+        }
         ++written;
         if (++rows == RowsPerStatement) {
             if (!flush(full))
@@ -302,6 +375,31 @@ qint64 copyTable(Side &from, Side &to, const Schema::Table &table, QString *erro
             return -1;
     }
     return written;
+}
+
+// The login goes with the data, so that a new server's desks ask for the clinic's password
+// rather than for a new choice. A target that already has one keeps it.
+bool copyLogin(Side &from, Side &to, QString *error)
+{
+    if (columnsOf(from, QStringLiteral("Accesso"), error).isEmpty())
+        return error->isEmpty(); // a database from before the login was kept in it
+    QSqlQuery read(from.db());
+    if (!read.exec(QStringLiteral("SELECT utente, hash FROM accesso WHERE riga = 1"))) {
+        *error = errorText(read.lastError());
+        return false;
+    }
+    if (!read.next())
+        return true;
+    QSqlQuery write(to.db());
+    write.prepare(QStringLiteral("INSERT INTO accesso (riga, utente, hash) VALUES (1, ?, ?) ON "
+                                 "CONFLICT (riga) DO NOTHING"));
+    write.addBindValue(read.value(0));
+    write.addBindValue(read.value(1));
+    if (!write.exec()) {
+        *error = errorText(write.lastError());
+        return false;
+    }
+    return true;
 }
 
 Result failed(const QString &what, const QString &why)
@@ -395,6 +493,8 @@ Result copy(const QString &fromText, const QString &toText)
     Result result;
     for (const Schema::Table &table : Schema::declaredTables()) {
         const qint64 written = copyTable(from, to, table, &error);
+        if (written == ValueRefused)
+            return failed(error, QString());
         if (written < 0)
             return failed(QStringLiteral("la tabella %1 non si copia").arg(table.name), error);
         // Counted again on both sides before anything is kept.
@@ -418,6 +518,8 @@ Result copy(const QString &fromText, const QString &toText)
                           QString());
         result.counts << QStringLiteral("%1: %2 righe").arg(table.name).arg(written);
     }
+    if (!copyLogin(from, to, &error))
+        return failed(QStringLiteral("l'accesso (nome utente e password) non si copia"), error);
     if (!to.commit(&error))
         return failed(QStringLiteral("impossibile completare la scrittura"), error);
     if (to.server) {

@@ -189,11 +189,13 @@ Result toCsv(const QString &folder, const QString &database)
     // One read transaction: every file shows the same moment of the database.
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
 
-    // Every table but the invoice list's kept totals, which the program keeps for itself.
+    // Every table but the invoice list's kept totals and the login, which the program keeps for
+    // itself.
     QStringList tables;
     if (const Sqlite::Statement list = Sqlite::prepare(
             raw, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                 "'sqlite\\_%' ESCAPE '\\' AND name <> 'TotaliFatture' ORDER BY rowid")) {
+                 "'sqlite\\_%' ESCAPE '\\' AND name NOT IN ('TotaliFatture', 'Accesso') ORDER BY "
+                 "rowid")) {
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(list.get())) == SQLITE_ROW)
             tables << Sqlite::value(list.get(), 0).toString();
