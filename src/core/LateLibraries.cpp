@@ -159,16 +159,26 @@ CURLcode curl_easy_setopt(CURL *handle, CURLoption option, ...)
 {
     static auto *const real = found<decltype(curl_easy_setopt)>(curl(), "curl_easy_setopt");
     va_list arguments;
+    // The declaration is libcurl's own; the option, an enum of int, arrives as an int.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start(arguments, option);
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
     CURLcode code = CURLE_OK;
-    if (option < CURLOPTTYPE_OBJECTPOINT)
-        code = real(handle, option, va_arg(arguments, long));
-    else if (option < CURLOPTTYPE_OFF_T)
-        code = real(handle, option, va_arg(arguments, void *));
-    else if (option < CURLOPTTYPE_BLOB)
-        code = real(handle, option, va_arg(arguments, curl_off_t));
-    else
-        code = real(handle, option, va_arg(arguments, void *));
+    if (option < CURLOPTTYPE_OBJECTPOINT) {
+        const long number = va_arg(arguments, long);
+        code = real(handle, option, number);
+    } else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB) {
+        const curl_off_t size = va_arg(arguments, curl_off_t);
+        code = real(handle, option, size);
+    } else {
+        void *pointer = va_arg(arguments, void *);
+        code = real(handle, option, pointer);
+    }
     va_end(arguments);
     return code;
 }
