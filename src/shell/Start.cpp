@@ -6,9 +6,10 @@
 #include <QEvent>
 #include <QIcon>
 #include <QLocale>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 namespace {
 
