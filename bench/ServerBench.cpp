@@ -5,6 +5,10 @@
 // Each line gives the server's figure, then the file's, measured in the same run:
 //
 //     client search: 3.1 ms (sqlite 1.2 ms, 2.6x)
+//     invoice saved by the screen's "Salva": 5.2 ms (file 3.9 ms, 1.3x)
+//
+// The save is the median of a desk's day: the invoice screen opened, the client looked up, the
+// amounts calculated, then "Salva" timed until the screen has confirmed the invoice and closed.
 //
 //   bench_server                      every measure
 //   bench_server --desk COUNT         (internal) one desk: saves COUNT invoices
@@ -32,13 +36,16 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int Runs = 5;
+constexpr int Saves = 21;
 constexpr int InvoicesPerDesk = 300;
 
 int unexpectedMessages = 0;
+int savedInvoices = 0;
 
 // Chooses the engine for what follows: the server's database, or the file (no address).
 void useEngine(const QString &address)
@@ -106,6 +113,34 @@ double timed(const Measure &measure)
     return best;
 }
 
+// The median time of "Salva" on the invoice screen, one new screen per invoice as at the desk;
+// -1 when a save was not confirmed or a message came.
+double screenSave()
+{
+    std::vector<double> times;
+    const int savedBefore = savedInvoices;
+    for (int run = 0; run < Saves; ++run) {
+        QWidget *screen = openScreen(QStringLiteral("InserimentoS"));
+        type(screen, "Text7", QStringLiteral("Rossi"));
+        type(screen, "Text8", QStringLiteral("Niccolò"));
+        type(screen, "Text1", QStringLiteral("100"));
+        screen->findChild<QAbstractButton *>(QStringLiteral("Command3"))->click();
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        screen->findChild<QAbstractButton *>(QStringLiteral("Command1"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    if (savedInvoices - savedBefore != Saves || unexpectedMessages > 0) {
+        std::fprintf(stderr, "screen save: %d invoices confirmed of %d, %d messages\n",
+                     savedInvoices - savedBefore, Saves, unexpectedMessages);
+        return -1;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // Two desks saving invoices together on the database of the working directory or of the
 // address: the time per invoice over both, or -1 when a desk failed.
 double twoDesks(const QString &address)
@@ -155,13 +190,14 @@ int desk(int count)
     return 0;
 }
 
-void print(const char *name, double server, double file, const char *unit = "ms")
+void print(const char *name, double server, double file, const char *unit = "ms",
+           const char *anchor = "sqlite")
 {
     if (server < 0 || file < 0) {
         std::printf("%s: failed\n", name);
         return;
     }
-    std::printf("%s: %.1f %s (sqlite %.1f %s, %.1fx)\n", name, server, unit, file, unit,
+    std::printf("%s: %.1f %s (%s %.1f %s, %.1fx)\n", name, server, unit, anchor, file, unit,
                 server / file);
     std::fflush(stdout);
 }
@@ -184,6 +220,11 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Zampalog"));
     qunsetenv(Engine::AddressVariable);
     Messages::setSink([](const Message &message) {
+        if (message.kind == Message::Confirmation &&
+            message.text.startsWith(QLatin1String("Inserimento effettuato: fattura"))) {
+            ++savedInvoices;
+            return;
+        }
         ++unexpectedMessages;
         std::fprintf(stderr, "unexpected message: %s\n", qPrintable(message.text));
     });
@@ -236,6 +277,14 @@ int main(int argc, char *argv[])
         useEngine(address);
         const double onServer = timed(measure);
         print(measure.name, onServer, file);
+        status |= file < 0 || onServer < 0 ? 1 : 0;
+    }
+    {
+        useEngine(QString());
+        const double file = screenSave();
+        useEngine(address);
+        const double onServer = screenSave();
+        print("invoice saved by the screen's \"Salva\"", onServer, file, "ms", "file");
         status |= file < 0 || onServer < 0 ? 1 : 0;
     }
     useEngine(QString());

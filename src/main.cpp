@@ -1,11 +1,10 @@
 #include "cli/CommandLine.h"
 #include "shell/BackupSchedule.h"
 #include "shell/Screens.h"
+#include "shell/Start.h"
 #include "shell/frmLogin.h"
-#include "ui/Language.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 
 int main(int argc, char *argv[])
@@ -28,14 +27,14 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zampalog"));
-    QApplication::setOrganizationName(QStringLiteral("Zampalog"));
     QApplication::setApplicationVersion(QStringLiteral(ZAMPALOG_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
-    Language::useItalian();
+    Start::prepare();
 
     frmLogin login;
+    Start::afterPainted(&login, Start::rest);
     login.exec();
+    // Had the window never been painted, what waited for it is done now (it is done once).
+    Start::rest();
     if (!login.loginSucceeded())
         return 0;
     Screens::open(QStringLiteral("Inizio"));

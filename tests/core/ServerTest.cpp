@@ -113,25 +113,34 @@ private slots:
         QVERIFY(again.isOpen());
     }
 
-    // A session let go while a screen's connection lives is taken by the next Connection, as
-    // the file's handle is, unless the address changed or the server ended the session.
+    // A session let go is taken by the next Connection, even with no screen open (unlike the
+    // file's handle), unless the address changed or the server ended the session. Each case
+    // makes the database afresh under the same name: its tables are made again, although this
+    // run has checked a database of that name before.
     void releasedSessionIsKeptWhileItIsTheSame_data()
     {
         QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("screenOpen");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("nothing") << "" << true;
-        QTest::newRow("another database") << "database" << false;
-        QTest::newRow("session ended by the server") << "ended" << false;
+        QTest::newRow("nothing") << "" << true << true;
+        QTest::newRow("no screen open") << "" << false << true;
+        QTest::newRow("another database") << "database" << true << false;
+        QTest::newRow("session ended by the server") << "ended" << true << false;
+        QTest::newRow("ended with no screen open") << "ended" << false << false;
     }
     void releasedSessionIsKeptWhileItIsTheSame()
     {
         QFETCH(QString, change);
+        QFETCH(bool, screenOpen);
         QFETCH(bool, kept);
         ServerDatabase database(m_server, "kept");
         QVERIFY(database.isValid());
         MessageLog log;
-        const Connection screen;
-        QVERIFY(screen.isOpen());
+        std::optional<Connection> screen;
+        if (screenOpen) {
+            screen.emplace();
+            QVERIFY(screen->isOpen());
+        }
         QString released;
         qint64 session = 0;
         {

@@ -197,6 +197,10 @@ private slots:
                                        << "libqt6sql6-sqlite";
         QTest::newRow("server driver") << "Depends"
                                        << "libqt6sql6-psql";
+        QTest::newRow("server client library, loaded late") << "Depends"
+                                                            << "libpq5";
+        QTest::newRow("mail library, loaded late") << "Depends"
+                                                   << "libcurl4";
         QTest::newRow("Qt's Italian texts") << "Depends"
                                             << "qt6-translations-l10n";
         QTest::newRow("printing font") << "Depends"

@@ -10,6 +10,7 @@
 #include "core/db/ShownText.h"
 #include "core/db/TextRows.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -17,6 +18,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUrl>
 
 #include <libpq-fe.h>
@@ -433,6 +435,9 @@ void closeConnection(const QString &name)
 // import is opened afresh), checked at its present stamp, not found damaged, still writable.
 // On a server a session is kept the same way (opening one costs a session and the check of the
 // tables): taken again while the address in use is still its own and the server still answers.
+// A desk keeps its sessions for the program's life, even with no screen open: nothing on the
+// server waits for them (an idle session holds no lock), and a screen's save on a new session
+// costs far more than the save itself. A session the server ended is opened again.
 class KeptConnections
 {
 public:
@@ -461,21 +466,32 @@ public:
     void giveBack(const QString &name)
     {
         --m_live;
-        if (m_live > 0 && m_idle.size() < MaxIdle && idle(name)) {
+        const bool server = Engine::isServer(QSqlDatabase::database(name, false));
+        if ((m_live > 0 || server) && m_idle.size() < MaxIdle && idle(name)) {
             m_idle.append(name);
+            closeWhenTheProgramEnds();
             return;
         }
         closeConnection(name);
-        if (m_live == 0) {
-            for (const QString &kept : std::as_const(m_idle))
-                closeConnection(kept);
-            m_idle.clear();
-        }
+        // The file is left free once no screen holds it (a restore or an import needs it so).
+        if (m_live == 0 && !server)
+            closeAll();
+    }
+
+    void closeAll()
+    {
+        for (const QString &kept : std::as_const(m_idle))
+            closeConnection(kept);
+        m_idle.clear();
     }
 
 private:
     // Enough for a screen's save beside the screen's own connection, and a look-up or two.
     static constexpr qsizetype MaxIdle = 2;
+
+    // The main thread's sessions kept with no screen open are closed with the application,
+    // while the database drivers are still there.
+    static void closeWhenTheProgramEnds();
 
     // Open for writing, with no transaction and no statement under way.
     static bool idle(const QString &name)
@@ -537,6 +553,14 @@ KeptConnections &keptConnections()
 {
     thread_local KeptConnections kept;
     return kept;
+}
+
+void KeptConnections::closeWhenTheProgramEnds()
+{
+    static std::once_flag registered;
+    if (QCoreApplication::instance() &&
+        QThread::currentThread() == QCoreApplication::instance()->thread())
+        std::call_once(registered, [] { qAddPostRoutine([] { keptConnections().closeAll(); }); });
 }
 
 QSqlDatabase opened(const Connection &connection)

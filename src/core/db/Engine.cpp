@@ -164,7 +164,53 @@ std::optional<Server> serverAt(const QString &text, QString *problem)
     return found;
 }
 
+namespace {
+
+// The servers whose tables this run has checked (Schema::upgrade reads the catalogue: tables,
+// indexes, columns, triggers, collations, version), by server, user and database.
+std::mutex checkedTablesMutex;
+QSet<QString> &checkedTables()
+{
+    static QSet<QString> servers;
+    return servers;
+}
+
+bool tablesChecked(const QString &where)
+{
+    const std::lock_guard lock(checkedTablesMutex);
+    return checkedTables().contains(where);
+}
+
+void setTablesChecked(const QString &where, bool checked)
+{
+    const std::lock_guard lock(checkedTablesMutex);
+    if (checked)
+        checkedTables().insert(where);
+    else
+        checkedTables().remove(where);
+}
+
+// Opens the session; its tables are checked (and upgraded) unless `known`, in which case the
+// version table alone is read: a database created again under the same name, or given back an
+// older copy, is checked in full.
+bool openSession(QSqlDatabase &db, const Server &server, QSqlError *failure, bool known);
+
+} // namespace
+
 bool openServer(QSqlDatabase &db, const Server &server, QSqlError *failure)
+{
+    return openSession(db, server, failure, false);
+}
+
+void forgetCheckedTables()
+{
+    const std::lock_guard lock(checkedTablesMutex);
+    checkedTables().clear();
+}
+
+namespace {
+
+bool openSession(QSqlDatabase &db, const Server &server, QSqlError *failure, bool known)
 {
     db.close();
     db.setHostName(server.host);
@@ -178,6 +224,8 @@ bool openServer(QSqlDatabase &db, const Server &server, QSqlError *failure)
         *failure = explained(db.lastError(), where);
         return false;
     }
+    if (known && ServerSchema::isCurrent(db))
+        return true;
     const Schema::Outcome schema = Schema::upgrade(db);
     if (!schema.ok) {
         *failure = schema.problem.isEmpty()
@@ -202,8 +250,11 @@ bool openServer(QSqlDatabase &db, const Server &server, QSqlError *failure)
     }
     if (first)
         DatabaseFile::runOpeningCheck(db);
+    setTablesChecked(where, true);
     return true;
 }
+
+} // namespace
 
 bool isServer(const QSqlDriver *driver)
 {
@@ -225,7 +276,9 @@ bool open(QSqlDatabase &db, QSqlError *failure)
                         .arg(problem.isEmpty() ? QStringLiteral("manca l'indirizzo") : problem));
         return false;
     }
-    return openServer(db, *named, failure);
+    // The tables are checked once per run and server: a session opened again (the first one
+    // lost, a second screen's) finds them as the first one left them.
+    return openSession(db, *named, failure, tablesChecked(named->shown()));
 }
 
 QString quoted(const Connection &connection, const QString &name)

@@ -66,8 +66,12 @@ std::optional<Server> serverAt(const QString &address, QString *problem);
 // `failure` holds an Italian explanation followed by the server's own message.
 bool openServer(QSqlDatabase &db, const Server &server, QSqlError *failure);
 
-// Opens the connection to the server of address() (Connection's part for a server).
+// Opens the connection to the server of address() (Connection's part for a server). The
+// tables are checked by the first session of a run to each server; the sessions after it read
+// the version alone.
 bool open(QSqlDatabase &db, QSqlError *failure);
+// Makes the next session to each server check its tables again (after a restore).
+void forgetCheckedTables();
 
 // Runs a statement that the server does not take prepared (LOCK TABLE); false after reporting
 // the failure.

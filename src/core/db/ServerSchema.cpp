@@ -407,4 +407,11 @@ Schema::Outcome upgrade(QSqlDatabase &db)
              }});
 }
 
+bool isCurrent(QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    return query.exec(QStringLiteral("SELECT MAX(versione) FROM %1").arg(VersionTable)) &&
+           query.next() && query.value(0).toInt() == Schema::Version;
+}
+
 } // namespace ServerSchema

@@ -22,6 +22,10 @@ inline constexpr auto CollationName = "zampalog_nocase";
 // last; a current database is only read.
 Schema::Outcome upgrade(QSqlDatabase &db);
 
+// True when the database's version table says its tables are this program's: one read, no
+// catalogue. False as well when there is no version table or it cannot be read.
+bool isCurrent(QSqlDatabase &db);
+
 // A statement of the SQLite layout in PostgreSQL's words.
 QString translated(const QString &sqliteStatement);
 // The CREATE TABLE statement of a declared table.

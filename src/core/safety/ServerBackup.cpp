@@ -152,6 +152,8 @@ Result restore(const QString &file)
                            .arg(error);
         return result;
     }
+    // The restored tables may be an older program's: the next session checks them again.
+    Engine::forgetCheckedTables();
     result.ok = true;
     result.path = path;
     return result;
