@@ -39,14 +39,6 @@ void ReverseRowsModel::readWhole()
     m_list.reset();
 }
 
-void ReverseRowsModel::addRow(QStringList values)
-{
-    readWhole();
-    beginInsertRows(QModelIndex(), 0, 0);
-    m_rows.append(values);
-    endInsertRows();
-}
-
 void ReverseRowsModel::setRowsInArrivalOrder(std::vector<QStringList> rows)
 {
     TextRows compact;
@@ -265,11 +257,6 @@ void ResultList::setColumns(const QList<ListColumn> &columns)
 void ResultList::clear()
 {
     m_model->clear();
-}
-
-void ResultList::addRow(const QStringList &values)
-{
-    m_model->addRow(values);
 }
 
 int ResultList::showRows(std::vector<QStringList> rows)

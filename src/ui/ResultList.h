@@ -29,7 +29,6 @@ public:
 
     void setHeadings(const QStringList &headings);
     void clear();
-    void addRow(QStringList values);
     void setRowsInArrivalOrder(std::vector<QStringList> rows);
     void setRowsInArrivalOrder(TextRows rows);
     void setRows(std::unique_ptr<ListRows> rows);
@@ -76,15 +75,12 @@ public:
 
     void setColumns(const QList<ListColumn> &columns);
     void clear();
-    void addRow(const QStringList &values);
     // Empties the list and shows these rows, given in the order a store returns them (the
     // list shows them in reverse). The number of rows.
     int showRows(std::vector<QStringList> rows);
     int showRows(TextRows rows);
     // The same for rows read on demand (nullptr shows no rows).
     int showRows(std::unique_ptr<ListRows> rows);
-    // Empties the list and adds every row the query still has, reading each with rowOf.
-    template <typename RowOf> int fill(Query &query, RowOf rowOf);
 
     int count() const { return m_model->rowCount(); }
     QString text(int row, int column) const { return m_model->text(row, column); }
@@ -119,11 +115,3 @@ private:
     ReverseRowsModel *m_model;
     int m_hoveredRow = -1;
 };
-
-template <typename RowOf> int ResultList::fill(Query &query, RowOf rowOf)
-{
-    std::vector<QStringList> rows;
-    while (query.next())
-        rows.push_back(rowOf(query));
-    return showRows(std::move(rows));
-}

@@ -4,6 +4,7 @@
 #include "core/import/AccessImport.h"
 #include "core/stores/Invoices.h"
 #include "support/Fixtures.h"
+#include "support/ReferenceReads.h"
 #include "support/TestMain.h"
 #include "ui/ResultList.h"
 

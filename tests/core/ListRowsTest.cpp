@@ -9,6 +9,7 @@
 #include "core/stores/Patients.h"
 #include "core/stores/RecordCards.h"
 #include "support/Fixtures.h"
+#include "support/ReferenceReads.h"
 #include "support/TestMain.h"
 
 #include <QSqlDatabase>

@@ -1,6 +1,7 @@
 #include "core/db/Database.h"
 #include "core/stores/Invoices.h"
 #include "support/Fixtures.h"
+#include "support/ReferenceReads.h"
 #include "support/TestMain.h"
 
 #include <QSqlQuery>

@@ -11,6 +11,7 @@
 #include "support/Environment.h"
 #include "support/Fixtures.h"
 #include "support/PrivateServer.h"
+#include "support/ReferenceReads.h"
 #include "support/TestMain.h"
 
 #include <QDir>

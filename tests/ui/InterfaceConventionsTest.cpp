@@ -80,8 +80,10 @@ private slots:
     {
         ResultList list("ListView1");
         list.setColumns({{"Codice", 1440}, {"Nome", 2880}});
+        std::vector<QStringList> rows;
         for (const char *code : {"1", "2", "3"})
-            list.addRow({code, QString("n%1").arg(code)});
+            rows.push_back({code, QString("n%1").arg(code)});
+        QCOMPARE(list.showRows(std::move(rows)), 3);
         QCOMPARE(list.count(), 3);
         QCOMPARE(list.text(0, 0), QString("3"));
         QCOMPARE(list.text(2, 0), QString("1"));

@@ -5,8 +5,6 @@
 
 namespace Clients {
 
-namespace {
-
 Client fromRow(const Query &row)
 {
     const auto text = [&row](const char *column) { return row.text(QString::fromLatin1(column)); };
@@ -31,6 +29,8 @@ Client fromRow(const Query &row)
     client.registeredOn = text("registrato_il");
     return client;
 }
+
+namespace {
 
 // Every column but the code, in the order of the table, with the client's value.
 Sql::Values columnValues(const Client &client)
@@ -106,13 +106,6 @@ std::optional<Client> bySurname(const Connection &db, const QString &surname, bo
 {
     Query query = nameQuery(db, surname, std::nullopt, QStringLiteral(" LIMIT 1"));
     return first(query, failed);
-}
-
-QList<Client> allByName(const Connection &db, const QString &surname, const QString &firstName,
-                        bool *failed)
-{
-    Query query = nameQuery(db, surname, firstName, QString());
-    return run(query, failed);
 }
 
 std::unique_ptr<ListRows> byNameRows(const QString &surname, const QString &firstName,
@@ -199,11 +192,6 @@ const QStringList &wholeListColumns()
         QStringLiteral("registrato_da"),
     };
     return columns;
-}
-
-std::vector<QStringList> wholeList(const Connection &db, bool *failed)
-{
-    return wholeListRows(db, failed).lists();
 }
 
 TextRows wholeListRows(const Connection &db, bool *failed)

@@ -41,17 +41,18 @@ struct Client
 // apart from "nothing found". Where several clients match, the first entered comes first.
 namespace Clients {
 
+// A row of a SELECT * on Anagrafica, as a client.
+Client fromRow(const Query &row);
+
 // The first client with that surname and first name.
 std::optional<Client> byName(const Connection &db, const QString &surname, const QString &firstName,
                              bool *failed = nullptr);
 // The first client with that surname, whatever the first name (legal persons have none).
 std::optional<Client> bySurname(const Connection &db, const QString &surname,
                                 bool *failed = nullptr);
-// Every client with that surname and first name.
-QList<Client> allByName(const Connection &db, const QString &surname, const QString &firstName,
-                        bool *failed = nullptr);
-// The clients of allByName() as the search lists them (code, surname as typed, first name), read
-// as the list shows them (see ListRows); nullptr after reporting a failure.
+// Every client with that surname and first name as the search lists them (code, surname as
+// typed, first name), read as the list shows them (see ListRows); nullptr after reporting a
+// failure.
 std::unique_ptr<ListRows> byNameRows(const QString &surname, const QString &firstName,
                                      const ListRows::Sizes &sizes = ListRows::Sizes());
 
@@ -67,9 +68,8 @@ Outcome update(const Connection &db, const Client &client);
 Outcome remove(const Connection &db, qint64 code);
 
 // The whole register ordered by surname, each row the columns of wholeListColumns() as text
-// (the surname as stored). Read straight from the engine: a hundred thousand clients list quickly.
-std::vector<QStringList> wholeList(const Connection &db, bool *failed = nullptr);
-// The same rows in one compact buffer, as the list screen keeps them.
+// (the surname as stored), in one compact buffer. Read straight from the engine: a hundred
+// thousand clients list quickly.
 TextRows wholeListRows(const Connection &db, bool *failed = nullptr);
 // The same rows read as the list shows them (see ListRows); nullptr after reporting a failure.
 std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes = ListRows::Sizes());

@@ -198,11 +198,6 @@ std::optional<Invoice> fetch(const Connection &db, qint64 number, int year, bool
     return fromRow(query);
 }
 
-QList<Invoice> ofClient(const Connection &db, const QString &clientCode, bool *failed)
-{
-    return list(db, QStringLiteral("Codice_cliente"), clientCode, failed);
-}
-
 QList<Invoice> ofDate(const Connection &db, const QString &date, bool *failed)
 {
     return list(db, QStringLiteral("data_fattura"), date, failed);
@@ -229,61 +224,6 @@ bool cancel(const Connection &db, qint64 number, int year, bool *failed)
     if (failed)
         *failed = !ok;
     return ok && update.numRowsAffected() > 0;
-}
-
-std::optional<Register> wholeRegister(const Connection &db)
-{
-    // The list's columns in order. Values are read by position: a list of every invoice must
-    // not look each column up by name on every row.
-    enum Shown { Plain, Amount };
-    static const QList<std::pair<const char *, Shown>> shown = {
-        {"numerofattura", Plain},
-        {"data_fattura", Plain},
-        {"totale_complessivo", Amount},
-        {"stato_fattura", Plain},
-        {"Codice_cliente", Plain},
-        {"Importo_visita", Amount},
-        {"Importo_vaccini", Amount},
-        {"Importo_chirurgia", Amount},
-        {"Importo_prest_mediche", Amount},
-        {"esami_di_laboratorio", Amount},
-        {"importo_terapia", Amount},
-        {"iva_20", Amount},
-        {"enpav_2", Amount},
-    };
-    constexpr int TotalColumn = 2;
-    constexpr int StateColumn = 3;
-    QStringList names;
-    for (const auto &column : shown)
-        names << QString::fromLatin1(column.first);
-    Query query(db, QStringLiteral("SELECT %1 FROM Fatture ORDER BY rowid")
-                        .arg(names.join(QStringLiteral(", "))));
-    if (!query.exec())
-        return std::nullopt;
-    Register found;
-    StoredAmountTexts amounts;
-    AmountTotal issued;
-    AmountTotal cancelled;
-    const QSqlQuery &values = query.raw();
-    while (query.next()) {
-        QStringList line;
-        line.reserve(shown.size());
-        for (int i = 0; i < shown.size(); ++i) {
-            const QVariant value = values.value(i);
-            line << (shown[i].second == Amount ? amounts.text(value)
-                                               : (value.isNull() ? QString() : value.toString()));
-        }
-        const QString &state = line.at(StateColumn);
-        if (state == Issued)
-            issued.add(values.value(TotalColumn).toDouble());
-        else if (state == Cancelled)
-            cancelled.add(values.value(TotalColumn).toDouble());
-        found.rows.append(line);
-    }
-    found.rows.squeeze();
-    found.issued = issued.value();
-    found.cancelled = cancelled.value();
-    return found;
 }
 
 std::optional<RegisterList> registerList(const ListRows::Sizes &sizes)
@@ -409,12 +349,6 @@ bool update(const Connection &db, qint64 rowid, const ColumnValues &changes)
         update.bind(QStringLiteral(":v%1").arg(i), changes[i].second);
     update.bind(QStringLiteral(":row"), rowid);
     return update.exec();
-}
-
-qint64 nextNumber(const Connection &db, int year)
-{
-    qint64 last = 0;
-    return lastNumber(db, year, &last) ? last + 1 : 0;
 }
 
 qint64 store(const Connection &db, Invoice invoice)

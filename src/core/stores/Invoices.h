@@ -81,15 +81,13 @@ Invoice fromRow(const Query &query);
 
 // The invoice with that number in that year of the numbering.
 std::optional<Invoice> fetch(const Connection &db, qint64 number, int year, bool *failed = nullptr);
-// The invoices whose Codice_cliente is that text, in storing order.
-QList<Invoice> ofClient(const Connection &db, const QString &clientCode, bool *failed = nullptr);
 // The invoices whose data_fattura is exactly that text, in storing order.
 QList<Invoice> ofDate(const Connection &db, const QString &date, bool *failed = nullptr);
 
-// The invoices of ofClient() and of ofDate() as the print and search screens list them: number,
-// date, total (in the clinic's form, empty when absent), then the year (of ofClient()) or the
-// client's code and the year (of ofDate()). Read as the list shows them (see ListRows); nullptr
-// after reporting a failure.
+// The invoices whose Codice_cliente is that text, or of ofDate(), in storing order, as the print
+// and search screens list them: number, date, total (in the clinic's form, empty when absent),
+// then the year (of a client) or the client's code and the year (of a date). Read as the list
+// shows them (see ListRows); nullptr after reporting a failure.
 std::unique_ptr<ListRows> ofClientRows(const QString &clientCode,
                                        const ListRows::Sizes &sizes = ListRows::Sizes());
 std::unique_ptr<ListRows> ofDateRows(const QString &date,
@@ -99,19 +97,11 @@ std::unique_ptr<ListRows> ofDateRows(const QString &date,
 // there is none (or the write failed: `failed` tells which).
 bool cancel(const Connection &db, qint64 number, int year, bool *failed = nullptr);
 
-// Every invoice as the register list shows it, in storing order, with the sums of the totals of
-// the issued and of the cancelled ones (a row in any other state is in neither sum).
-struct Register
-{
-    // Number, date, total, state, client code, visit, vaccines, surgery, medical, laboratory,
-    // therapy, IVA, ENPAV: amounts in the clinic's form, an absent value as empty text.
-    TextRows rows;
-    double issued = 0;
-    double cancelled = 0;
-};
-// std::nullopt after reporting a failure.
-std::optional<Register> wholeRegister(const Connection &db);
-// The same register read as the list shows it (see ListRows), the totals over every invoice.
+// Every invoice as the register list shows it, in storing order: number, date, total, state,
+// client code, visit, vaccines, surgery, medical, laboratory, therapy, IVA, ENPAV (amounts in
+// the clinic's form, an absent value as empty text), read as the list shows it (see ListRows),
+// with the sums of the totals of the issued and of the cancelled ones over every invoice (a row
+// in any other state is in neither sum).
 struct RegisterList
 {
     std::unique_ptr<ListRows> rows;
@@ -143,9 +133,5 @@ bool update(const Connection &db, qint64 rowid, const ColumnValues &changes);
 // counter and the row are written together or not at all. Returns the number, or 0 after
 // reporting a failure.
 qint64 store(const Connection &db, Invoice invoice);
-
-// The number the next invoice of that year would get: one more than the larger of the year's
-// counter and the year's highest stored number. 0 after reporting a failure.
-qint64 nextNumber(const Connection &db, int year);
 
 } // namespace Invoices

@@ -2,24 +2,14 @@
 
 namespace Notes {
 
-namespace {
-
-QList<Note> run(Query &query, bool *failed)
+Note fromRow(const Query &row)
 {
-    QList<Note> found;
-    const bool ok = query.exec();
-    if (failed)
-        *failed = !ok;
-    if (!ok)
-        return found;
-    while (query.next()) {
-        found.append({query.value(QStringLiteral("Codice_nota")).toLongLong(),
-                      query.text(QStringLiteral("Tipo_nota")),
-                      query.text(QStringLiteral("data_nota")),
-                      query.text(QStringLiteral("Testo_nota"))});
-    }
-    return found;
+    return {row.value(QStringLiteral("Codice_nota")).toLongLong(),
+            row.text(QStringLiteral("Tipo_nota")), row.text(QStringLiteral("data_nota")),
+            row.text(QStringLiteral("Testo_nota"))};
 }
+
+namespace {
 
 ListQuery listQuery()
 {
@@ -41,20 +31,6 @@ qint64 insert(const Connection &db, const Note &note)
                            {QStringLiteral("data_nota"), note.day},
                            {QStringLiteral("Testo_nota"), note.text},
                        });
-}
-
-QList<Note> all(const Connection &db, bool *failed)
-{
-    Query query(db, QStringLiteral("SELECT * FROM Agendanote ORDER BY Codice_nota"));
-    return run(query, failed);
-}
-
-QList<Note> ofDay(const Connection &db, const QString &day, bool *failed)
-{
-    Query query(db, QStringLiteral("SELECT * FROM Agendanote WHERE data_nota = :day "
-                                   "ORDER BY Codice_nota"));
-    query.bind(QStringLiteral(":day"), day);
-    return run(query, failed);
 }
 
 std::unique_ptr<ListRows> allRows(const ListRows::Sizes &sizes)

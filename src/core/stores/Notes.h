@@ -20,11 +20,11 @@ struct Note
 namespace Notes {
 // Appends the note (its code is ignored); the new code, or -1 after reporting the failure.
 qint64 insert(const Connection &db, const Note &note);
-QList<Note> all(const Connection &db, bool *failed = nullptr);
-// The notes whose day is exactly that text.
-QList<Note> ofDay(const Connection &db, const QString &day, bool *failed = nullptr);
-// The notes of all() and of ofDay() as the agenda lists them (code, type, day, text), read as
-// the list shows them (see ListRows); nullptr after reporting a failure.
+// A row of a SELECT * on Agendanote, as a note.
+Note fromRow(const Query &row);
+// Every note, or the notes whose day is exactly that text, as the agenda lists them (code,
+// type, day, text), read as the list shows them (see ListRows); nullptr after reporting a
+// failure.
 std::unique_ptr<ListRows> allRows(const ListRows::Sizes &sizes = ListRows::Sizes());
 std::unique_ptr<ListRows> ofDayRows(const QString &day,
                                     const ListRows::Sizes &sizes = ListRows::Sizes());

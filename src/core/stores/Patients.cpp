@@ -4,8 +4,6 @@
 
 namespace Patients {
 
-namespace {
-
 Patient fromRow(const Query &row)
 {
     const auto text = [&row](const QString &column) { return row.text(column); };
@@ -23,6 +21,8 @@ Patient fromRow(const Query &row)
     patient.enteredOn = text(QStringLiteral("Data_inserimento"));
     return patient;
 }
+
+namespace {
 
 QList<Patient> run(Query &query, bool *failed)
 {
@@ -56,14 +56,6 @@ Outcome outcome(Query &query)
 }
 
 } // namespace
-
-QList<Patient> byName(const Connection &db, const QString &name, bool *failed)
-{
-    Query query(db, QStringLiteral("SELECT * FROM Animali WHERE %1 ORDER BY Codice_paziente")
-                        .arg(Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome"))));
-    query.bindMatch(QStringLiteral(":nome"), name);
-    return run(query, failed);
-}
 
 QList<Patient> ofOwner(const Connection &db, const QString &ownerCode, bool *failed)
 {
@@ -150,11 +142,6 @@ const QStringList &wholeListColumns()
         QStringLiteral("Numero_microchip"),
     };
     return columns;
-}
-
-std::vector<QStringList> wholeList(const Connection &db, bool *failed)
-{
-    return wholeListRows(db, failed).lists();
 }
 
 TextRows wholeListRows(const Connection &db, bool *failed)

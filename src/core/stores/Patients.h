@@ -33,8 +33,9 @@ struct Patient
 // user itself; `failed` (when given) tells a failure apart from "nothing found".
 namespace Patients {
 
-// Every patient with that name, whoever the owner.
-QList<Patient> byName(const Connection &db, const QString &name, bool *failed = nullptr);
+// A row of a SELECT * on Animali, as a patient.
+Patient fromRow(const Query &row);
+
 // Every patient of that owner.
 QList<Patient> ofOwner(const Connection &db, const QString &ownerCode, bool *failed = nullptr);
 // Every patient of that owner with that name.
@@ -50,16 +51,16 @@ qint64 insert(const Connection &db, const Patient &patient);
 Outcome update(const Connection &db, const Patient &patient);
 Outcome remove(const Connection &db, qint64 code);
 
-// Every patient in stored order, each row the columns of wholeListColumns() as text. Read
-// straight from the engine: a hundred and fifty thousand patients list quickly.
-std::vector<QStringList> wholeList(const Connection &db, bool *failed = nullptr);
-// The same rows in one compact buffer, as the list screen keeps them.
+// Every patient in stored order, each row the columns of wholeListColumns() as text, in one
+// compact buffer. Read straight from the engine: a hundred and fifty thousand patients list
+// quickly.
 TextRows wholeListRows(const Connection &db, bool *failed = nullptr);
 // The same rows read as the list shows them (see ListRows); nullptr after reporting a failure.
 std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes = ListRows::Sizes());
 const QStringList &wholeListColumns();
-// The patients of byName() as RicercaP lists them (owner code, name, species, breed, sex, age,
-// weight), read as the list shows them (see ListRows); nullptr after reporting a failure.
+// Every patient with that name, whoever the owner, as RicercaP lists them (owner code, name,
+// species, breed, sex, age, weight), read as the list shows them (see ListRows); nullptr after
+// reporting a failure.
 std::unique_ptr<ListRows> byNameRows(const QString &name,
                                      const ListRows::Sizes &sizes = ListRows::Sizes());
 // The patients of ofOwner() as the client's card lists them (name, species, breed, sex, age,

@@ -37,15 +37,6 @@ constexpr Column columns[] = {
     {"Terapia", &RecordCard::therapy},
 };
 
-RecordCard fromRow(const Query &row)
-{
-    RecordCard card;
-    card.number = row.value(QStringLiteral("Numeroscheda")).toLongLong();
-    for (const Column &column : columns)
-        card.*column.field = row.text(QString::fromLatin1(column.name));
-    return card;
-}
-
 QList<RecordCard> run(Query &query, bool *failed)
 {
     QList<RecordCard> found;
@@ -61,21 +52,21 @@ QList<RecordCard> run(Query &query, bool *failed)
 
 } // namespace
 
+RecordCard fromRow(const Query &row)
+{
+    RecordCard card;
+    card.number = row.value(QStringLiteral("Numeroscheda")).toLongLong();
+    for (const Column &column : columns)
+        card.*column.field = row.text(QString::fromLatin1(column.name));
+    return card;
+}
+
 qint64 insert(const Connection &db, const RecordCard &card)
 {
     Sql::Values values;
     for (const Column &column : columns)
         values.append({QString::fromLatin1(column.name), card.*column.field});
     return Sql::insert(db, QStringLiteral("SchedaPaziente"), values);
-}
-
-QList<RecordCard> ofPatientNamed(const Connection &db, const QString &patientName, bool *failed)
-{
-    Query query(db,
-                QStringLiteral("SELECT * FROM SchedaPaziente WHERE %1 ORDER BY Numeroscheda")
-                    .arg(Sql::matches(QStringLiteral("NomePaziente"), QStringLiteral(":name"))));
-    query.bindMatch(QStringLiteral(":name"), patientName);
-    return run(query, failed);
 }
 
 std::optional<RecordCard> byNumber(const Connection &db, qint64 number, bool *failed)

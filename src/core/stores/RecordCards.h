@@ -42,12 +42,12 @@ namespace RecordCards {
 // Stores the card whole in one statement (its number is ignored); the new number, or -1 after
 // reporting the failure.
 qint64 insert(const Connection &db, const RecordCard &card);
-// The cards of every patient with that name (letter case ignored), oldest first.
-QList<RecordCard> ofPatientNamed(const Connection &db, const QString &patientName,
-                                 bool *failed = nullptr);
+// A row of a SELECT * on SchedaPaziente, as a card.
+RecordCard fromRow(const Query &row);
 std::optional<RecordCard> byNumber(const Connection &db, qint64 number, bool *failed = nullptr);
 
-// The cards of ofPatientNamed() as the history lists them: number, doctor, date, mucous
+// The cards of every patient with that name (letter case ignored), oldest first, as the history
+// lists them: number, doctor, date, mucous
 // membranes, temperature, lymph nodes, hydration, pulse, breathing, auscultation, urogenital,
 // musculoskeletal, then the columns the list keeps unseen: the patient's code and name and the
 // client's code. Read as the list shows them (see ListRows); nullptr after reporting a failure.
