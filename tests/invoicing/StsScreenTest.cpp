@@ -7,6 +7,7 @@
 #include "core/tax/StudioData.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
+#include "support/StsStub.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
@@ -81,7 +82,8 @@ QStringList shownLines(QWidget *screen)
 } // namespace
 
 // The screen of the yearly sending to the Sistema Tessera Sanitaria: the year due, its deadline,
-// the certificate's expiry, the year's records and their states, opposition and preparation.
+// the certificate's expiry, the year's records and their states, opposition, preparation and
+// sending through a private stand-in of the service.
 class StsScreenTest : public QObject
 {
     Q_OBJECT
@@ -91,13 +93,13 @@ private slots:
     {
         Q_INIT_RESOURCE(sts);
         QVERIFY(m_keys.isValid());
-        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        QVERIFY2(!openssl.isEmpty(), "the openssl command is needed");
+        m_openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        QVERIFY2(!m_openssl.isEmpty(), "the openssl command is needed");
+        m_key = m_keys.filePath(QStringLiteral("chiave.pem"));
         m_certificate = m_keys.filePath(QStringLiteral("certificato.pem"));
         QProcess make;
-        make.start(openssl, {"req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout",
-                             m_keys.filePath(QStringLiteral("chiave.pem")), "-out", m_certificate,
-                             "-days", "3650", "-subj", "/CN=ProvaTS"});
+        make.start(m_openssl, {"req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", m_key,
+                               "-out", m_certificate, "-days", "3650", "-subj", "/CN=ProvaTS"});
         QVERIFY(make.waitForFinished(60000));
         QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
     }
@@ -228,8 +230,66 @@ private slots:
         QCOMPARE(QFile::permissions(path) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
     }
 
+    // "Invia" sends the year's records to the service (here its private stand-in) and shows
+    // each line's protocollo; sent once, nothing goes again.
+    void sendsThroughTheService()
+    {
+        const QString user = QStringLiteral("BNCLCU70A01H501O");
+        const QString password = QStringLiteral("Segreta!2027");
+        const QString pincode = QStringLiteral("1234567890");
+        QVERIFY(StsSettings::saveCredentials({user, password, pincode}));
+        StsStub stub(user, password, [this](const QString &text) { return decrypt(text); });
+        QVERIFY(stub.start());
+        {
+            const auto settings = Settings::open();
+            settings->setValue("sts/indirizzo", stub.address());
+            settings->setValue("sts/attesa", 2);
+            QVERIFY(Settings::saveOwnerOnly(*settings));
+        }
+        MessageLog log;
+        QWidget *screen = Ui::open("SistemaTesseraSanitaria");
+        Ui::click(screen, "Command2");
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        // The invoice without a codice fiscale is named as not sendable; the others go.
+        QVERIFY2(messages[0].kind == Message::Notice, qPrintable(messages[0].text));
+        QVERIFY2(messages[0].text.contains("protocollo 27010112345000001"),
+                 qPrintable(messages[0].text));
+        QCOMPARE(stub.problems, QStringList());
+        QCOMPARE(stub.files.size(), 1);
+        QCOMPARE(stub.pincodes, QStringList{pincode});
+        auto *list = screen->findChild<QTableWidget *>("ListView1");
+        QStringList protocols;
+        for (int row = 0; row < list->rowCount(); ++row)
+            protocols << list->item(row, 6)->text();
+        protocols.sort();
+        QCOMPARE(protocols, (QStringList{"", "27010112345000001", "27010112345000001"}));
+        QVERIFY(shownLines(screen).contains(QString("%1/2026: inviata").arg(m_first)));
+
+        Ui::click(screen, "Command2");
+        const QList<Message> again = log.take();
+        QCOMPARE(again.size(), 1);
+        QVERIFY2(again[0].text.startsWith("Nessuna fattura del 2026 da inviare"),
+                 qPrintable(again[0].text));
+        QCOMPARE(stub.files.size(), 1);
+    }
+
 private:
+    QString decrypt(const QString &base64) const
+    {
+        QProcess run;
+        run.start(m_openssl,
+                  {"pkeyutl", "-decrypt", "-inkey", m_key, "-pkeyopt", "rsa_padding_mode:pkcs1"});
+        run.write(QByteArray::fromBase64(base64.toLatin1()));
+        run.closeWriteChannel();
+        if (!run.waitForFinished(30000) || run.exitCode() != 0)
+            return QStringLiteral("<not decrypted>");
+        return QString::fromLatin1(run.readAllStandardOutput());
+    }
+
     QTemporaryDir m_keys;
+    QString m_openssl;
+    QString m_key;
     QString m_certificate;
     std::unique_ptr<WorkFolder> m_folder;
     std::unique_ptr<FixedDay> m_day;
