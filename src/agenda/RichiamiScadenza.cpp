@@ -2,6 +2,7 @@
 
 #include "clients/Sections.h"
 #include "core/Clock.h"
+#include "core/Files.h"
 #include "core/RecallNotices.h"
 #include "core/ShortDate.h"
 #include "printing/Layout.h"
@@ -308,19 +309,21 @@ void RichiamiScadenza::writeSmsFile()
                                            "{scadenza}. Ci chiami per l'appuntamento.");
     QStringList withoutPhone;
     const QByteArray csv = RecallNotices::smsCsv(owners, pattern, settings.clinic, &withoutPhone);
+    // Phone numbers are personal data: the file and a folder made for it are the user's alone,
+    // as the database is, from the start.
     const QString folder = Printing::pdfFolder();
-    QDir().mkpath(folder);
+    Files::makePrivateFolder(folder);
     const QString path = QDir(folder).filePath(
         QStringLiteral("richiami_sms_%1.csv")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(csv) != csv.size() || !file.commit()) {
         Messages::error(QStringLiteral("Il file per gli SMS non è stato scritto: %1\n%2")
                             .arg(path, file.errorString()));
         return;
     }
-    // Phone numbers are personal data: the file is the user's alone, as the database is.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     int marked = 0;
     for (const OwnerRecalls &owner : owners) {
         if (owner.first().phone.isEmpty())

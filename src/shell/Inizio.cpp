@@ -8,9 +8,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRect>
 #include <QScreen>
 
 #include <algorithm>
@@ -135,13 +137,34 @@ Inizio::Inizio(QWidget *parent) : QMainWindow(parent)
     loadResources();
     buildMenus();
     buildPanel();
-    // Every menu shows in the bar: the window is at least as wide as the menu bar wants for the
-    // font in use; the panel keeps its place at the left.
-    const int menusWidth = menuBar()->sizeHint().width();
-    resize(std::max(Twips::toPixels(10545, this), menusWidth), Twips::toPixels(6450, this));
+    fitToScreen();
+}
+
+void Inizio::fitToScreen()
+{
+    const QScreen *screen = this->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    // Room is left for the borders the window manager draws around the window.
+    const int borders = 16;
+    const int room = area.isEmpty() ? QWIDGETSIZE_MAX : area.width() - borders;
+    // Every menu shows in the bar and the window stays within the screen: on a screen narrower
+    // than the bar wants for the font in use (a large font, or scaling, on a small screen), the
+    // bar's letters get smaller until every menu fits; the menus themselves keep the usual font.
+    QMenuBar *bar = menuBar();
+    QFont font = bar->font();
+    const qreal usual = font.pointSizeF();
+    while (usual > 0 && bar->sizeHint().width() > room && font.pointSizeF() > usual / 3) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+        bar->setFont(font);
+    }
+    // The window is as wide as its menu bar wants, at least its usual width, at most the
+    // screen's; the panel keeps its place at the left.
+    const int menusWidth = std::min(bar->sizeHint().width(), room);
     centralWidget()->setMinimumWidth(std::max(centralWidget()->minimumWidth(), menusWidth));
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    resize(std::max(std::min(Twips::toPixels(10545, this), room), menusWidth),
+           Twips::toPixels(6450, this));
+    if (!area.isEmpty())
+        move(area.center() - rect().center());
 }
 
 void Inizio::closeEvent(QCloseEvent *event)

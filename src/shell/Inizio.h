@@ -18,4 +18,5 @@ protected:
 private:
     void buildMenus();
     void buildPanel();
+    void fitToScreen();
 };

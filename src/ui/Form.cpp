@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Form {
 
@@ -38,6 +41,25 @@ QString initialText(const Field &field)
     return field.initial == Today ? ShortDate::today() : field.initial;
 }
 
+// Room for a whole usual value in the boxes whose values are longer than a box's usual width: a
+// codice fiscale's 16 characters (of the widest letter or digit), an e-mail address or a street
+// address as long as most. Zero for every other box.
+int usualValueWidth(const Field &field, const QFontMetrics &metrics)
+{
+    QString caption = field.label.trimmed().toLower();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    if (caption == QLatin1String("codice fiscale")) {
+        int widest = 0;
+        for (const QChar c : QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"))
+            widest = std::max(widest, metrics.horizontalAdvance(c));
+        return 16 * widest;
+    }
+    if (caption == QLatin1String("e-mail") || caption == QLatin1String("indirizzo"))
+        return metrics.horizontalAdvance(QStringLiteral("ambulatorio.veterinario@esempio-mail.it"));
+    return 0;
+}
+
 QWidget *makeControl(const Field &field)
 {
     QWidget *control = nullptr;
@@ -49,6 +71,13 @@ QWidget *makeControl(const Field &field)
         line->setReadOnly(field.kind == Kind::ReadOnly);
         if (field.kind == Kind::Password)
             line->setEchoMode(QLineEdit::Password);
+        const QFontMetrics metrics = line->fontMetrics();
+        if (const int value = usualValueWidth(field, metrics); value > 0) {
+            // A box's usual width holds 17 "x"; the rest of it is its frame and margins.
+            const int frame =
+                line->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+            line->setMinimumWidth(value + frame);
+        }
         control = line;
         break;
     }
@@ -284,7 +313,8 @@ QWidget *table(const QList<QList<Field>> &groups, const QStringList &boxHeadings
                 multi->setMaximumHeight(multi->fontMetrics().lineSpacing() * 3);
             // Room for an amount such as "1250,00" in every box of the table.
             control->setMinimumWidth(
-                control->fontMetrics().horizontalAdvance(QStringLiteral("00000000000")));
+                std::max(control->minimumWidth(),
+                         control->fontMetrics().horizontalAdvance(QStringLiteral("00000000000"))));
             // The label names its row and belongs to the row's first box.
             if (label)
                 label->setBuddy(control);

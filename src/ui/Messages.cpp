@@ -7,7 +7,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QSqlError>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -30,7 +36,34 @@ void deliver(const Message &message)
     }
     QMessageBox box(message.icon, message.title, message.text, QMessageBox::Ok,
                     QApplication::activeWindow());
+    Messages::fitTitle(box);
     box.exec();
+}
+
+// The database failure last shown, until the action that met it is over.
+struct ShownFailure
+{
+    QString text;
+    bool clearing = false;
+    int loopLevel = 0;
+};
+
+ShownFailure &shownFailure()
+{
+    static ShownFailure shown;
+    return shown;
+}
+
+void clearShownFailure()
+{
+    ShownFailure &shown = shownFailure();
+    // Still inside a message box's loop: the action is not over.
+    if (QThread::currentThread()->loopLevel() > shown.loopLevel) {
+        QTimer::singleShot(100, qApp, &clearShownFailure);
+        return;
+    }
+    shown.text.clear();
+    shown.clearing = false;
 }
 
 // A failed database operation anywhere in the core reaches the user as an "ERRORE" box.
@@ -46,6 +79,8 @@ namespace Messages {
 void setSink(std::function<void(const Message &)> newSink)
 {
     sink() = std::move(newSink);
+    // Whoever watches the messages now sees every failure afresh.
+    shownFailure().text.clear();
 }
 
 void error(const QString &text)
@@ -73,6 +108,7 @@ bool ask(const QString &text)
     box.button(QMessageBox::No)->setText(QStringLiteral("No"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    fitTitle(box);
     box.exec();
     return box.clickedButton() == box.button(QMessageBox::Yes);
 }
@@ -93,6 +129,7 @@ void offer(const QString &text, std::function<void()> accepted)
                                 QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Yes);
+    fitTitle(*box);
     QObject::connect(box, &QMessageBox::finished, box, [box, accepted = std::move(accepted)] {
         if (box->clickedButton() == box->button(QMessageBox::Yes) && accepted)
             accepted();
@@ -116,6 +153,21 @@ void beep()
     deliver({Message::Beep, QString(), QString(), QMessageBox::NoIcon});
 }
 
+void fitTitle(QMessageBox &box)
+{
+    // The title bar's font is the window manager's: the bold form of the program's font stands
+    // for it, and room is left for the window's icon and its three buttons.
+    QFont font = box.font();
+    font.setBold(true);
+    const int buttons = 8 * QFontMetrics(font).height();
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + buttons;
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 void databaseError(const QSqlError &error)
 {
     QString text = error.databaseText();
@@ -123,6 +175,26 @@ void databaseError(const QSqlError &error)
         text = error.text();
     if (text.isEmpty())
         text = QStringLiteral("Errore sconosciuto del database");
+    // One failure, one message: the statements of one action that meet the same state of the
+    // database (one that cannot be opened refuses the connection and each statement after it;
+    // one that is read-only refuses the transaction and each write in it) say it once. The
+    // next action, once the program is back in its event loop (not inside the box's own), says
+    // it again. A failed statement is its own failure.
+    const bool ofTheDatabase =
+        error.type() == QSqlError::ConnectionError || error.nativeErrorCode() == QLatin1String("8");
+    ShownFailure &shown = shownFailure();
+    if (!ofTheDatabase) {
+        Messages::error(text);
+        return;
+    }
+    if (text == shown.text)
+        return;
+    shown.text = text;
+    if (!shown.clearing && QCoreApplication::instance()) {
+        shown.clearing = true;
+        shown.loopLevel = QThread::currentThread()->loopLevel();
+        QTimer::singleShot(0, qApp, &clearShownFailure);
+    }
     Messages::error(text);
 }
 

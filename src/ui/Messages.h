@@ -35,4 +35,8 @@ void beep();
 
 // A failed database operation: "ERRORE" with the database's own message.
 void databaseError(const QSqlError &error);
+
+// Widens a box so that the window manager shows its whole title beside the title bar's
+// buttons; every box of the program goes through it.
+void fitTitle(QMessageBox &box);
 } // namespace Messages

@@ -37,6 +37,7 @@ bool ask(const QString &text)
     QPushButton *no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
+    Messages::fitTitle(box);
     box.exec();
     return box.clickedButton() == yes;
 }

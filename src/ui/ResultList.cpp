@@ -3,9 +3,13 @@
 #include "ui/Twips.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHoverEvent>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 ReverseRowsModel::ReverseRowsModel(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -250,8 +254,15 @@ void ResultList::setColumns(const QList<ListColumn> &columns)
     for (const ListColumn &column : columns)
         headings << column.heading;
     m_model->setHeadings(headings);
-    for (int i = 0; i < columns.size(); ++i)
-        header()->resizeSection(i, Twips::toPixels(columns.at(i).twips, this));
+    // A column is as wide as given, and wide enough for its whole heading; a column of no
+    // width stays hidden.
+    const QFontMetrics metrics = header()->fontMetrics();
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header()) + 2;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int given = Twips::toPixels(columns.at(i).twips, this);
+        const int heading = metrics.horizontalAdvance(columns.at(i).heading) + margins;
+        header()->resizeSection(i, given > 0 ? std::max(given, heading) : given);
+    }
 }
 
 void ResultList::clear()

@@ -70,8 +70,14 @@ private slots:
         QCOMPARE(list->model()->columnCount(), 4);
         for (int i = 0; i < columns.size(); ++i) {
             QCOMPARE(list->model()->headerData(i, Qt::Horizontal).toString(), columns[i].first);
-            QCOMPARE(list->header()->sectionSize(i),
-                     ResultList::twipsToPixels(columns[i].second, list));
+            // As wide as given, or wider when the heading needs it: "Data Inserimento nota"
+            // shows whole.
+            const int given = ResultList::twipsToPixels(columns[i].second, list);
+            const int heading = list->header()->fontMetrics().horizontalAdvance(columns[i].first);
+            if (heading < given - 8)
+                QCOMPARE(list->header()->sectionSize(i), given);
+            else
+                QVERIFY(list->header()->sectionSize(i) > heading);
         }
     }
 

@@ -278,6 +278,11 @@ private slots:
                  qPrintable(messages[0].text));
         const QStringList files = QDir("stampe").entryList({"richiami_sms_*.csv"});
         QCOMPARE(files.size(), 1);
+        // Names and phone numbers: the file, and the folder made for it, are the user's alone.
+        QCOMPARE(QFile::permissions(QDir("stampe").filePath(files[0])) & 0x0777,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(QFile::permissions("stampe") & 0x0777,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
         QFile csv(QDir("stampe").filePath(files[0]));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(csv.readAll());

@@ -5,6 +5,7 @@
 #include "core/safety/Export.h"
 #include "support/TestMain.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -85,7 +86,8 @@ private slots:
         QCOMPARE(Ui::text(screen, "Text3"), QString("Parma"));
     }
 
-    // Every failed statement of a connection that still cannot open says why.
+    // Every action that meets a connection that still cannot open says why, once: the
+    // connection and its statements in one action show one message.
     void failedOperationIsReportedEveryTime()
     {
         WorkFolder folder;
@@ -93,9 +95,15 @@ private slots:
         MessageLog log;
         const Connection db;
         QCOMPARE(log.take().size(), 1);
+        Query first(db, "SELECT COUNT(*) FROM Anagrafica");
+        QVERIFY(!first.exec());
+        QCOMPARE(log.take().size(), 0);
         for (int attempt = 0; attempt < 2; ++attempt) {
+            // The action is over: the program went back to its event loop.
+            QCoreApplication::processEvents();
             Query query(db, "SELECT COUNT(*) FROM Anagrafica");
             QVERIFY(!query.exec());
+            QVERIFY(!Query(db, "SELECT COUNT(*) FROM Pazienti").exec());
             const QList<Message> messages = log.take();
             QCOMPARE(messages.size(), 1);
             expectError(messages[0], {"Impossibile aprire il database", "Messaggio del database"});

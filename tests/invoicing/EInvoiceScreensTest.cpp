@@ -1,23 +1,32 @@
 #include "core/Settings.h"
 #include "core/stores/Invoices.h"
+#include "core/tax/ElectronicInvoice.h"
 #include "core/tax/StudioData.h"
 #include "core/tax/VatRates.h"
 #include "invoicing/InvoicePrint.h"
+#include "printing/Letterhead.h"
 #include "printing/Printing.h"
 #include "printing/RecordingPage.h"
 #include "shell/Screens.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
+#include "ui/ResultList.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -234,6 +243,68 @@ private slots:
         }
         const QString row = label.leftJustified(26) + "22,44";
         QCOMPARE(texts.count(row), 2);
+    }
+
+    // What the program writes with names, tax codes and addresses is the user's alone: the file
+    // 0600, a folder the program makes for it 0700, whatever the umask.
+    void outputFilesAreTheOwnersOnly_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("electronic invoice") << "fattura elettronica";
+        QTest::newRow("electronic invoice in a folder of its own") << "cartella nuova";
+        QTest::newRow("printed invoice") << "fattura stampata";
+        QTest::newRow("printed consent") << "consenso stampato";
+    }
+    void outputFilesAreTheOwnersOnly()
+    {
+        QFETCH(QString, output);
+        QVERIFY(Studio::save(validStudio(22)));
+        MessageLog log;
+        addClient("Giuridica", "Canile Sereno", "", "09876543217");
+        issue("InserimentoSG", {"104,44"}, "Canile Sereno");
+        log.clear();
+        const mode_t usual = ::umask(0);
+        const auto restore = qScopeGuard([usual] { ::umask(usual); });
+        QString path;
+        if (output == "fattura elettronica" || output == "cartella nuova") {
+            const QString folder = output == "cartella nuova"
+                                       ? QDir::current().filePath("nuova/fatture")
+                                       : ElectronicInvoice::defaultFolder();
+            const ElectronicInvoice::Outcome outcome = ElectronicInvoice::generate(1, 2026, folder);
+            QVERIFY2(outcome.problems.isEmpty(), qPrintable(outcome.problems.join('\n')));
+            path = outcome.path;
+        } else if (output == "fattura stampata") {
+            QTemporaryDir letterheads;
+            QFile letterhead(letterheads.filePath("PTV-fattura.txt"));
+            QVERIFY(letterhead.open(QIODevice::WriteOnly));
+            letterhead.write("Uno\nDue\nTre\nQuattro\n");
+            letterhead.close();
+            Letterhead::setFolder(letterheads.path());
+            const auto back = qScopeGuard([] { Letterhead::setFolder(QString()); });
+            QWidget *screen = Ui::open("Stampas");
+            Ui::click(screen, "Option2");
+            Ui::setText(screen, "Text7", "Canile Sereno");
+            Ui::click(screen, "Command3");
+            auto *list = screen->findChild<ResultList *>("ListView1");
+            QVERIFY(list && list->count() == 1);
+            list->selectionModel()->select(list->model()->index(0, 0),
+                                           QItemSelectionModel::ClearAndSelect |
+                                               QItemSelectionModel::Rows);
+            Ui::click(screen, "Command1");
+        } else {
+            QWidget *screen = Ui::open("Trattpers");
+            Ui::setText(screen, "Text1", "Canile Sereno");
+            Ui::click(screen, "Command1");
+        }
+        if (path.isEmpty()) {
+            const QStringList files = QDir("stampe").entryList({"*.pdf"}, QDir::Files);
+            QCOMPARE(files.size(), 1);
+            path = QDir("stampe").absoluteFilePath(files[0]);
+        }
+        log.clear();
+        QCOMPARE(QFile::permissions(path) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(QFile::permissions(QFileInfo(path).absolutePath()) & 0x0777,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     }
 
     void menuEndsWithTheNewCommands()

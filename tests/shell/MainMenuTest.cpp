@@ -3,13 +3,17 @@
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 class MainMenuTest : public QObject
@@ -78,9 +82,71 @@ private slots:
         }
         const auto *more = bar->findChild<QWidget *>("qt_menubar_ext_button");
         QVERIFY(!more || !more->isVisible());
-        // The panel keeps its place inside the wider window.
+        // The panel keeps its place inside the wider window, and the window is within the
+        // screen.
         QVERIFY(main->centralWidget()->rect().contains(
             main->findChild<QWidget *>("Frame1")->geometry()));
+        const QRect area = main->screen()->availableGeometry();
+        QVERIFY2(main->frameGeometry().width() <= area.width(),
+                 qPrintable(QStringLiteral("window %1 px, screen %2 px")
+                                .arg(main->frameGeometry().width())
+                                .arg(area.width())));
+        // The menus' own commands keep the usual font.
+        QCOMPARE(main->findChild<QMenu *>("mnuAnagrafe")->font(), QApplication::font());
+    }
+
+    // Scaling is set before the program's QApplication exists: the check above runs again in a
+    // program of its own, on a screen of the given size at each scale.
+    void everyMenuShowsAtEveryScale_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("100% at 1024x768") << "1" << 1024 << 768;
+        QTest::newRow("150% at 1024x768") << "1.5" << 1024 << 768;
+        QTest::newRow("150% at 1280x1024") << "1.5" << 1280 << 1024;
+        QTest::newRow("200% at 1280x1024") << "2" << 1280 << 1024;
+        QTest::newRow("200% at 1920x1080") << "2" << 1920 << 1080;
+    }
+    void everyMenuShowsAtEveryScale()
+    {
+        QFETCH(QString, scale);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile config(dir.filePath("screen.json"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("{\"screens\": [{\"name\": \"Schermo\", \"x\": 0, \"y\": 0, "
+                                    "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                                    "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                         .arg(width)
+                         .arg(height)
+                         .toUtf8());
+        config.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+        environment.insert("QT_SCALE_FACTOR", scale);
+        environment.remove("QT_SCREEN_SCALE_FACTORS");
+        environment.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(QCoreApplication::applicationFilePath(),
+                    {"MainMenuTest", "everyMenuShowsInTheBar", "-o", "-,txt"});
+        if (!probe.waitForFinished(60000)) {
+            probe.kill();
+            probe.waitForFinished();
+            QFAIL("the probe did not finish");
+        }
+        const QString output = QString::fromLocal8Bit(probe.readAll());
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+                 qPrintable(output));
+        for (const char *row : {"usual font", "large font"})
+            QVERIFY2(
+                output.contains(
+                    QStringLiteral("PASS   : MainMenuTest::everyMenuShowsInTheBar(%1)").arg(row)),
+                qPrintable(output));
     }
 
     void commandsEnabledExactlyWhenTheirScreenExists()

@@ -6,7 +6,11 @@
 #include "ui/Validation.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeView>
@@ -74,6 +78,36 @@ private slots:
         QCOMPARE(all[2].icon, QMessageBox::NoIcon);
         QCOMPARE(all[2].title, QString("Zampalog"));
         QCOMPARE(all[3].kind, Message::Beep);
+    }
+
+    // A box with a short text is still wide enough for its whole title beside the title bar's
+    // icon and buttons ("CONFERMA", not "CON… RMA").
+    void messageBoxesShowTheirTitle_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("error") << "ERRORE"
+                               << "x";
+        QTest::newRow("confirmation") << "CONFERMA"
+                                      << "Salvato";
+        QTest::newRow("long title") << "Sistema Tessera Sanitaria"
+                                    << "Inviato";
+    }
+    void messageBoxesShowTheirTitle()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+        Messages::fitTitle(box);
+        QFont bold = box.font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        // Three buttons and an icon, each at least as wide as the title's letters are high.
+        const int needed = metrics.horizontalAdvance(title) + 4 * metrics.height();
+        QVERIFY2(
+            box.layout()->minimumSize().width() >= needed,
+            qPrintable(
+                QStringLiteral("%1 < %2").arg(box.layout()->minimumSize().width()).arg(needed)));
     }
 
     void resultListShowsRowsInReverse()

@@ -1,3 +1,4 @@
+#include "core/db/DatabaseFile.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 #include "ui/Language.h"
@@ -5,6 +6,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -12,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -432,6 +436,133 @@ private slots:
         QCOMPARE(Ui::text(window, "Text3"), QString("Lucca"));
     }
 
+    // One failure, one message: a save refused by a database that cannot be written, or a
+    // screen that cannot read its list, says so once.
+    void aFailureShowsOneMessage_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QStringList>("typed"); // box, text, box, text...
+        QTest::addColumn<QString>("button");    // empty: the screen's opening
+        QTest::addColumn<bool>("unopenable");
+        QTest::newRow("client entry, read-only")
+            << "InserimentoA"
+            << QStringList{"Text1", "Rossi", "Text2", "Mario", "Text19", "RSSMRA85T10A562S"}
+            << "Command1" << false;
+        QTest::newRow("drug sale, read-only")
+            << "InserimentoF" << QStringList{"Text1", "Amoxicillina", "Text2", "2",
+                                             "Text7", "Bianchi",      "Text8", "Anna"}
+            << "Command3,Command1" << false;
+        QTest::newRow("client list, unopenable") << "ListaA" << QStringList() << "" << true;
+        QTest::newRow("client entry, unopenable")
+            << "InserimentoA"
+            << QStringList{"Text1", "Rossi", "Text2", "Mario", "Text19", "RSSMRA85T10A562S"}
+            << "Command1" << true;
+    }
+    void aFailureShowsOneMessage()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, button);
+        QFETCH(bool, unopenable);
+        if (TestDb::onServer())
+            QSKIP("about the database file");
+        WorkFolder folder;
+        Fixtures::client("Bianchi", "Anna");
+        Ui::closeAll();
+        const QString file = DatabaseFile::path();
+        if (unopenable) {
+            QVERIFY(QFile::rename(file, file + ".via"));
+            QVERIFY(QDir().mkdir(file));
+        } else {
+            QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+        }
+        const auto restore = qScopeGuard([file, unopenable] {
+            if (unopenable) {
+                QDir().rmdir(file);
+                QFile::rename(file + ".via", file);
+            } else {
+                QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            }
+        });
+        MessageLog log;
+        QWidget *window = Ui::open(screen);
+        QVERIFY(window);
+        for (qsizetype i = 0; i + 1 < typed.size(); i += 2)
+            Ui::setText(window, typed[i], typed[i + 1]);
+        if (!button.isEmpty()) {
+            const QStringList buttons = button.split(',');
+            for (qsizetype i = 0; i + 1 < buttons.size(); ++i)
+                Ui::click(window, buttons[i]);
+            if (!unopenable)
+                log.clear(); // reading still works: only the save is refused
+            Ui::click(window, buttons.last());
+        }
+        const QStringList messages = log.takeSummary();
+        QVERIFY2(messages.size() == 1, qPrintable(messages.join("\n")));
+        QVERIFY2(messages.first().startsWith("Error:ERRORE:"), qPrintable(messages.first()));
+    }
+
+    // A codice fiscale, an e-mail address or a street address shows whole while typed: the box
+    // is wide enough for a usual value.
+    void usualValuesShowWhole_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("value");
+        const QString taxCode = QStringLiteral("MWMWMM80M41W501M");
+        const QString mail = QStringLiteral("ambulatorio.veterinario@esempio.it");
+        const QString address = QStringLiteral("Via Vittorio Emanuele II, 123/B");
+        QTest::newRow("client entry's codice fiscale") << "InserimentoA"
+                                                       << "Text19" << taxCode;
+        QTest::newRow("client entry's e-mail") << "InserimentoA"
+                                               << "Text13" << mail;
+        QTest::newRow("client entry's address") << "InserimentoA"
+                                                << "Text6" << address;
+        QTest::newRow("client detail's codice fiscale") << "LeggiAnagrafe"
+                                                        << "Text19" << taxCode;
+        QTest::newRow("client detail's e-mail") << "LeggiAnagrafe"
+                                                << "Text13" << mail;
+        QTest::newRow("client modification's codice fiscale") << "ModificaA"
+                                                              << "Text19" << taxCode;
+        QTest::newRow("client modification's e-mail") << "ModificaA"
+                                                      << "Text14" << mail;
+        QTest::newRow("client modification's address") << "ModificaA"
+                                                       << "Text6" << address;
+        QTest::newRow("studio's codice fiscale") << "DatiFiscaliStudio"
+                                                 << "Text4" << taxCode;
+        QTest::newRow("studio's address") << "DatiFiscaliStudio"
+                                          << "Text5" << address;
+        QTest::newRow("microchip certificate's codice fiscale") << "AttestatoMicrochip"
+                                                                << "Text19" << taxCode;
+        QTest::newRow("estimate's codice fiscale") << "Preventivo"
+                                                   << "Text15" << taxCode;
+        QTest::newRow("rabies certificate's address") << "CertRabbia"
+                                                      << "Text7" << address;
+    }
+    void usualValuesShowWhole()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, box);
+        QFETCH(QString, value);
+        WorkFolder folder;
+        MessageLog log;
+        QWidget *window = openActive(screen);
+        QVERIFY(window);
+        auto *line = window->findChild<QLineEdit *>(box);
+        QVERIFY(line);
+        line->setFocus();
+        line->selectAll();
+        QTest::keyClicks(line, value);
+        QCOMPARE(line->text(), value);
+        // Typed to its end, the box still shows the value's first letter, and from there the
+        // last one.
+        QCOMPARE(line->cursorPositionAt(QPoint(line->width() / 50, line->height() / 2)), 0);
+        line->setCursorPosition(0);
+        QCOMPARE(line->cursorPositionAt(QPoint(line->width() - 4, line->height() / 2)),
+                 int(value.size()));
+        log.clear();
+    }
+
     // A list screen opens showing its columns at their given widths, unless the desktop is too
     // narrow: then it takes the desktop's width.
     void listsShowTheirColumns_data()
@@ -452,6 +583,17 @@ private slots:
         QVERIFY(window);
         auto *list = window->findChild<ResultList *>("ListView1");
         QVERIFY(list);
+        // Every heading shows whole ("Data Inserimento nota"), and no column is narrower than
+        // given.
+        const auto *model = list->model();
+        for (int i = 0; i < model->columnCount(); ++i) {
+            const QString heading = model->headerData(i, Qt::Horizontal).toString();
+            const int size = list->header()->sectionSize(i);
+            if (size == 0)
+                continue;
+            QVERIFY2(size > list->header()->fontMetrics().horizontalAdvance(heading),
+                     qPrintable(QStringLiteral("\"%1\" in %2 pixels").arg(heading).arg(size)));
+        }
         const int desktop = window->screen()->availableGeometry().width();
         const bool fits = list->viewport()->width() >= list->header()->length();
         QVERIFY2(fits || window->frameGeometry().width() >= desktop - 16,
