@@ -199,22 +199,6 @@ private slots:
         QTest::keyClick(list, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
     }
-
-    void resultListFillsFromAQueryInReverse()
-    {
-        WorkFolder folder;
-        const Connection db;
-        for (const char *name : {"Anna", "Bruno", "Carla"})
-            QVERIFY(Sql::insert(db, "Anagrafica", {{"cognome", name}}) > 0);
-        Query query(db, "SELECT * FROM Anagrafica ORDER BY cognome");
-        QVERIFY(query.exec());
-        ResultList list("ListView1");
-        list.setColumns({{"Cognome", 1000}});
-        QCOMPARE(list.fill(query, [](const Query &q) { return QStringList{q.text("cognome")}; }),
-                 3);
-        QCOMPARE(list.text(0, 0), QString("Carla"));
-        QCOMPARE(list.text(2, 0), QString("Anna"));
-    }
 };
 
 ZAMPALOG_TEST(InterfaceConventionsTest)

@@ -284,6 +284,96 @@ namespace {
 // How long an opening waits for a restore under way before it is reported.
 constexpr int RestoreWaitMilliseconds = 10000;
 
+// What a step of the opening came to: done, failed (with the error), or the file's state changed
+// and it must be opened again.
+enum class Step { Done, Failed, Again };
+
+// A missing database file is made, readable by its owner only (SQLite gives its journals the
+// same mode); false with the failure in `state`.
+bool createIfMissing(const QString &path, ConnectionState &state)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    const QString blocker = Files::writeBlocker(path);
+    if (blocker.isEmpty() && Files::createPrivate(path))
+        return true;
+    state.failure = italian(
+        QStringLiteral("Impossibile creare il database %1 (%2): controllare che la cartella "
+                       "esista e sia scrivibile, poi riprovare.")
+            .arg(QDir::toNativeSeparators(path),
+                 blocker.isEmpty() ? QStringLiteral("il file non si può creare") : blocker));
+    return false;
+}
+
+// Once per run and file, before anything is written: a damaged file is never written.
+Step checkFile(QSqlDatabase &db, const QString &path, const QString &fileKey, QSqlError *error)
+{
+    QSqlQuery pragma(db);
+    bool damaged = false;
+    if (pragma.exec(QStringLiteral("PRAGMA quick_check(1)"))) {
+        damaged = !pragma.next() || pragma.value(0).toString() != QLatin1String("ok");
+    } else if (primaryCode(pragma.lastError()) == SQLITE_CORRUPT) {
+        damaged = true;
+    } else {
+        *error = pragma.lastError();
+        return Step::Failed;
+    }
+    pragma.finish();
+    if (damaged) {
+        changeState(fileKey, [](FileState &s) { s.damaged = true; });
+        Failures::report(
+            italian(damagedText(), QStringLiteral("database disk image is malformed")));
+        return Step::Again;
+    }
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        Files::tighten(path + suffix);
+    return Step::Done;
+}
+
+// A file that can be written: its tables brought up to date first (a file that cannot be
+// upgraded is left exactly as it was, and opened again read-only), then the write-ahead log.
+Step prepareForWriting(QSqlDatabase &db, const QString &path, const ConnectionState &state,
+                       const QString &checkedStamp, QSqlError *error)
+{
+    QSqlQuery pragma(db);
+    const auto run = [&pragma, &db, error](const QString &sql) {
+        if (!pragma.exec(sql)) {
+            *error = firstError(pragma, db);
+            return false;
+        }
+        pragma.finish();
+        return true;
+    };
+    if (!run(QStringLiteral("PRAGMA synchronous=FULL")))
+        return Step::Failed;
+    const Schema::Outcome schema = Schema::upgrade(db);
+    if (!schema.problem.isEmpty()) {
+        const QString reason =
+            QStringLiteral("le tabelle del file non si possono aggiornare: %1").arg(schema.problem);
+        changeState(state.fileKey, [&reason](FileState &s) { s.layoutProblem = reason; });
+        Failures::report(italian(
+            QStringLiteral("Il database %1 ha tabelle che questa versione del programma non sa "
+                           "aggiornare (%2). Il file non è stato modificato: il programma lo apre "
+                           "in sola lettura. Rivolgersi all'assistenza.")
+                .arg(QDir::toNativeSeparators(path), schema.problem)));
+        return Step::Again;
+    }
+    if (!schema.ok) {
+        *error = schema.error.isValid() ? schema.error : firstError(pragma, db);
+        return Step::Failed;
+    }
+    // A file just switched to WAL is read through the log only from the next read on; one read
+    // now makes this connection hold the file's shared lock from the start, as every connection
+    // that has read does, so that a database in use is seen as in use.
+    if (!run(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !run(QStringLiteral("PRAGMA schema_version")))
+        return Step::Failed;
+    // The invoice list's kept totals against the invoices themselves, once per run and file.
+    if (checkedStamp != fileStamp(path))
+        DatabaseFile::runOpeningCheck(db);
+    return Step::Done;
+}
+
 // Opens (or opens again) the connection's database: read-only when the file cannot be
 // written, after checking the file once per run, upgrading its tables when it can be written.
 ConnectionState openDatabase(QSqlDatabase db)
@@ -302,19 +392,8 @@ ConnectionState openDatabase(QSqlDatabase db)
         state.failure = italian(restoring.error());
         return state;
     }
-    if (!QFileInfo::exists(path)) {
-        const QString blocker = Files::writeBlocker(path);
-        // A new file is readable by its owner only; SQLite gives its journals the same mode.
-        if (!blocker.isEmpty() || !Files::createPrivate(path)) {
-            state.failure =
-                italian(QStringLiteral("Impossibile creare il database %1 (%2): controllare che la "
-                                       "cartella esista e sia scrivibile, poi riprovare.")
-                            .arg(QDir::toNativeSeparators(path),
-                                 blocker.isEmpty() ? QStringLiteral("il file non si può creare")
-                                                   : blocker));
-            return state;
-        }
-    }
+    if (!createIfMissing(path, state))
+        return state;
     state.fileKey = fileKey(path);
     const FileState file = stateOf(state.fileKey);
     if (file.damaged)
@@ -334,71 +413,24 @@ ConnectionState openDatabase(QSqlDatabase db)
         state.failure = DatabaseFile::explained(db.lastError(), state.readOnlyReason);
         return state;
     }
-    const auto failed = [&state, &db](const QSqlError &error) {
+    QSqlError error = italian(QStringLiteral("Impossibile preparare il database."));
+    Step step = registerCollation(db) ? Step::Done : Step::Failed;
+    if (step == Step::Done && file.checkedStamp != fileStamp(path) && !file.damaged)
+        step = checkFile(db, path, state.fileKey, &error);
+    if (step == Step::Done && !state.readOnly) {
+        step = prepareForWriting(db, path, state, file.checkedStamp, &error);
+    } else if (step == Step::Done) {
+        QSqlQuery pragma(db);
+        if (pragma.exec(QStringLiteral("PRAGMA schema_version")))
+            pragma.finish();
+    }
+    if (step == Step::Failed) {
         state.failure = DatabaseFile::explained(error, state.readOnlyReason);
         db.close();
         return state;
-    };
-    if (!registerCollation(db))
-        return failed(italian(QStringLiteral("Impossibile preparare il database.")));
-    QSqlQuery pragma(db);
-
-    if (file.checkedStamp != fileStamp(path) && !file.damaged) {
-        // Once per run and file, before anything is written: a damaged file is never written.
-        bool damaged = false;
-        if (pragma.exec(QStringLiteral("PRAGMA quick_check(1)"))) {
-            damaged = !pragma.next() || pragma.value(0).toString() != QLatin1String("ok");
-        } else if (primaryCode(pragma.lastError()) == SQLITE_CORRUPT) {
-            damaged = true;
-        } else {
-            return failed(pragma.lastError());
-        }
-        pragma.finish();
-        if (damaged) {
-            changeState(state.fileKey, [](FileState &s) { s.damaged = true; });
-            Failures::report(
-                italian(damagedText(), QStringLiteral("database disk image is malformed")));
-            return openDatabase(db);
-        }
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            Files::tighten(path + suffix);
     }
-
-    if (!state.readOnly) {
-        // The tables first: a file that cannot be upgraded is left exactly as it was.
-        if (!pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-            return failed(firstError(pragma, db));
-        pragma.finish();
-        const Schema::Outcome schema = Schema::upgrade(db);
-        if (!schema.problem.isEmpty()) {
-            const QString reason =
-                QStringLiteral("le tabelle del file non si possono aggiornare: %1")
-                    .arg(schema.problem);
-            changeState(state.fileKey, [&reason](FileState &s) { s.layoutProblem = reason; });
-            Failures::report(italian(
-                QStringLiteral("Il database %1 ha tabelle che questa versione del programma non "
-                               "sa aggiornare (%2). Il file non è stato modificato: il programma "
-                               "lo apre in sola lettura. Rivolgersi all'assistenza.")
-                    .arg(QDir::toNativeSeparators(path), schema.problem)));
-            return openDatabase(db);
-        }
-        if (!schema.ok)
-            return failed(schema.error.isValid() ? schema.error : firstError(pragma, db));
-        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-            return failed(firstError(pragma, db));
-        pragma.finish();
-        // A file just switched to WAL is read through the log only from the next read on; one
-        // read now makes this connection hold the file's shared lock from the start, as every
-        // connection that has read does, so that a database in use is seen as in use.
-        if (!pragma.exec(QStringLiteral("PRAGMA schema_version")))
-            return failed(firstError(pragma, db));
-        pragma.finish();
-        // The invoice list's kept totals against the invoices themselves, once per run and file.
-        if (file.checkedStamp != fileStamp(path))
-            DatabaseFile::runOpeningCheck(db);
-    } else if (pragma.exec(QStringLiteral("PRAGMA schema_version"))) {
-        pragma.finish();
-    }
+    if (step == Step::Again)
+        return openDatabase(db);
     // The engine's own page cache (2 MB) and no memory-mapped reads, chosen by measurement
     // (bench_lists, 100,000 clients, 150,000 patients, 100,000 invoices; fill + paint, VmRSS
     // with the list filled): as it is, clients 619 ms / 82 MB, patients 136 ms / 95 MB;

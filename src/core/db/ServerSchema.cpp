@@ -140,85 +140,80 @@ QString columnDefinition(const QString &sqliteDefinition)
     return translated(definition);
 }
 
-bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
+// What the server's catalogue holds of the schema: its tables, indexes, columns ("table.column"),
+// triggers ("table.trigger") and collations.
+struct Catalogue
 {
-    QSqlQuery query(db);
-    const auto failed = [&query, &error] {
-        error = query.lastError();
-        return false;
-    };
     QSet<QString> tables;
     QSet<QString> indexes;
-    QSet<QString> columns; // "table.column"
-    if (!readNames(query,
-                   QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
-                                  "table_schema = current_schema()"),
-                   tables) ||
-        !readNames(query,
-                   QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
-                                  "current_schema()"),
-                   indexes) ||
-        !readNames(query,
-                   QStringLiteral("SELECT table_name || '.' || column_name FROM "
-                                  "information_schema.columns WHERE table_schema = "
-                                  "current_schema()"),
-                   columns))
-        return failed();
-    QSet<QString> triggers; // "table.trigger"
-    if (!readNames(query,
-                   QStringLiteral("SELECT c.relname || '.' || t.tgname FROM pg_trigger t JOIN "
-                                  "pg_class c ON c.oid = t.tgrelid WHERE NOT t.tgisinternal AND "
-                                  "c.relnamespace = current_schema()::regnamespace"),
-                   triggers))
-        return failed();
+    QSet<QString> columns;
+    QSet<QString> triggers;
     QSet<QString> collations;
-    if (!readNames(query,
-                   QStringLiteral("SELECT collname FROM pg_collation WHERE collnamespace = "
-                                  "current_schema()::regnamespace"),
-                   collations))
-        return failed();
-    if (!collations.contains(QString::fromLatin1(CollationName)))
-        plan.statements << QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, "
-                                          "locale = 'und-u-ks-level2', deterministic = false)")
-                               .arg(QString::fromLatin1(CollationName));
-    if (tables.contains(VersionTable)) {
-        if (!query.exec(QStringLiteral("SELECT MAX(versione) FROM %1").arg(VersionTable)))
-            return failed();
-        if (query.next())
-            plan.version = query.value(0).toInt();
-        query.finish();
-    } else {
-        plan.statements
-            << QStringLiteral("CREATE TABLE %1 (versione integer NOT NULL)").arg(VersionTable);
-    }
+};
+
+bool readCatalogue(QSqlQuery &query, Catalogue &catalogue)
+{
+    return readNames(query,
+                     QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                    "table_schema = current_schema()"),
+                     catalogue.tables) &&
+           readNames(query,
+                     QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = "
+                                    "current_schema()"),
+                     catalogue.indexes) &&
+           readNames(query,
+                     QStringLiteral("SELECT table_name || '.' || column_name FROM "
+                                    "information_schema.columns WHERE table_schema = "
+                                    "current_schema()"),
+                     catalogue.columns) &&
+           readNames(query,
+                     QStringLiteral("SELECT c.relname || '.' || t.tgname FROM pg_trigger t JOIN "
+                                    "pg_class c ON c.oid = t.tgrelid WHERE NOT t.tgisinternal AND "
+                                    "c.relnamespace = current_schema()::regnamespace"),
+                     catalogue.triggers) &&
+           readNames(query,
+                     QStringLiteral("SELECT collname FROM pg_collation WHERE collnamespace = "
+                                    "current_schema()::regnamespace"),
+                     catalogue.collations);
+}
+
+// The declared tables that are missing, and the columns missing from those that are there; false
+// (with plan.problem) when a missing column cannot be added.
+bool planTables(const Catalogue &catalogue, Schema::Plan &plan)
+{
     for (const Schema::Table &table : Schema::declaredTables()) {
         const QString name = folded(table.name);
-        if (!tables.contains(name)) {
+        if (!catalogue.tables.contains(name)) {
             plan.statements << createStatement(table);
             continue;
         }
-        if (hasRowid(table) && !columns.contains(name + QStringLiteral(".rowid")))
+        if (hasRowid(table) && !catalogue.columns.contains(name + QStringLiteral(".rowid")))
             plan.statements
                 << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(name, RowidColumn);
         for (const Schema::Column &column : table.columns) {
-            if (columns.contains(name + QLatin1Char('.') + folded(column.name)))
+            if (catalogue.columns.contains(name + QLatin1Char('.') + folded(column.name)))
                 continue;
             if (!column.addable) {
                 plan.problem = QStringLiteral("alla tabella %1 manca la colonna %2, che non si può "
                                               "aggiungere a una tabella esistente")
                                    .arg(table.name, column.name);
-                return true;
+                return false;
             }
             plan.statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                    .arg(name, folded(column.name),
                                         columnDefinition(column.definition));
         }
     }
-    // A row inserted with an empty code gets the next one, as SQLite gives it.
+    return true;
+}
+
+// A row inserted with an empty code gets the next one, as SQLite gives it.
+void planCodeTriggers(const Catalogue &catalogue, Schema::Plan &plan)
+{
     bool codeFunction = false;
     for (const Schema::Table &table : Schema::declaredTables()) {
-        if (hasRowid(table) ||
-            triggers.contains(folded(table.name) + QLatin1Char('.') + QLatin1String(CodeTrigger)))
+        if (hasRowid(table) || catalogue.triggers.contains(folded(table.name) + QLatin1Char('.') +
+                                                           QLatin1String(CodeTrigger)))
             continue;
         if (!codeFunction) {
             plan.statements << codeFunctionStatement();
@@ -229,12 +224,12 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
                                .arg(QLatin1String(CodeTrigger), folded(table.name),
                                     keyColumn(table));
     }
-    if (!triggers.contains(QStringLiteral("fatture.") + QLatin1String(TotalsTrigger)))
-        plan.statements << keptTotalsStatements(!tables.contains(QStringLiteral("totalifatture")));
-    // The login, as on the file (see Schema.cpp).
-    if (!tables.contains(QStringLiteral("accesso")))
-        plan.statements << QStringLiteral("CREATE TABLE accesso (riga bigint PRIMARY KEY CHECK "
-                                          "(riga = 1), utente text NOT NULL, hash text NOT NULL)");
+}
+
+// The declared indexes that are missing; a list ordered by a text column also gets an index on
+// the same key as SQLite's NOCASE.
+void planIndexes(const Catalogue &catalogue, Schema::Plan &plan)
+{
     static const QRegularExpression singleColumn(
         QStringLiteral(R"re(\bON\s+(\w+)\s*\(\s*"?(\w+)"?\s*\))re"),
         QRegularExpression::CaseInsensitiveOption);
@@ -246,16 +241,53 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
         if (!match.hasMatch())
             continue;
         const QString index = folded(match.captured(1));
-        if (!indexes.contains(index))
+        if (!catalogue.indexes.contains(index))
             plan.statements << translated(statement);
-        // A list ordered by a text column reads it through the same key as SQLite's NOCASE.
         const QRegularExpressionMatch single = singleColumn.match(statement);
         if (single.hasMatch() && caseBlindColumns().contains(folded(single.captured(2))) &&
-            !indexes.contains(index + QStringLiteral("_ordine")))
+            !catalogue.indexes.contains(index + QStringLiteral("_ordine")))
             plan.statements << QStringLiteral("CREATE INDEX %1_ordine ON %2 ((%3) NULLS FIRST)")
                                    .arg(index, folded(single.captured(1)),
                                         orderKey(folded(single.captured(2))));
     }
+}
+
+bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
+{
+    QSqlQuery query(db);
+    Catalogue catalogue;
+    if (!readCatalogue(query, catalogue)) {
+        error = query.lastError();
+        return false;
+    }
+    if (!catalogue.collations.contains(QString::fromLatin1(CollationName)))
+        plan.statements << QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, "
+                                          "locale = 'und-u-ks-level2', deterministic = false)")
+                               .arg(QString::fromLatin1(CollationName));
+    if (catalogue.tables.contains(VersionTable)) {
+        if (!query.exec(QStringLiteral("SELECT MAX(versione) FROM %1").arg(VersionTable))) {
+            error = query.lastError();
+            return false;
+        }
+        if (query.next())
+            plan.version = query.value(0).toInt();
+        query.finish();
+    } else {
+        plan.statements
+            << QStringLiteral("CREATE TABLE %1 (versione integer NOT NULL)").arg(VersionTable);
+    }
+    // A column that cannot be added is a problem of the plan, not a failure to read it.
+    if (!planTables(catalogue, plan))
+        return true;
+    planCodeTriggers(catalogue, plan);
+    if (!catalogue.triggers.contains(QStringLiteral("fatture.") + QLatin1String(TotalsTrigger)))
+        plan.statements << keptTotalsStatements(
+            !catalogue.tables.contains(QStringLiteral("totalifatture")));
+    // The login, as on the file (see Schema.cpp).
+    if (!catalogue.tables.contains(QStringLiteral("accesso")))
+        plan.statements << QStringLiteral("CREATE TABLE accesso (riga bigint PRIMARY KEY CHECK "
+                                          "(riga = 1), utente text NOT NULL, hash text NOT NULL)");
+    planIndexes(catalogue, plan);
     return true;
 }
 

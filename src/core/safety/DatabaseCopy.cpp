@@ -268,6 +268,37 @@ std::optional<QVariant> numberFromText(const QString &stored, bool integer)
 // *error, without the database's words.
 constexpr qint64 ValueRefused = -2;
 
+// The server refuses a text in a numeric column, which a file keeps (as data imported from
+// Access may hold): such texts are read as numbers where they are, and named otherwise.
+enum class NumericColumn { No, Real, Integer };
+
+// What each copied column is declared as.
+QList<NumericColumn> numericColumns(const Schema::Table &table, const QStringList &columns)
+{
+    QList<NumericColumn> found;
+    for (const QString &column : columns) {
+        const auto declared =
+            std::find_if(table.columns.cbegin(), table.columns.cend(),
+                         [&column](const Schema::Column &c) { return c.name == column; });
+        const QString type = declared == table.columns.cend() ? QString() : declared->definition;
+        if (type.startsWith(QLatin1String("INTEGER"), Qt::CaseInsensitive))
+            found << NumericColumn::Integer;
+        else if (type.startsWith(QLatin1String("REAL"), Qt::CaseInsensitive))
+            found << NumericColumn::Real;
+        else
+            found << NumericColumn::No;
+    }
+    return found;
+}
+
+QString notANumber(const QString &table, const QString &row, const QString &column,
+                   const QString &text)
+{
+    return QStringLiteral("nella tabella %1, %2 ha nella colonna %3 il testo \"%4\", che non è un "
+                          "numero: correggerlo nel database di origine, poi ripetere la copia")
+        .arg(table, row, column, text.left(40));
+}
+
 qint64 copyTable(Side &from, Side &to, const Schema::Table &table, QString *error)
 {
     const QStringList present = columnsOf(from, table.name, error);
@@ -313,35 +344,22 @@ qint64 copyTable(Side &from, Side &to, const Schema::Table &table, QString *erro
         }
         return true;
     };
-    // The server refuses a text in a numeric column, which a file keeps (as data imported from
-    // Access may hold): such texts are read as numbers where they are, and named otherwise.
-    QList<bool> numeric; // by column
-    QList<bool> integer; // by column
-    for (const QString &column : std::as_const(columns)) {
-        const auto declared =
-            std::find_if(table.columns.cbegin(), table.columns.cend(),
-                         [&column](const Schema::Column &c) { return c.name == column; });
-        const QString type = declared == table.columns.cend() ? QString() : declared->definition;
-        integer << type.startsWith(QLatin1String("INTEGER"), Qt::CaseInsensitive);
-        numeric << (integer.last() || type.startsWith(QLatin1String("REAL"), Qt::CaseInsensitive));
-    }
+    const QList<NumericColumn> numeric = numericColumns(table, columns);
     const qsizetype keyAt = ordered ? -1 : columns.indexOf(ServerSchema::keyColumn(table));
     int rows = 0;
     while (read.next()) {
         for (int i = 0; i < columns.size(); ++i) {
             QVariant value = read.value(i);
-            if (to.server && numeric.at(i) && value.typeId() == QMetaType::QString) {
+            if (to.server && numeric.at(i) != NumericColumn::No &&
+                value.typeId() == QMetaType::QString) {
                 const std::optional<QVariant> number =
-                    numberFromText(value.toString(), integer.at(i));
+                    numberFromText(value.toString(), numeric.at(i) == NumericColumn::Integer);
                 if (!number) {
                     const QString row =
                         keyAt >= 0 ? QStringLiteral("la riga con %1 = %2")
                                          .arg(columns.at(keyAt), read.value(int(keyAt)).toString())
                                    : QStringLiteral("la riga %1").arg(written + 1);
-                    *error = QStringLiteral("nella tabella %1, %2 ha nella colonna %3 il testo "
-                                            "\"%4\", che non è un numero: correggerlo nel "
-                                            "database di origine, poi ripetere la copia")
-                                 .arg(table.name, row, columns.at(i), value.toString().left(40));
+                    *error = notANumber(table.name, row, columns.at(i), value.toString());
                     return ValueRefused;
                 }
                 value = *number;
@@ -415,36 +433,43 @@ Result failed(const QString &what, const QString &why)
 
 } // namespace
 
-Result copy(const QString &fromText, const QString &toText)
-{
-    Side from(QStringLiteral("da"));
-    Side to(QStringLiteral("a"));
-    QString error;
+namespace {
 
-    if (isAddress(fromText)) {
-        if (!openServer(from, fromText, &error))
+// Opens the source, a file or a server, in one read transaction: the copy is the database as it
+// was at one moment. The failure, or nothing.
+std::optional<Result> openSource(Side &from, const QString &text)
+{
+    QString error;
+    if (isAddress(text)) {
+        if (!openServer(from, text, &error))
             return failed(QStringLiteral("impossibile aprire il database di origine"), error);
         if (!from.begin(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"), &error))
             return failed(QStringLiteral("impossibile leggere il database di origine"), error);
-    } else {
-        from.file = QFileInfo(fromText).absoluteFilePath();
-        from.shown = QDir::toNativeSeparators(from.file);
-        if (!QFileInfo(from.file).isFile())
-            return failed(QStringLiteral("il file %1 non esiste").arg(from.shown), QString());
-        QSqlDatabase db = from.add(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(from.file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open())
-            return failed(QStringLiteral("impossibile aprire il file %1").arg(from.shown),
-                          errorText(db.lastError()));
-        // One read transaction: the copy is the file as it was at one moment.
-        if (!from.begin(QStringLiteral("BEGIN"), &error) ||
-            !from.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), &error))
-            return failed(QStringLiteral("il file %1 non si legge").arg(from.shown), error);
+        return std::nullopt;
     }
+    from.file = QFileInfo(text).absoluteFilePath();
+    from.shown = QDir::toNativeSeparators(from.file);
+    if (!QFileInfo(from.file).isFile())
+        return failed(QStringLiteral("il file %1 non esiste").arg(from.shown), QString());
+    QSqlDatabase db = from.add(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(from.file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        return failed(QStringLiteral("impossibile aprire il file %1").arg(from.shown),
+                      errorText(db.lastError()));
+    if (!from.begin(QStringLiteral("BEGIN"), &error) ||
+        !from.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), &error))
+        return failed(QStringLiteral("il file %1 non si legge").arg(from.shown), error);
+    return std::nullopt;
+}
 
-    if (isAddress(toText)) {
-        if (!openServer(to, toText, &error))
+// Opens the target, an empty server database or a new file (written under a temporary name
+// until the end), with its tables, in one write transaction. The failure, or nothing.
+std::optional<Result> openTarget(Side &to, const QString &text)
+{
+    QString error;
+    if (isAddress(text)) {
+        if (!openServer(to, text, &error))
             return failed(QStringLiteral("impossibile aprire il database di destinazione"), error);
         for (const Schema::Table &table : Schema::declaredTables()) {
             const std::optional<qint64> rows = scalar(
@@ -462,42 +487,46 @@ Result copy(const QString &fromText, const QString &toText)
         if (!to.begin(QStringLiteral("BEGIN"), &error))
             return failed(QStringLiteral("impossibile scrivere nel database di destinazione"),
                           error);
-    } else {
-        to.file = QFileInfo(toText).absoluteFilePath();
-        to.shown = QDir::toNativeSeparators(to.file);
-        if (QFileInfo::exists(to.file))
-            return failed(QStringLiteral("il file %1 esiste già: la copia va fatta in un file "
-                                         "nuovo")
-                              .arg(to.shown),
-                          QString());
-        const QFileInfo target(to.file);
-        const QString temporary = target.dir().filePath(
-            QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(::getpid()));
-        QFile::remove(temporary);
-        if (!Files::createPrivate(temporary))
-            return failed(QStringLiteral("impossibile creare il file %1").arg(to.shown), QString());
-        to.setTemporary(temporary);
-        QSqlDatabase db = to.add(QStringLiteral("QSQLITE"));
-        db.setDatabaseName(temporary);
-        if (!db.open())
-            return failed(QStringLiteral("impossibile creare il file %1").arg(to.shown),
-                          errorText(db.lastError()));
-        const Schema::Outcome schema = Schema::upgrade(db);
-        if (!schema.ok)
-            return failed(QStringLiteral("impossibile creare le tabelle nel file %1").arg(to.shown),
-                          errorText(schema.error));
-        if (!to.begin(QStringLiteral("BEGIN IMMEDIATE"), &error))
-            return failed(QStringLiteral("impossibile scrivere il file %1").arg(to.shown), error);
+        return std::nullopt;
     }
+    to.file = QFileInfo(text).absoluteFilePath();
+    to.shown = QDir::toNativeSeparators(to.file);
+    if (QFileInfo::exists(to.file))
+        return failed(QStringLiteral("il file %1 esiste già: la copia va fatta in un file nuovo")
+                          .arg(to.shown),
+                      QString());
+    const QFileInfo target(to.file);
+    const QString temporary =
+        target.dir().filePath(QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(::getpid()));
+    QFile::remove(temporary);
+    if (!Files::createPrivate(temporary))
+        return failed(QStringLiteral("impossibile creare il file %1").arg(to.shown), QString());
+    to.setTemporary(temporary);
+    QSqlDatabase db = to.add(QStringLiteral("QSQLITE"));
+    db.setDatabaseName(temporary);
+    if (!db.open())
+        return failed(QStringLiteral("impossibile creare il file %1").arg(to.shown),
+                      errorText(db.lastError()));
+    const Schema::Outcome schema = Schema::upgrade(db);
+    if (!schema.ok)
+        return failed(QStringLiteral("impossibile creare le tabelle nel file %1").arg(to.shown),
+                      errorText(schema.error));
+    if (!to.begin(QStringLiteral("BEGIN IMMEDIATE"), &error))
+        return failed(QStringLiteral("impossibile scrivere il file %1").arg(to.shown), error);
+    return std::nullopt;
+}
 
-    Result result;
+// Copies every declared table and counts it again on both sides before anything is kept; the
+// counts go into `result`. The failure, or nothing.
+std::optional<Result> copyTables(Side &from, Side &to, Result &result)
+{
+    QString error;
     for (const Schema::Table &table : Schema::declaredTables()) {
         const qint64 written = copyTable(from, to, table, &error);
         if (written == ValueRefused)
             return failed(error, QString());
         if (written < 0)
             return failed(QStringLiteral("la tabella %1 non si copia").arg(table.name), error);
-        // Counted again on both sides before anything is kept.
         const bool present = !columnsOf(from, table.name, &error).isEmpty();
         const std::optional<qint64> source =
             present
@@ -520,6 +549,14 @@ Result copy(const QString &fromText, const QString &toText)
     }
     if (!copyLogin(from, to, &error))
         return failed(QStringLiteral("l'accesso (nome utente e password) non si copia"), error);
+    return std::nullopt;
+}
+
+// Commits the copy; a file then takes its name, a server learns the new rows' figures. The
+// failure, or nothing.
+std::optional<Result> keep(Side &to)
+{
+    QString error;
     if (!to.commit(&error))
         return failed(QStringLiteral("impossibile completare la scrittura"), error);
     if (to.server) {
@@ -528,14 +565,32 @@ Result copy(const QString &fromText, const QString &toText)
         // is complete without it, so a failure here changes nothing.
         QString ignored;
         to.exec(QStringLiteral("VACUUM ANALYZE"), &ignored);
-    } else {
-        to.db().close();
-        if (!Files::sync(to.temporary()) || !QFile::rename(to.temporary(), to.file) ||
-            !Files::sync(QFileInfo(to.file).absolutePath()))
-            return failed(QStringLiteral("impossibile dare il nome %1 alla copia").arg(to.shown),
-                          QString());
-        to.keepTemporary();
+        return std::nullopt;
     }
+    to.db().close();
+    if (!Files::sync(to.temporary()) || !QFile::rename(to.temporary(), to.file) ||
+        !Files::sync(QFileInfo(to.file).absolutePath()))
+        return failed(QStringLiteral("impossibile dare il nome %1 alla copia").arg(to.shown),
+                      QString());
+    to.keepTemporary();
+    return std::nullopt;
+}
+
+} // namespace
+
+Result copy(const QString &fromText, const QString &toText)
+{
+    Side from(QStringLiteral("da"));
+    Side to(QStringLiteral("a"));
+    Result result;
+    if (std::optional<Result> failure = openSource(from, fromText))
+        return *failure;
+    if (std::optional<Result> failure = openTarget(to, toText))
+        return *failure;
+    if (std::optional<Result> failure = copyTables(from, to, result))
+        return *failure;
+    if (std::optional<Result> failure = keep(to))
+        return *failure;
     result.ok = true;
     return result;
 }
