@@ -6,6 +6,7 @@
 #include "core/db/Failures.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/ShownText.h"
+#include "core/db/Sqlite.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -41,46 +42,10 @@ void reportLater(const QSqlError &error)
 
 QSqlError engineError(sqlite3 *sqlite, const Connection &connection)
 {
-    return DatabaseFile::explained(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite)),
+    return DatabaseFile::explained(QSqlError(QString(), Sqlite::errorText(sqlite),
                                              QSqlError::StatementError,
                                              QString::number(sqlite3_errcode(sqlite))),
                                    DatabaseFile::readOnlyReason(connection));
-}
-
-QVariant valueAt(sqlite3_stmt *statement, int position)
-{
-    switch (sqlite3_column_type(statement, position)) {
-    case SQLITE_INTEGER:
-        return {static_cast<qlonglong>(sqlite3_column_int64(statement, position))};
-    case SQLITE_FLOAT:
-        return {sqlite3_column_double(statement, position)};
-    case SQLITE_TEXT:
-        return {QString::fromUtf8(
-            reinterpret_cast<const char *>(sqlite3_column_text(statement, position)),
-            sqlite3_column_bytes(statement, position))};
-    case SQLITE_BLOB:
-        return {QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, position)),
-                           sqlite3_column_bytes(statement, position))};
-    default:
-        return {};
-    }
-}
-
-bool bindValue(sqlite3_stmt *statement, int at, const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-        return sqlite3_bind_int64(statement, at, value.toLongLong()) == SQLITE_OK;
-    case QMetaType::Double:
-        return sqlite3_bind_double(statement, at, value.toDouble()) == SQLITE_OK;
-    case QMetaType::QString: {
-        const QByteArray bytes = value.toString().toUtf8();
-        return sqlite3_bind_text(statement, at, bytes.constData(), static_cast<int>(bytes.size()),
-                                 SQLITE_TRANSIENT) == SQLITE_OK;
-    }
-    default:
-        return false;
-    }
 }
 
 // Binds each value to its named placeholder, when the statement has it.
@@ -88,7 +53,7 @@ bool bindNamed(sqlite3_stmt *statement, const QList<std::pair<QString, QVariant>
 {
     for (const auto &[name, value] : values) {
         const int at = sqlite3_bind_parameter_index(statement, name.toUtf8().constData());
-        if (at > 0 && !bindValue(statement, at, value))
+        if (at > 0 && !Sqlite::bind(statement, at, value, Sqlite::Other::Refused))
             return false;
     }
     return true;
@@ -201,11 +166,7 @@ QVariant serverValue(const PGresult *answer, int row, int column)
     }
 }
 
-struct StatementDeleter
-{
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+using Sqlite::Statement;
 
 } // namespace
 
@@ -478,7 +439,7 @@ bool ListRows::eachRow(const QStringList &columns,
         while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
             row.clear();
             for (int i = 0; i < columns.size(); ++i)
-                row << valueAt(raw, i);
+                row << Sqlite::value(raw, i);
             addRow(row);
         }
     }
@@ -556,7 +517,7 @@ bool ListRows::readRows(const QString &sql, const QVariantList &key, Block &bloc
         for (int i = 0; i < columns; ++i) {
             const auto at = static_cast<std::size_t>(i);
             if (at < m_query.texts.size() && m_query.texts[at]) {
-                const QByteArray cell = m_query.texts[at](valueAt(raw, i)).toUtf8();
+                const QByteArray cell = m_query.texts[at](Sqlite::value(raw, i)).toUtf8();
                 block.rows.addCell(cell.constData(), cell.size());
                 continue;
             }
@@ -566,7 +527,7 @@ bool ListRows::readRows(const QString &sql, const QVariantList &key, Block &bloc
         block.rows.endRow();
         QVariantList rowKey;
         for (int i = 0; i < orderColumns; ++i)
-            rowKey << valueAt(raw, columns + i);
+            rowKey << Sqlite::value(raw, columns + i);
         if (first)
             block.firstKey = rowKey;
         block.lastKey = std::move(rowKey);
