@@ -8,6 +8,7 @@
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/ShownText.h"
+#include "core/db/Sqlite.h"
 #include "core/db/TextRows.h"
 
 #include <QCoreApplication>
@@ -72,10 +73,10 @@ sqlite3 *engineOf(const QSqlDatabase &db)
 
 void reportEngineError(sqlite3 *sqlite, const QString &readOnlyReason)
 {
-    Failures::report(DatabaseFile::explained(
-        QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite)), QSqlError::StatementError,
-                  QString::number(sqlite3_errcode(sqlite))),
-        readOnlyReason));
+    Failures::report(DatabaseFile::explained(QSqlError(QString(), Sqlite::errorText(sqlite),
+                                                       QSqlError::StatementError,
+                                                       QString::number(sqlite3_errcode(sqlite))),
+                                             readOnlyReason));
 }
 
 bool registerCollation(const QSqlDatabase &db)
@@ -887,16 +888,12 @@ bool eachRow(const Connection &connection, const QString &sql, const QStringList
                                    QSqlError::ConnectionError));
         return false;
     }
-    const QByteArray statementText = sql.toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(sqlite, statementText.constData(),
-                           static_cast<int>(statementText.size()), &raw, nullptr) != SQLITE_OK ||
-        !raw) {
+    const Sqlite::Statement statement = Sqlite::prepare(sqlite, sql.toUtf8());
+    if (!statement) {
         reportEngineError(sqlite, DatabaseFile::readOnlyReason(connection));
-        sqlite3_finalize(raw);
         return false;
     }
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> statement(raw, sqlite3_finalize);
+    sqlite3_stmt *raw = statement.get();
 
     // Each wanted column's position in the result; names ignore letter case, as in Query.
     std::vector<int> positions;

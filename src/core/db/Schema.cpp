@@ -2,6 +2,7 @@
 
 #include "core/db/Failures.h"
 #include "core/db/ServerSchema.h"
+#include "core/db/Sqlite.h"
 
 #include <QDir>
 #include <QHash>
@@ -285,27 +286,26 @@ const QList<Table> &readDeclaredTables()
     static const QList<Table> tables = [] {
         QList<Table> result;
         sqlite3 *raw = nullptr;
-        if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            sqlite3_close(raw);
+        const int opened =
+            sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const Sqlite::Engine memory(raw);
+        if (opened != SQLITE_OK)
             return result;
-        }
-        const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> memory(raw, sqlite3_close);
         static const QRegularExpression tableName(
             QStringLiteral(R"(^\s*CREATE\s+TABLE\s+IF\s+NOT\s+EXISTS\s+"?([^\s"(]+))"),
             QRegularExpression::CaseInsensitiveOption);
         for (const QString &statement : statements) {
-            if (sqlite3_exec(raw, statement.toUtf8().constData(), nullptr, nullptr, nullptr) !=
-                SQLITE_OK)
-                qFatal("Invalid table layout: %s", sqlite3_errmsg(raw));
+            QString error;
+            if (!Sqlite::execute(raw, statement.toUtf8().constData(), &error))
+                qFatal("Invalid table layout: %s", qPrintable(error));
             const QRegularExpressionMatch match = tableName.match(statement);
             if (match.hasMatch())
                 result.append({match.captured(1), statement, {}});
         }
         for (Table &table : result) {
             const QByteArray pragma = "PRAGMA table_info(" + quoted(table.name).toUtf8() + ")";
-            sqlite3_stmt *info = nullptr;
-            sqlite3_prepare_v2(raw, pragma.constData(), -1, &info, nullptr);
+            const Sqlite::Statement statement = Sqlite::prepare(raw, pragma);
+            sqlite3_stmt *info = statement.get();
             while (info && sqlite3_step(info) == SQLITE_ROW) {
                 const auto text = [info](int i) {
                     return QString::fromUtf8(
@@ -331,7 +331,6 @@ const QList<Table> &readDeclaredTables()
                 column.addable = !primaryKey && (!notNull || hasDefault);
                 table.columns.append(column);
             }
-            sqlite3_finalize(info);
         }
         return result;
     }();
