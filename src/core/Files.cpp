@@ -3,6 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,6 +113,46 @@ bool sync(const QString &path)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+QString partBeside(const QString &target)
+{
+    const QFileInfo info(target);
+    return info.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.part").arg(info.fileName()).arg(::getpid()));
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+}
+
+void removeStaleParts(const QString &folder)
+{
+    static const QRegularExpression part(
+        QStringLiteral("^\\..*\\.(\\d+)\\.part(-journal|-wal|-shm)?$"));
+    const QDir dir(folder);
+    for (const QString &name :
+         dir.entryList({QStringLiteral(".*.part"), QStringLiteral(".*.part-journal"),
+                        QStringLiteral(".*.part-wal"), QStringLiteral(".*.part-shm")},
+                       QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch match = part.match(name);
+        if (match.hasMatch() && !processAlive(match.captured(1).toLongLong()))
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+bool putInPlace(const QString &temporary, const QString &target, Existing existing)
+{
+    if (!sync(temporary))
+        return false;
+    const bool renamed = existing == Existing::Keep ? QFile::rename(temporary, target)
+                                                    : ::rename(native(temporary).constData(),
+                                                               native(target).constData()) == 0;
+    if (!renamed)
+        return false;
+    sync(QFileInfo(target).absolutePath());
+    return true;
 }
 
 } // namespace Files

@@ -25,4 +25,22 @@ QString writeBlocker(const QString &path);
 bool canWrite(const QString &path);
 // Flushes a file, or a folder after a rename in it, to the disk.
 bool sync(const QString &path);
+
+// Files written whole under a temporary name, then renamed: whoever reads the final name sees
+// the old file or the new one, never half of one.
+//
+// The temporary name of a file written beside `target`: ".<name>.<pid>.part" in its folder.
+QString partBeside(const QString &target);
+// Whether the process of that id still runs.
+bool processAlive(qint64 pid);
+// Removes the ".<name>.<pid>.part" files, and SQLite's journals beside them, that programs no
+// longer running left in the folder.
+void removeStaleParts(const QString &folder);
+// What the rename does with a file already at the final name.
+enum class Existing { Replace, Keep };
+// The file written under `temporary` takes the name `target`: its contents flushed to the disk
+// first, the folder's entry after. With Existing::Keep a file already at `target` is left as
+// it is and nothing is renamed. False when the flush or the rename failed.
+bool putInPlace(const QString &temporary, const QString &target,
+                Existing existing = Existing::Replace);
 } // namespace Files

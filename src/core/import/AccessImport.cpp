@@ -744,13 +744,11 @@ bool replaceTarget(const QFileInfo &targetInfo, const QString &temporary, Result
             return false;
         }
     }
-    if (::rename(QFile::encodeName(temporary).constData(),
-                 QFile::encodeName(targetInfo.filePath()).constData()) != 0) {
+    if (!Files::putInPlace(temporary, targetInfo.filePath())) {
         result.error = QStringLiteral("Impossibile mettere il nuovo database al suo posto: %1")
                            .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    Files::sync(folder.path());
     return true;
 }
 

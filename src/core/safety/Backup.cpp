@@ -156,41 +156,6 @@ QString copyVerified(const QString &source, const QString &target)
     return {};
 }
 
-bool processAlive(qint64 pid)
-{
-    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
-}
-
-// Removes the unfinished copies of programs that were stopped in the middle of one (a copy,
-// or a restore's new file beside the database), with the journals SQLite kept beside them.
-void removeStaleParts(const QString &folder)
-{
-    static const QRegularExpression part(
-        QStringLiteral("^\\..*\\.(\\d+)\\.part(-journal|-wal|-shm)?$"));
-    const QDir dir(folder);
-    for (const QString &name :
-         dir.entryList({QStringLiteral(".*.part"), QStringLiteral(".*.part-journal"),
-                        QStringLiteral(".*.part-wal"), QStringLiteral(".*.part-shm")},
-                       QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch match = part.match(name);
-        if (match.hasMatch() && !processAlive(match.captured(1).toLongLong()))
-            QFile::remove(dir.filePath(name));
-    }
-}
-
-QString temporaryName(const QString &folder, const QString &name)
-{
-    return QDir(folder).filePath(QStringLiteral(".%1.%2.part").arg(name).arg(::getpid()));
-}
-
-bool moveInPlace(const QString &from, const QString &to)
-{
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return false;
-    Files::sync(QFileInfo(to).absolutePath());
-    return true;
-}
-
 Backup::Result makeNamed(const QString &folder, const QString &name, const QString &source)
 {
     Backup::Result result;
@@ -206,12 +171,12 @@ Backup::Result makeNamed(const QString &folder, const QString &name, const QStri
                            .arg(QDir::toNativeSeparators(folder));
         return result;
     }
-    removeStaleParts(folder);
-    removeStaleParts(QFileInfo(DatabaseFile::path()).absolutePath());
+    Files::removeStaleParts(folder);
+    Files::removeStaleParts(QFileInfo(DatabaseFile::path()).absolutePath());
     const QString target = QDir(folder).filePath(name);
-    const QString temporary = temporaryName(folder, name);
+    const QString temporary = Files::partBeside(target);
     const QString problem = copyVerified(source, temporary);
-    if (!problem.isEmpty() || !moveInPlace(temporary, target)) {
+    if (!problem.isEmpty() || !Files::putInPlace(temporary, target)) {
         QFile::remove(temporary);
         result.error =
             QStringLiteral("Copia di sicurezza non riuscita: %1. La copia incompleta è "
@@ -325,8 +290,8 @@ QString check(const QString &file)
 
 void removeLeftovers()
 {
-    removeStaleParts(QFileInfo(DatabaseFile::path()).absolutePath());
-    removeStaleParts(folder());
+    Files::removeStaleParts(QFileInfo(DatabaseFile::path()).absolutePath());
+    Files::removeStaleParts(folder());
 }
 
 QString rotate(const QString &folder, const QDate &today)
@@ -404,7 +369,7 @@ Result restore(const QString &file)
                            .arg(held.error());
         return result;
     }
-    removeStaleParts(QFileInfo(current).absolutePath());
+    Files::removeStaleParts(QFileInfo(current).absolutePath());
 
     const QString folder = Backup::folder();
     const QDateTime now = QDateTime::currentDateTime();
@@ -460,8 +425,7 @@ Result restore(const QString &file)
         }
     }
 
-    const QString temporary =
-        temporaryName(QFileInfo(current).absolutePath(), QFileInfo(current).fileName());
+    const QString temporary = Files::partBeside(current);
     const QString copyProblem = copyVerified(source, temporary);
     if (!copyProblem.isEmpty()) {
         QFile::remove(temporary);
@@ -474,7 +438,7 @@ Result restore(const QString &file)
     // The log of the old file must never be applied to the new one; it is gone by now.
     QFile::remove(current + QStringLiteral("-wal"));
     QFile::remove(current + QStringLiteral("-shm"));
-    if (!moveInPlace(temporary, current)) {
+    if (!Files::putInPlace(temporary, current)) {
         QFile::remove(temporary);
         result.error = QStringLiteral("Ripristino non riuscito: il file %1 non si può sostituire. "
                                       "Il database attuale non è stato toccato.")

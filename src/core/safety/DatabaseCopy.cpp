@@ -495,9 +495,7 @@ std::optional<Result> openTarget(Side &to, const QString &text)
         return failed(QStringLiteral("il file %1 esiste già: la copia va fatta in un file nuovo")
                           .arg(to.shown),
                       QString());
-    const QFileInfo target(to.file);
-    const QString temporary =
-        target.dir().filePath(QStringLiteral(".%1.%2.part").arg(target.fileName()).arg(::getpid()));
+    const QString temporary = Files::partBeside(to.file);
     QFile::remove(temporary);
     if (!Files::createPrivate(temporary))
         return failed(QStringLiteral("impossibile creare il file %1").arg(to.shown), QString());
@@ -568,8 +566,7 @@ std::optional<Result> keep(Side &to)
         return std::nullopt;
     }
     to.db().close();
-    if (!Files::sync(to.temporary()) || !QFile::rename(to.temporary(), to.file) ||
-        !Files::sync(QFileInfo(to.file).absolutePath()))
+    if (!Files::putInPlace(to.temporary(), to.file, Files::Existing::Keep))
         return failed(QStringLiteral("impossibile dare il nome %1 alla copia").arg(to.shown),
                       QString());
     to.keepTemporary();

@@ -111,14 +111,13 @@ Result make(const QString &folder)
               QStringLiteral("--file=") + part},
              &error) ||
         !run(QStringLiteral("pg_restore"), {QStringLiteral("--list"), part}, &error) ||
-        !Files::sync(part) || !QFile::rename(part, path)) {
+        !Files::putInPlace(part, path, Files::Existing::Keep)) {
         QFile::remove(part);
         result.error =
             QStringLiteral("Copia di sicurezza non riuscita: %1.")
                 .arg(error.isEmpty() ? QStringLiteral("impossibile scrivere la copia") : error);
         return result;
     }
-    Files::sync(folder);
     result.ok = true;
     result.path = path;
     return result;
