@@ -9,14 +9,12 @@
 #include "core/tax/StudioData.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
+#include "support/StsKeys.h"
 #include "support/StsStub.h"
 #include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -104,16 +102,8 @@ class StsSendingTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_keys.isValid());
-        m_openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        QVERIFY2(!m_openssl.isEmpty(), "the openssl command is needed");
-        m_key = m_keys.filePath(QStringLiteral("chiave.pem"));
-        m_certificate = m_keys.filePath(QStringLiteral("certificato.pem"));
-        QProcess make;
-        make.start(m_openssl, {"req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", m_key,
-                               "-out", m_certificate, "-days", "3650", "-subj", "/CN=ProvaTS"});
-        QVERIFY(make.waitForFinished(60000));
-        QVERIFY(make.exitCode() == 0);
+        QString problem;
+        QVERIFY2(m_keys.make(&problem), qPrintable(problem));
     }
     void init()
     {
@@ -121,10 +111,10 @@ private slots:
         m_day = std::make_unique<FixedDay>(QDate(2027, 2, 1));
         Settings::useFile(m_folder->filePath(QStringLiteral("impostazioni.ini")));
         QVERIFY(Studio::save(validStudio()));
-        QVERIFY(StsSettings::setCertificatePath(m_certificate));
+        QVERIFY(StsSettings::setCertificatePath(m_keys.certificate()));
         QVERIFY(StsSettings::saveCredentials({User, Password, Pincode}));
-        m_stub = std::make_unique<StsStub>(User, Password,
-                                           [this](const QString &text) { return decrypt(text); });
+        m_stub = std::make_unique<StsStub>(
+            User, Password, [this](const QString &text) { return m_keys.decrypt(text); });
         QVERIFY(m_stub->start());
         const auto settings = Settings::open();
         settings->setValue("sts/indirizzo", m_stub->address());
@@ -329,22 +319,7 @@ private slots:
     }
 
 private:
-    QString decrypt(const QString &base64) const
-    {
-        QProcess run;
-        run.start(m_openssl,
-                  {"pkeyutl", "-decrypt", "-inkey", m_key, "-pkeyopt", "rsa_padding_mode:pkcs1"});
-        run.write(QByteArray::fromBase64(base64.toLatin1()));
-        run.closeWriteChannel();
-        if (!run.waitForFinished(30000) || run.exitCode() != 0)
-            return QStringLiteral("<not decrypted>");
-        return QString::fromLatin1(run.readAllStandardOutput());
-    }
-
-    QTemporaryDir m_keys;
-    QString m_openssl;
-    QString m_key;
-    QString m_certificate;
+    StsKeys m_keys;
     std::unique_ptr<WorkFolder> m_folder;
     std::unique_ptr<FixedDay> m_day;
     std::unique_ptr<StsStub> m_stub;

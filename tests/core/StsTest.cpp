@@ -11,6 +11,7 @@
 #include "core/tax/StudioData.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
+#include "support/StsKeys.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -135,16 +135,8 @@ class StsTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_keys.isValid());
-        m_openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        QVERIFY2(!m_openssl.isEmpty(), "the openssl command is needed");
-        m_key = m_keys.filePath(QStringLiteral("chiave.pem"));
-        m_certificate = m_keys.filePath(QStringLiteral("certificato.pem"));
-        QProcess make;
-        make.start(m_openssl, {"req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", m_key,
-                               "-out", m_certificate, "-days", "3650", "-subj", "/CN=ProvaTS"});
-        QVERIFY(make.waitForFinished(60000));
-        QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+        QString problem;
+        QVERIFY2(m_keys.make(&problem), qPrintable(problem));
         Q_INIT_RESOURCE(sts);
         QVERIFY(QFile::copy(QStringLiteral(":/sts/730_precompilata.xsd"),
                             m_keys.filePath(QStringLiteral("730_precompilata.xsd"))));
@@ -157,7 +149,7 @@ private slots:
             "XDG_DATA_HOME", QFile::encodeName(m_folder->filePath(QStringLiteral("dati"))));
         Settings::useFile(m_folder->filePath(QStringLiteral("impostazioni.ini")));
         QVERIFY(Studio::save(validStudio()));
-        QVERIFY(StsSettings::setCertificatePath(m_certificate));
+        QVERIFY(StsSettings::setCertificatePath(m_keys.certificate()));
     }
     void cleanup()
     {
@@ -245,7 +237,7 @@ private slots:
         QVERIFY(!xml.isEmpty());
         QCOMPARE(StsSchema::problems(xml), QStringList());
         const Read read = readBack(xml);
-        QCOMPARE(decrypt(read.owner), StudioTaxCode);
+        QCOMPARE(m_keys.decrypt(read.owner), StudioTaxCode);
         QCOMPARE(read.documents.size(), 1);
         const QMap<QString, QString> &document = read.documents.first();
         QCOMPARE(document.value("idSpesa/pIva"), StudioVatNumber);
@@ -255,7 +247,7 @@ private slots:
                  QString::number(number));
         QCOMPARE(document.value("dataPagamento"), issued);
         QCOMPARE(document.value("flagOperazione"), QString("I"));
-        QCOMPARE(decrypt(document.value("cfCittadino")), ClientTaxCode);
+        QCOMPARE(m_keys.decrypt(document.value("cfCittadino")), ClientTaxCode);
         QCOMPARE(document.value("pagamentoTracciato"), traced);
         QCOMPARE(document.value("tipoDocumento"), QString("F"));
         QCOMPARE(document.value("flagOpposizione"), QString("0"));
@@ -407,7 +399,7 @@ private slots:
 
         QVERIFY(QDir().mkpath(StsCertificate::userFolder()));
         const QString newer = QDir(StsCertificate::userFolder()).filePath("SanitelCF-2027.cer");
-        QVERIFY(QFile::copy(m_certificate, newer));
+        QVERIFY(QFile::copy(m_keys.certificate(), newer));
         const StsCertificate::Certificate chosen = StsCertificate::current();
         QCOMPARE(chosen.source, newer);
         QVERIFY(chosen.expiry > builtIn.expiry);
@@ -615,7 +607,7 @@ private slots:
         QCOMPARE(refund.value("flagOpposizione"), opposed ? QString("1") : QString("0"));
         QCOMPARE(refund.contains("cfCittadino"), !opposed);
         if (!opposed)
-            QCOMPARE(decrypt(refund.value("cfCittadino")), ClientTaxCode);
+            QCOMPARE(m_keys.decrypt(refund.value("cfCittadino")), ClientTaxCode);
 
         QVERIFY(Sts::recordSent(db, 2026, outcome.paths.first(), "26012312345678902"));
         QCOMPARE(operations(), QStringList());
@@ -718,22 +710,7 @@ private:
             Sts::recordSent(db, 2026, path, protocol);
     }
 
-    QString decrypt(const QString &base64) const
-    {
-        QProcess run;
-        run.start(m_openssl,
-                  {"pkeyutl", "-decrypt", "-inkey", m_key, "-pkeyopt", "rsa_padding_mode:pkcs1"});
-        run.write(QByteArray::fromBase64(base64.toLatin1()));
-        run.closeWriteChannel();
-        if (!run.waitForFinished(30000) || run.exitCode() != 0)
-            return QStringLiteral("<not decrypted>");
-        return QString::fromLatin1(run.readAllStandardOutput());
-    }
-
-    QTemporaryDir m_keys;
-    QString m_openssl;
-    QString m_key;
-    QString m_certificate;
+    StsKeys m_keys;
     std::unique_ptr<WorkFolder> m_folder;
     std::unique_ptr<FixedDay> m_day;
     std::unique_ptr<ScopedEnvironment> m_data;

@@ -7,6 +7,7 @@
 #include "core/tax/StudioData.h"
 #include "support/Environment.h"
 #include "support/Fixtures.h"
+#include "support/StsKeys.h"
 #include "support/StsStub.h"
 #include "support/TestMain.h"
 
@@ -15,10 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -92,16 +90,8 @@ private slots:
     void initTestCase()
     {
         Q_INIT_RESOURCE(sts);
-        QVERIFY(m_keys.isValid());
-        m_openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-        QVERIFY2(!m_openssl.isEmpty(), "the openssl command is needed");
-        m_key = m_keys.filePath(QStringLiteral("chiave.pem"));
-        m_certificate = m_keys.filePath(QStringLiteral("certificato.pem"));
-        QProcess make;
-        make.start(m_openssl, {"req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", m_key,
-                               "-out", m_certificate, "-days", "3650", "-subj", "/CN=ProvaTS"});
-        QVERIFY(make.waitForFinished(60000));
-        QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
+        QString problem;
+        QVERIFY2(m_keys.make(&problem), qPrintable(problem));
     }
     void init()
     {
@@ -111,7 +101,7 @@ private slots:
             "XDG_DATA_HOME", QFile::encodeName(m_folder->filePath(QStringLiteral("dati"))));
         Settings::useFile(m_folder->filePath(QStringLiteral("impostazioni.ini")));
         QVERIFY(Studio::save(validStudio()));
-        QVERIFY(StsSettings::setCertificatePath(m_certificate));
+        QVERIFY(StsSettings::setCertificatePath(m_keys.certificate()));
         const qint64 rossi = addClient("Rossi", "RSSMRA85T10A562S");
         const qint64 verdi = addClient("Verdi", "");
         m_first = addInvoice(rossi, 2026, "01/02/26", 50);
@@ -238,7 +228,7 @@ private slots:
         const QString password = QStringLiteral("Segreta!2027");
         const QString pincode = QStringLiteral("1234567890");
         QVERIFY(StsSettings::saveCredentials({user, password, pincode}));
-        StsStub stub(user, password, [this](const QString &text) { return decrypt(text); });
+        StsStub stub(user, password, [this](const QString &text) { return m_keys.decrypt(text); });
         QVERIFY(stub.start());
         {
             const auto settings = Settings::open();
@@ -275,22 +265,7 @@ private slots:
     }
 
 private:
-    QString decrypt(const QString &base64) const
-    {
-        QProcess run;
-        run.start(m_openssl,
-                  {"pkeyutl", "-decrypt", "-inkey", m_key, "-pkeyopt", "rsa_padding_mode:pkcs1"});
-        run.write(QByteArray::fromBase64(base64.toLatin1()));
-        run.closeWriteChannel();
-        if (!run.waitForFinished(30000) || run.exitCode() != 0)
-            return QStringLiteral("<not decrypted>");
-        return QString::fromLatin1(run.readAllStandardOutput());
-    }
-
-    QTemporaryDir m_keys;
-    QString m_openssl;
-    QString m_key;
-    QString m_certificate;
+    StsKeys m_keys;
     std::unique_ptr<WorkFolder> m_folder;
     std::unique_ptr<FixedDay> m_day;
     std::unique_ptr<ScopedEnvironment> m_data;
