@@ -44,12 +44,12 @@ QList<Row> letterheadLines(double x, double y, int style)
 
 // The client's block and the number line of the upper copy. A name too long for the page goes
 // on below, at the column of the name.
-QList<Row> clientAndNumber(const QString &numberLabel)
+QList<Row> clientAndNumber(const QString &numberLabel, const QString &place)
 {
     using Layout::value;
     using Layout::wrapped;
     return {
-        value(10, 0.5, 12, Regular, placeOfIssue() + QStringLiteral("  "), QStringLiteral("date")),
+        value(10, 0.5, 12, Regular, place + QStringLiteral("  "), QStringLiteral("date")),
         wrapped(
             value(10, 1.0, 12, Regular, QStringLiteral("Cognome  "), QStringLiteral("surname"))),
         wrapped(value(10, 1.5, 12, Regular, QStringLiteral("Nome  "), QStringLiteral("name"))),
@@ -118,12 +118,13 @@ const QStringList ConsentLines = {
 QList<Row> pageRows(bool cancelled, const QString &numberLabel, int vatRate)
 {
     const int letterheadStyle = cancelled ? Italic : Bold | Italic;
+    const QString place = placeOfIssue();
     QList<Row> rows = letterheadLines(UpperLetterheadX, 0, letterheadStyle);
-    rows += clientAndNumber(numberLabel);
+    rows += clientAndNumber(numberLabel, place);
     rows += amounts(cancelled, vatRate);
     rows.append(Layout::text(0.5, 12.2, 17, Regular, QString(67, QLatin1Char('-'))));
     rows += letterheadLines(0.5, 13.0, letterheadStyle);
-    rows += Layout::shifted(clientAndNumber(numberLabel), 13.0);
+    rows += Layout::shifted(clientAndNumber(numberLabel, place), 13.0);
     rows += Layout::shifted(amounts(cancelled, vatRate), 11.0);
     if (cancelled)
         rows += Layout::cross(0.5, 0, 20, 25);

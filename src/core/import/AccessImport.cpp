@@ -29,7 +29,6 @@
 #include <cstring>
 #include <memory>
 
-#include <csignal>
 #include <unistd.h>
 
 namespace AccessImport {
@@ -345,7 +344,7 @@ void removeStaleTemporaries(const QFileInfo &target)
         const qint64 pid = rest.section(QLatin1Char('.'), 0, 0).toLongLong(&ok);
         if (!ok || pid <= 0)
             continue;
-        if (pid != QCoreApplication::applicationPid() && ::kill(static_cast<pid_t>(pid), 0) == 0)
+        if (pid != QCoreApplication::applicationPid() && Files::processAlive(pid))
             continue; // another import is running now
         QFile::remove(dir.filePath(entry));
     }

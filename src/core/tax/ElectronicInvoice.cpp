@@ -125,20 +125,13 @@ bool taxMatches(qint64 taxable, int rate, qint64 tax)
     return (difference < 0 ? -difference : difference) <= 5000;
 }
 
-// The stamp duty the client pays, which a flat-rate invoice bills on a line of its own.
-qint64 chargedStamp(const Invoice &invoice)
-{
-    return FlatRate::applies(invoice) && invoice.stamp && invoice.stampCharged
-               ? cents(invoice.stamp)
-               : 0;
-}
-
 Summary taxedSummary(const Invoice &invoice)
 {
     Summary summary;
     // Outside IVA (N2.2): the lines, the contribution and the recharged stamp duty.
     if (FlatRate::applies(invoice)) {
-        summary.lines = cents(invoice.taxable) + cents(invoice.enpav) + chargedStamp(invoice);
+        summary.lines =
+            cents(invoice.taxable) + cents(invoice.enpav) + FlatRate::chargedStampCents(invoice);
         return summary;
     }
     summary.lines = cents(invoice.taxable) + (enpavBearsVat(invoice) ? cents(invoice.enpav) : 0);
@@ -503,7 +496,7 @@ Figures figuresOf(const Invoice &invoice)
     f.legal = isLegalPerson(invoice) && !f.flat;
     f.rate = f.flat ? QStringLiteral("0.00") : rateText(invoice.vatRate);
     f.enpavTaxed = !f.flat && enpavBearsVat(invoice);
-    f.stampLine = chargedStamp(invoice);
+    f.stampLine = FlatRate::chargedStampCents(invoice);
     f.taxable = cents(invoice.taxable);
     f.enpav = cents(invoice.enpav);
     f.vat = cents(invoice.vat);

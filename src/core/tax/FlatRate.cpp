@@ -22,6 +22,13 @@ bool stampDue(double taxable, double enpav)
     return std::llround(taxable * 100) + std::llround(enpav * 100) > StampThresholdCents;
 }
 
+qint64 chargedStampCents(const Invoice &invoice)
+{
+    if (!applies(invoice) || !invoice.stamp || !invoice.stampCharged)
+        return 0;
+    return std::llround(*invoice.stamp * 100);
+}
+
 Amounts amounts(double sum, bool legalPerson, bool stampCharged)
 {
     Amounts amounts;

@@ -21,6 +21,9 @@ QString regimeOf(const Invoice &invoice);
 
 // Whether the stamp duty is due on a taxable amount and its ENPAV: when their sum is above 77,47.
 bool stampDue(double taxable, double enpav);
+// The stamp duty the client paid on a flat-rate invoice, in cents: on a line of its own in the
+// electronic invoice and in the STS record. 0 when none is due or the studio bears it.
+qint64 chargedStampCents(const Invoice &invoice);
 
 // The amounts of the fees' sum S: taxable S x 100 / 102, ENPAV S x 2 / 102 (each rounded to the
 // cent, ties to even, as every other formula), IVA 0; a legal person's withholding is 0. When

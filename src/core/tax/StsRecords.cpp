@@ -134,17 +134,9 @@ bool clientOf(const Connection &db, Facts *facts, const QString &code,
     return true;
 }
 
-// A stamp duty charged to the client goes on a line of its own; a borne one is not the
-// client's expense.
-qint64 chargedStamp(const Invoice &invoice)
-{
-    if (!FlatRate::applies(invoice) || !invoice.stamp || !invoice.stampCharged)
-        return 0;
-    return std::llround(*invoice.stamp * 100);
-}
-
-// The record of an invoice (or credit note, `figures`) paid by `client` on `day`; the parts
-// that name the document (its number, year and dates) are left to the caller.
+// The record of an invoice's (or a credit note's) figures paid by `client`, at the rate and in
+// the regime the figures were computed in; the parts that name the document (its number, year
+// and dates) are left to the caller.
 Document recordOf(const Invoice &figures, const Client &client, bool opposed,
                   const QString &vatNumber, const QString &paymentType)
 {
@@ -155,7 +147,7 @@ Document recordOf(const Invoice &figures, const Client &client, bool opposed,
     document.traced =
         paymentType.trimmed().compare(QLatin1String("Contanti"), Qt::CaseInsensitive) != 0;
     const qint64 cents = figures.total ? std::llround(*figures.total * 100) : 0;
-    document.stampCents = chargedStamp(figures);
+    document.stampCents = FlatRate::chargedStampCents(figures);
     document.amountCents = cents - document.stampCents;
     document.vatNature = vatNature(figures);
     if (document.vatNature.isEmpty())
@@ -282,10 +274,6 @@ bool creditNoteEntry(const Connection &db, Facts *facts, const CreditNote &note,
     if (entry.refusal.isEmpty()) {
         Document document = recordOf(note.figures, *client, entry.opposed, facts->studio.vatNumber,
                                      invoice->paymentType);
-        document.vatNature = vatNature(*invoice);
-        document.vatRate = document.vatNature.isEmpty()
-                               ? QStringLiteral("%1.00").arg(invoice->vatRate)
-                               : QString();
         document.invoiceYear = note.figures.year;
         document.invoiceNumber = -note.figures.number;
         document.issued = *day;
