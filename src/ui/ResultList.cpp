@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHoverEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -139,27 +141,33 @@ private:
 } // namespace
 
 ResultList::ResultList(const QString &objectName, QWidget *parent)
-    : QTableView(parent), m_model(new ReverseRowsModel(this))
+    : QAbstractItemView(parent), m_model(new ReverseRowsModel(this)),
+      m_header(new QHeaderView(Qt::Horizontal, this))
 {
     setObjectName(objectName);
     setModel(m_model);
+    m_header->setModel(m_model);
+    m_header->setSelectionModel(selectionModel());
     setItemDelegate(new LineDelegate(this));
-    setShowGrid(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
     setTabKeyNavigation(false); // the tab key goes on to the next control
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setMouseTracking(true); // the line under the pointer is highlighted
     setAttribute(Qt::WA_Hover);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setStretchLastSection(false);
-    horizontalHeader()->setSectionsMovable(false);
-    horizontalHeader()->setSectionsClickable(false);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_header->setStretchLastSection(false);
+    m_header->setSectionsMovable(false);
+    m_header->setSectionsClickable(false);
+    m_header->setHighlightSections(false);
+    m_header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+        updateGeometries();
+        viewport()->update();
+    });
+    connect(m_header, &QHeaderView::sectionCountChanged, this, [this] { updateGeometries(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &QHeaderView::setOffset);
     fitLineHeight();
 }
 
@@ -170,17 +178,230 @@ void ResultList::fitLineHeight()
     initViewItemOption(&option);
     option.features |= QStyleOptionViewItem::HasDisplay;
     option.text = QStringLiteral("Xg");
-    const int height =
-        style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
-    verticalHeader()->setMinimumSectionSize(height);
-    verticalHeader()->setDefaultSectionSize(height);
+    m_lineHeight = std::max(
+        1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height());
+    updateGeometries();
+    viewport()->update();
 }
 
 void ResultList::changeEvent(QEvent *event)
 {
-    QTableView::changeEvent(event);
+    QAbstractItemView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         fitLineHeight();
+}
+
+int ResultList::rowHeight(int row) const
+{
+    return row >= 0 && row < m_model->rowCount() ? m_lineHeight : 0;
+}
+
+int ResultList::sizeHintForRow(int row) const
+{
+    return rowHeight(row);
+}
+
+int ResultList::rowAt(int y) const
+{
+    if (y < 0)
+        return -1;
+    const qint64 row = qint64(verticalScrollBar()->value()) + y / m_lineHeight;
+    return row < m_model->rowCount() ? static_cast<int>(row) : -1;
+}
+
+int ResultList::rowViewportPosition(int row) const
+{
+    return (row - verticalScrollBar()->value()) * m_lineHeight;
+}
+
+int ResultList::columnViewportPosition(int column) const
+{
+    return m_header->sectionViewportPosition(column);
+}
+
+int ResultList::wholeLinesShown() const
+{
+    return std::max(1, viewport()->height() / m_lineHeight);
+}
+
+int ResultList::horizontalOffset() const
+{
+    return horizontalScrollBar()->value();
+}
+
+int ResultList::verticalOffset() const
+{
+    return verticalScrollBar()->value() * m_lineHeight;
+}
+
+bool ResultList::isIndexHidden(const QModelIndex &index) const
+{
+    return isColumnHidden(index.column());
+}
+
+QRect ResultList::visualRect(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != m_model || isIndexHidden(index))
+        return {};
+    return {columnViewportPosition(index.column()), rowViewportPosition(index.row()),
+            columnWidth(index.column()), m_lineHeight};
+}
+
+QModelIndex ResultList::indexAt(const QPoint &point) const
+{
+    const int row = rowAt(point.y());
+    const int column = columnAt(point.x());
+    return row < 0 || column < 0 ? QModelIndex() : m_model->index(row, column);
+}
+
+void ResultList::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (!index.isValid() || index.model() != m_model)
+        return;
+    const int row = index.row();
+    const int lines = wholeLinesShown();
+    QScrollBar *down = verticalScrollBar();
+    const int top = down->value();
+    switch (hint) {
+    case PositionAtTop:
+        down->setValue(row);
+        break;
+    case PositionAtBottom:
+        down->setValue(row - lines + 1);
+        break;
+    case PositionAtCenter:
+        down->setValue(row - lines / 2);
+        break;
+    case EnsureVisible:
+        if (row < top)
+            down->setValue(row);
+        else if (row >= top + lines)
+            down->setValue(row - lines + 1);
+        break;
+    }
+    if (isIndexHidden(index))
+        return;
+    // Sideways, the column comes into view, its left edge first.
+    const int left = columnViewportPosition(index.column());
+    const int right = left + columnWidth(index.column());
+    QScrollBar *across = horizontalScrollBar();
+    const int width = viewport()->width();
+    if (left < 0)
+        across->setValue(across->value() + left);
+    else if (right > width)
+        across->setValue(across->value() + std::min(left, right - width));
+}
+
+void ResultList::updateGeometries()
+{
+    const int headingHeight = m_header->isHidden() ? 0 : m_header->sizeHint().height();
+    setViewportMargins(0, headingHeight, 0, 0);
+    const QRect area = viewport()->geometry();
+    m_header->setGeometry(area.left(), area.top() - headingHeight, area.width(), headingHeight);
+    QMetaObject::invokeMethod(m_header, "updateGeometries");
+
+    const int lines = wholeLinesShown();
+    QScrollBar *down = verticalScrollBar();
+    down->setSingleStep(1);
+    down->setPageStep(lines);
+    down->setRange(0, std::max(0, m_model->rowCount() - lines));
+
+    QScrollBar *across = horizontalScrollBar();
+    const int width = area.width();
+    across->setSingleStep(std::max(1, m_header->defaultSectionSize() / 5));
+    across->setPageStep(width);
+    across->setRange(0, std::max(0, m_header->length() - width));
+    m_header->setOffset(across->value());
+
+    QAbstractItemView::updateGeometries();
+}
+
+void ResultList::scrollContentsBy(int dx, int dy)
+{
+    if (dx != 0)
+        m_header->setOffset(horizontalScrollBar()->value());
+    viewport()->scroll(dx, dy * m_lineHeight);
+}
+
+void ResultList::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
+{
+    // A selection is of whole lines: the lines the rectangle touches, on screen or not.
+    const QRect area = rect.normalized();
+    const int rows = m_model->rowCount();
+    const int columns = m_model->columnCount();
+    if (rows == 0 || columns == 0)
+        return;
+    const QItemSelection lines(m_model->index(lineAt(area.top()), 0),
+                               m_model->index(lineAt(area.bottom()), columns - 1));
+    selectionModel()->select(lines, command);
+}
+
+int ResultList::lineAt(int y) const
+{
+    const qint64 top = verticalScrollBar()->value();
+    const qint64 line = top + (y >= 0 ? y / m_lineHeight : (y - m_lineHeight + 1) / m_lineHeight);
+    return static_cast<int>(std::clamp<qint64>(line, 0, std::max(0, m_model->rowCount() - 1)));
+}
+
+QRegion ResultList::visualRegionForSelection(const QItemSelection &selection) const
+{
+    QRegion region;
+    const QRect shown = viewport()->rect();
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid() || range.model() != m_model)
+            continue;
+        const QRect lines(0, rowViewportPosition(range.top()), shown.width(),
+                          (range.bottom() - range.top() + 1) * m_lineHeight);
+        region += lines.intersected(shown);
+    }
+    return region;
+}
+
+void ResultList::paintCell(QPainter &painter, QStyleOptionViewItem option, const QModelIndex &index)
+{
+    if (selectionModel()->isSelected(index))
+        option.state |= QStyle::State_Selected;
+    if (option.state & QStyle::State_Enabled) {
+        if (m_model->flags(index) & Qt::ItemIsEnabled) {
+            option.palette.setCurrentColorGroup(QPalette::Normal);
+        } else {
+            option.state &= ~QStyle::State_Enabled;
+            option.palette.setCurrentColorGroup(QPalette::Disabled);
+        }
+    }
+    if (index == currentIndex() && (hasFocus() || viewport()->hasFocus()))
+        option.state |= QStyle::State_HasFocus;
+    style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &option, &painter, this);
+    itemDelegateForIndex(index)->paint(&painter, option, index);
+}
+
+// Only the lines on screen are drawn, whatever the length of the list.
+void ResultList::paintEvent(QPaintEvent *event)
+{
+    const int rows = m_model->rowCount();
+    const int columns = m_model->columnCount();
+    if (rows == 0 || columns == 0)
+        return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect dirty = event->rect().intersected(viewport()->rect());
+    if (dirty.isEmpty())
+        return;
+    const int first = lineAt(dirty.top());
+    const int last = lineAt(dirty.bottom());
+    for (int row = first; row <= last; ++row) {
+        const int y = rowViewportPosition(row);
+        for (int column = 0; column < columns; ++column) {
+            if (isColumnHidden(column))
+                continue;
+            const QRect cell(columnViewportPosition(column), y, columnWidth(column), m_lineHeight);
+            if (!cell.intersects(dirty))
+                continue;
+            option.rect = cell;
+            paintCell(painter, option, m_model->index(row, column));
+        }
+    }
 }
 
 void ResultList::setHoveredRow(int row)
@@ -192,7 +413,7 @@ void ResultList::setHoveredRow(int row)
     const int width = viewport()->width();
     for (const int line : {left, row}) {
         if (line >= 0)
-            viewport()->update(0, rowViewportPosition(line), width, rowHeight(line));
+            viewport()->update(0, rowViewportPosition(line), width, m_lineHeight);
     }
 }
 
@@ -210,32 +431,53 @@ bool ResultList::viewportEvent(QEvent *event)
     default:
         break;
     }
-    return QTableView::viewportEvent(event);
+    return QAbstractItemView::viewportEvent(event);
 }
 
-QModelIndex ResultList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+QModelIndex ResultList::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
 {
     const QModelIndex current = currentIndex();
-    const int column = current.isValid() ? current.column() : 0;
     const int rows = m_model->rowCount();
-    switch (cursorAction) {
-    case MoveHome:
-        return rows > 0 ? m_model->index(0, column) : QModelIndex();
-    case MoveEnd:
-        return rows > 0 ? m_model->index(rows - 1, column) : QModelIndex();
-    case MoveLeft:
-    case MoveRight: {
+    if (cursorAction == MoveLeft || cursorAction == MoveRight) {
         QScrollBar *bar = horizontalScrollBar();
         const int step = cursorAction == MoveLeft ? -bar->singleStep() : bar->singleStep();
         bar->setValue(bar->value() + (isRightToLeft() ? -step : step));
         return current;
     }
-    case MoveNext:
+    if (rows == 0)
+        return {};
+    // Without a current line, every move starts at the first line.
+    if (!current.isValid())
+        return m_model->index(0, 0);
+    const int column = current.column();
+    const int row = current.row();
+    const int page = wholeLinesShown();
+    int to = row;
+    switch (cursorAction) {
+    case MoveHome:
+        to = 0;
+        break;
+    case MoveEnd:
+        to = rows - 1;
+        break;
+    case MoveUp:
     case MovePrevious:
-        return QTableView::moveCursor(cursorAction == MoveNext ? MoveDown : MoveUp, modifiers);
+        to = row - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        to = row + 1;
+        break;
+    case MovePageUp:
+        to = row - page;
+        break;
+    case MovePageDown:
+        to = row + page;
+        break;
     default:
-        return QTableView::moveCursor(cursorAction, modifiers);
+        break;
     }
+    return m_model->index(std::clamp(to, 0, rows - 1), column);
 }
 
 // A typed word finds a line by its first column, from the line after the current one.
@@ -245,7 +487,17 @@ void ResultList::keyboardSearch(const QString &search)
     if (current.isValid() && current.column() != 0)
         selectionModel()->setCurrentIndex(current.siblingAtColumn(0),
                                           QItemSelectionModel::NoUpdate);
-    QTableView::keyboardSearch(search);
+    QAbstractItemView::keyboardSearch(search);
+}
+
+void ResultList::selectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    scrollTo(index);
 }
 
 void ResultList::setColumns(const QList<ListColumn> &columns)

@@ -5,9 +5,10 @@
 #include "core/db/TextRows.h"
 #include "ui/Twips.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QHeaderView>
-#include <QTableView>
+#include <QStyleOptionViewItem>
 
 #include <vector>
 
@@ -60,12 +61,14 @@ struct ListColumn
 };
 
 // The list view of every screen: report mode, whole-line selection, the line under the mouse
-// highlighted, column widths given in twips. It is a table without grid or row headings, all of
-// whose lines have one height, so that showing a list costs the same at any length: nothing is
-// laid out for the lines that are not on screen. The keys move from line to line as in a plain
-// list: Home and End go to the first and last line, the arrows left and right scroll sideways,
-// typing finds a line by its first column.
-class ResultList : public QTableView
+// highlighted, column widths given in twips. All of its lines have one height and it keeps
+// nothing for a line: a line's place is its number times that height, so that showing a list
+// costs the same at any length, a million lines as ten (a table view keeps an entry per line in
+// its row headings, eight megabytes for a million lines, touched whenever a list is filled). It
+// draws no grid and no row headings. The keys move from line to line as in a plain list: Home
+// and End go to the first and last line, Page Up and Page Down by a screenful, the arrows left
+// and right scroll sideways, typing finds a line by its first column.
+class ResultList : public QAbstractItemView
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ResultList)
@@ -90,6 +93,8 @@ public:
     // store's answer), or -1 when none is selected.
     int selectedArrivalIndex() const { return m_model->arrivalIndex(selectedRow()); }
     QString selectedText(int column) const;
+    // Makes a line the current and selected one.
+    void selectRow(int row);
 
     static int twipsToPixels(int twips, const QWidget *widget)
     {
@@ -97,21 +102,54 @@ public:
     }
 
     // The column headings.
-    QHeaderView *header() const { return horizontalHeader(); }
+    QHeaderView *header() const { return m_header; }
     // The line under the mouse pointer, or -1.
     int hoveredRow() const { return m_hoveredRow; }
 
+    // Lines: every line is as high as the others.
+    int rowHeight(int row = 0) const;
+    int rowAt(int y) const;
+    int rowViewportPosition(int row) const;
+    // Columns, as the headings place them.
+    int columnAt(int x) const { return m_header->logicalIndexAt(x); }
+    int columnViewportPosition(int column) const;
+    int columnWidth(int column) const { return m_header->sectionSize(column); }
+    void setColumnWidth(int column, int width) { m_header->resizeSection(column, width); }
+    bool isColumnHidden(int column) const { return m_header->isSectionHidden(column); }
+    void setColumnHidden(int column, bool hide) { m_header->setSectionHidden(column, hide); }
+    void hideColumn(int column) { setColumnHidden(column, true); }
+    void showColumn(int column) { setColumnHidden(column, false); }
+
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    int sizeHintForRow(int row) const override;
     void keyboardSearch(const QString &search) override;
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &index) const override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void fitLineHeight();
     void setHoveredRow(int row);
+    // Lines wholly inside the viewport (at least one).
+    int wholeLinesShown() const;
+    // The line at a height of the viewport, above or below it included, within the list.
+    int lineAt(int y) const;
+    void paintCell(QPainter &painter, QStyleOptionViewItem option, const QModelIndex &index);
 
     ReverseRowsModel *m_model;
+    QHeaderView *m_header;
+    int m_lineHeight = 1;
     int m_hoveredRow = -1;
 };

@@ -192,8 +192,8 @@ private slots:
         tree.setRootIsDecorated(false);
         QCOMPARE(list->rowHeight(0), tree.sizeHintForRow(0));
         QCOMPARE(list->rowHeight(1), list->rowHeight(0));
-        QVERIFY(!list->showGrid());
-        QVERIFY(!list->verticalHeader()->isVisible());
+        // No row headings: the first column starts at the left edge.
+        QCOMPARE(list->visualRect(list->model()->index(0, 0)).left(), 0);
         QCOMPARE(list->header()->defaultAlignment(), Qt::AlignLeft | Qt::AlignVCenter);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Tab);
