@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -170,6 +171,53 @@ private slots:
         QTest::keyClick(&list, Qt::Key(key));
         QCOMPARE(list.selectedRow(), to);
         QCOMPARE(list.selectedText(0), QString::number(49 - to));
+    }
+
+    // In a long list the chosen line is always on screen: End and Page Up/Down move by the lines
+    // shown and scroll to the chosen one, a click chooses the line under the pointer, and the
+    // mouse leaves the line where it was when it scrolls the list.
+    void longListKeepsTheChosenLineInView()
+    {
+        ResultList list("ListView1");
+        list.setColumns({{"Codice", 1440}, {"Nome", 2880}});
+        const int count = 100000;
+        TextRows rows;
+        for (int i = 0; i < count; ++i)
+            rows.append(QStringList{QString::number(i), QString("n%1").arg(i)});
+        list.showRows(std::move(rows));
+        list.resize(300, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        const auto onScreen = [&list](int row) {
+            return list.viewport()->rect().contains(list.visualRect(list.model()->index(row, 0)));
+        };
+        const int page = list.viewport()->height() / list.rowHeight(0);
+        QVERIFY(page > 2);
+
+        list.setFocus();
+        list.setCurrentIndex(list.model()->index(0, 0));
+        QTest::keyClick(&list, Qt::Key_End);
+        QCOMPARE(list.selectedRow(), count - 1);
+        QVERIFY(onScreen(count - 1));
+        QCOMPARE(list.selectedText(1), QString("n0"));
+        QTest::keyClick(&list, Qt::Key_PageUp);
+        QCOMPARE(list.selectedRow(), count - 1 - page);
+        QVERIFY(onScreen(count - 1 - page));
+        QTest::keyClick(&list, Qt::Key_PageDown);
+        QCOMPARE(list.selectedRow(), count - 1);
+
+        const int top = list.rowAt(0);
+        const QRect third = list.visualRect(list.model()->index(top + 2, 1));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, third.center());
+        QCOMPARE(list.selectedRow(), top + 2);
+        QCOMPARE(list.selectedText(0), QString::number(count - 1 - (top + 2)));
+        QCOMPARE(list.indexAt(third.center()).row(), top + 2);
+
+        list.verticalScrollBar()->setValue(500);
+        QCOMPARE(list.rowAt(0), 500);
+        QCOMPARE(list.selectedRow(), top + 2);
+        QVERIFY(!onScreen(top + 2));
+        QCOMPARE(list.indexAt(QPoint(1, 1)).row(), 500);
     }
 
     // A list looks as a plain list of lines: every line as high as a tree view's line in the same
