@@ -280,7 +280,7 @@ const QStringList statements = [] {
 // sum and what its additions rounded away, as AmountTotal adds), and whether the total must be
 // added up again from the invoices (a total stored as text, or a table made for a file that
 // already had invoices). The table is the program's own: no copy or export carries it.
-const QString KeptTotalsTable = QStringLiteral("TotaliFatture");
+const QString KeptTotalsTable = InvoiceTotalColumns::Table;
 
 // The statement that adds an amount (an SQL expression) to the kept total of a state.
 QString addedToKeptTotal(const QString &state, const QString &stored, bool subtract)
@@ -333,7 +333,7 @@ QList<std::pair<QString, QString>> keptTotalsStatements()
 // The login: the one user name and the Argon2id hash of its password, so that the login goes
 // with the data (every desk of a server shares it, and removing a settings file resets nothing).
 // A single row, numbered 1. The program's own table: no copy or export carries it.
-const QString AccessTable = QStringLiteral("Accesso");
+const QString AccessTable = LoginColumns::Table;
 
 using Schema::Column;
 using Schema::Table;
@@ -465,9 +465,10 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
         if (!existing.contains(name.toLower()))
             plan.statements << statement;
     if (!existing.contains(AccessTable.toLower()))
-        plan.statements << QStringLiteral("CREATE TABLE IF NOT EXISTS Accesso (riga INTEGER "
-                                          "PRIMARY KEY CHECK (riga = 1), utente TEXT NOT NULL, "
-                                          "hash TEXT NOT NULL)");
+        plan.statements << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER PRIMARY KEY "
+                                          "CHECK (%2 = 1), %3 TEXT NOT NULL, %4 TEXT NOT NULL)")
+                               .arg(LoginColumns::Table, LoginColumns::Row, LoginColumns::User,
+                                    LoginColumns::Hash);
     return true;
 }
 
@@ -479,11 +480,12 @@ const char *const InvoiceNumberIndex = "Fatture_anno_numero";
 bool hasUniqueNumbers(QSqlDatabase &db, QSqlError &error)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM pragma_index_list('Fatture') AS i WHERE "
+    namespace Invoice = InvoiceColumns;
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM pragma_index_list('%1') AS i WHERE "
                                    "i.\"unique\" AND (SELECT group_concat(name, ',') FROM "
                                    "(SELECT name FROM pragma_index_info(i.name) ORDER BY seqno)) "
-                                   "IN ('anno_riferimento,numerofattura', "
-                                   "'numerofattura,anno_riferimento')")) ||
+                                   "IN ('%2,%3', '%3,%2')")
+                        .arg(Invoice::Table, Invoice::Year, Invoice::Number)) ||
         !query.next()) {
         error = query.lastError();
         return false;
@@ -496,10 +498,11 @@ QStringList repeatedNumbers(QSqlDatabase &db, QSqlError &error)
 {
     QStringList found;
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral(
-            "SELECT numerofattura, anno_riferimento, count(*) FROM Fatture WHERE numerofattura IS "
-            "NOT NULL AND anno_riferimento IS NOT NULL GROUP BY anno_riferimento, numerofattura "
-            "HAVING count(*) > 1 ORDER BY anno_riferimento, numerofattura LIMIT 20"))) {
+    if (!query.exec(
+            QStringLiteral("SELECT %1, %2, count(*) FROM %3 WHERE %1 IS NOT NULL AND %2 "
+                           "IS NOT NULL GROUP BY %2, %1 HAVING count(*) > 1 ORDER BY %2, "
+                           "%1 LIMIT 20")
+                .arg(InvoiceColumns::Number, InvoiceColumns::Year, InvoiceColumns::Table))) {
         error = query.lastError();
         return found;
     }
@@ -522,7 +525,7 @@ bool planWithNumbers(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
         return false;
     const QList<Schema::Table> &tables = readDeclaredTables();
     const bool created = std::any_of(tables.cbegin(), tables.cend(), [&plan](const auto &table) {
-        return table.name == QLatin1String("Fatture") && plan.statements.contains(table.create);
+        return table.name == InvoiceColumns::Table && plan.statements.contains(table.create);
     });
     // A table made now has the rule in its CREATE statement.
     if (!plan.problem.isEmpty() || created)
@@ -537,9 +540,9 @@ bool planWithNumbers(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
     if (error.isValid())
         return false;
     if (repeated.isEmpty()) {
-        plan.statements << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON "
-                                          "Fatture(anno_riferimento, numerofattura)")
-                               .arg(QLatin1String(InvoiceNumberIndex));
+        plan.statements << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3, %4)")
+                               .arg(QLatin1String(InvoiceNumberIndex), InvoiceColumns::Table,
+                                    InvoiceColumns::Year, InvoiceColumns::Number);
     } else {
         repeatsSaid().insert(db.databaseName(), true);
         Failures::report(QSqlError(

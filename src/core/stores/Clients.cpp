@@ -2,6 +2,7 @@
 
 #include "core/Surname.h"
 #include "core/db/Engine.h"
+#include "core/db/columns/ClientColumns.h"
 
 namespace Clients {
 
@@ -9,7 +10,7 @@ Client fromRow(const Query &row)
 {
     const auto text = [&row](const char *column) { return row.text(QString::fromLatin1(column)); };
     Client client;
-    client.code = row.value(QStringLiteral("Codice_cliente")).toLongLong();
+    client.code = row.value(ClientColumns::Code).toLongLong();
     client.personType = text("tipo_persona");
     client.surname = text("cognome");
     client.firstName = text("nome");
@@ -36,23 +37,23 @@ namespace {
 Sql::Values columnValues(const Client &client)
 {
     return {
-        {QStringLiteral("tipo_persona"), client.personType},
-        {QStringLiteral("cognome"), Surname::toStorage(client.surname)},
-        {QStringLiteral("nome"), client.firstName},
-        {QStringLiteral("citta"), client.city},
-        {QStringLiteral("provincia"), client.province},
-        {QStringLiteral("cap"), client.postCode},
-        {QStringLiteral("indirizzo"), client.address},
-        {QStringLiteral("nato_a"), client.birthPlace},
-        {QStringLiteral("sesso"), client.sex},
-        {QStringLiteral("partita_iva"), client.vatNumber},
-        {QStringLiteral("codice_fiscale"), client.taxCode},
-        {QStringLiteral("tel_abitazione"), client.homePhone},
-        {QStringLiteral("tel_secondario"), client.otherPhone},
-        {QStringLiteral("tel_cellulare"), client.mobilePhone},
-        {QStringLiteral("e_mail"), client.email},
-        {QStringLiteral("registrato_da"), client.registeredBy},
-        {QStringLiteral("registrato_il"), client.registeredOn},
+        {ClientColumns::PersonType, client.personType},
+        {ClientColumns::Surname, Surname::toStorage(client.surname)},
+        {ClientColumns::FirstName, client.firstName},
+        {ClientColumns::City, client.city},
+        {ClientColumns::Province, client.province},
+        {ClientColumns::PostCode, client.postCode},
+        {ClientColumns::Address, client.address},
+        {ClientColumns::BirthPlace, client.birthPlace},
+        {ClientColumns::Sex, client.sex},
+        {ClientColumns::VatNumber, client.vatNumber},
+        {ClientColumns::TaxCode, client.taxCode},
+        {ClientColumns::HomePhone, client.homePhone},
+        {ClientColumns::OtherPhone, client.otherPhone},
+        {ClientColumns::MobilePhone, client.mobilePhone},
+        {ClientColumns::Email, client.email},
+        {ClientColumns::RegisteredBy, client.registeredBy},
+        {ClientColumns::RegisteredOn, client.registeredOn},
     };
 }
 
@@ -82,10 +83,10 @@ Query nameQuery(const Connection &db, const QString &surname,
                 const std::optional<QString> &firstName, const QString &tail)
 {
     QString sql = QStringLiteral("SELECT * FROM Anagrafica WHERE ") +
-                  Sql::matches(QStringLiteral("cognome"), QStringLiteral(":cognome"));
+                  Sql::matches(ClientColumns::Surname, QStringLiteral(":cognome"));
     if (firstName)
-        sql +=
-            QStringLiteral(" AND ") + Sql::matches(QStringLiteral("nome"), QStringLiteral(":nome"));
+        sql += QStringLiteral(" AND ") +
+               Sql::matches(ClientColumns::FirstName, QStringLiteral(":nome"));
     Query query(db, sql + QStringLiteral(" ORDER BY Codice_cliente") + tail);
     query.bindMatch(QStringLiteral(":cognome"), Surname::toStorage(surname));
     if (firstName)
@@ -111,19 +112,18 @@ std::optional<Client> bySurname(const Connection &db, const QString &surname, bo
 std::unique_ptr<ListRows> byNameRows(const QString &surname, const QString &firstName,
                                      const ListRows::Sizes &sizes)
 {
-    ListQuery query{
-        QStringLiteral("Anagrafica"),
-        {QStringLiteral("Codice_cliente"), QStringLiteral("cognome"), QStringLiteral("nome")},
-        {QStringLiteral("Codice_cliente")}};
+    ListQuery query{ClientColumns::Table,
+                    {ClientColumns::Code, ClientColumns::Surname, ClientColumns::FirstName},
+                    {ClientColumns::Code}};
     query.texts = {
         [](const QVariant &code) { return QString::number(code.toLongLong()); },
         [](const QVariant &stored) {
             return Surname::fromStorage(stored.isNull() ? QString() : stored.toString());
         },
     };
-    query.where = Sql::matches(QStringLiteral("cognome"), QStringLiteral(":cognome")) +
+    query.where = Sql::matches(ClientColumns::Surname, QStringLiteral(":cognome")) +
                   QStringLiteral(" AND ") +
-                  Sql::matches(QStringLiteral("nome"), QStringLiteral(":nome"));
+                  Sql::matches(ClientColumns::FirstName, QStringLiteral(":nome"));
     const bool server = Engine::isServer();
     query.values =
         Sql::matchValues(QStringLiteral(":cognome"), Surname::toStorage(surname), server) +
@@ -152,7 +152,7 @@ std::optional<Client> byCode(const Connection &db, const QString &code, bool *fa
 
 qint64 insert(const Connection &db, const Client &client)
 {
-    return Sql::insert(db, QStringLiteral("Anagrafica"), columnValues(client));
+    return Sql::insert(db, ClientColumns::Table, columnValues(client));
 }
 
 Outcome update(const Connection &db, const Client &client)
@@ -183,13 +183,11 @@ Outcome remove(const Connection &db, qint64 code)
 const QStringList &wholeListColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("Codice_cliente"), QStringLiteral("cognome"),
-        QStringLiteral("nome"),           QStringLiteral("citta"),
-        QStringLiteral("provincia"),      QStringLiteral("cap"),
-        QStringLiteral("indirizzo"),      QStringLiteral("tel_abitazione"),
-        QStringLiteral("tel_cellulare"),  QStringLiteral("e_mail"),
-        QStringLiteral("partita_iva"),    QStringLiteral("codice_fiscale"),
-        QStringLiteral("registrato_da"),
+        ClientColumns::Code,         ClientColumns::Surname,   ClientColumns::FirstName,
+        ClientColumns::City,         ClientColumns::Province,  ClientColumns::PostCode,
+        ClientColumns::Address,      ClientColumns::HomePhone, ClientColumns::MobilePhone,
+        ClientColumns::Email,        ClientColumns::VatNumber, ClientColumns::TaxCode,
+        ClientColumns::RegisteredBy,
     };
     return columns;
 }
@@ -209,10 +207,9 @@ TextRows wholeListRows(const Connection &db, bool *failed)
 
 std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes)
 {
-    return ListRows::open({QStringLiteral("Anagrafica"),
-                           wholeListColumns(),
-                           {QStringLiteral("cognome"), QStringLiteral("Codice_cliente")}},
-                          sizes);
+    return ListRows::open(
+        {ClientColumns::Table, wholeListColumns(), {ClientColumns::Surname, ClientColumns::Code}},
+        sizes);
 }
 
 } // namespace Clients

@@ -2,6 +2,7 @@
 
 #include "core/Surname.h"
 #include "core/db/Engine.h"
+#include "core/db/columns/ClientColumns.h"
 
 namespace Companies {
 
@@ -9,7 +10,7 @@ namespace {
 
 QString condition()
 {
-    return Sql::matches(QStringLiteral("cognome"), QStringLiteral(":cognome")) +
+    return Sql::matches(ClientColumns::Surname, QStringLiteral(":cognome")) +
            QStringLiteral(" AND (nome IS NULL OR nome = '')");
 }
 
@@ -17,10 +18,9 @@ QString condition()
 
 std::unique_ptr<ListRows> byNameRows(const QString &name, const ListRows::Sizes &sizes)
 {
-    ListQuery query{
-        QStringLiteral("Anagrafica"),
-        {QStringLiteral("Codice_cliente"), QStringLiteral("cognome"), QStringLiteral("nome")},
-        {QStringLiteral("Codice_cliente")}};
+    ListQuery query{ClientColumns::Table,
+                    {ClientColumns::Code, ClientColumns::Surname, ClientColumns::FirstName},
+                    {ClientColumns::Code}};
     query.texts = {
         [](const QVariant &code) { return QString::number(code.toLongLong()); },
         [](const QVariant &stored) {
@@ -43,7 +43,7 @@ std::optional<Client> first(const Connection &db, const QString &name, bool *fai
         *failed = !ok;
     if (!ok || !query.next())
         return std::nullopt;
-    return Clients::byCode(db, query.value(QStringLiteral("Codice_cliente")).toLongLong(), failed);
+    return Clients::byCode(db, query.value(ClientColumns::Code).toLongLong(), failed);
 }
 
 } // namespace Companies

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/Engine.h"
+#include "core/db/columns/CreditNoteColumns.h"
 #include "core/tax/FlatRate.h"
 
 #include <cmath>
@@ -11,9 +12,8 @@ namespace CreditNotes {
 namespace {
 
 const QStringList FeeColumns = {
-    QStringLiteral("Importo_visita"),       QStringLiteral("Importo_vaccini"),
-    QStringLiteral("Importo_chirurgia"),    QStringLiteral("Importo_prest_mediche"),
-    QStringLiteral("esami_di_laboratorio"), QStringLiteral("importo_terapia"),
+    CreditNoteColumns::Visit,   CreditNoteColumns::Vaccines,   CreditNoteColumns::Surgery,
+    CreditNoteColumns::Medical, CreditNoteColumns::Laboratory, CreditNoteColumns::Therapy,
 };
 
 const QString SelectColumns = QStringLiteral(
@@ -47,32 +47,32 @@ CreditNote fromRow(const Query &query)
 {
     CreditNote note;
     Invoice &f = note.figures;
-    f.year = query.value(QStringLiteral("anno_riferimento")).toInt();
-    f.number = query.value(QStringLiteral("numero_nota")).toLongLong();
-    f.date = query.text(QStringLiteral("data_nota"));
-    f.clientCode = query.text(QStringLiteral("Codice_cliente"));
+    f.year = query.value(CreditNoteColumns::Year).toInt();
+    f.number = query.value(CreditNoteColumns::Number).toLongLong();
+    f.date = query.text(CreditNoteColumns::Date);
+    f.clientCode = query.text(CreditNoteColumns::ClientCode);
     f.visit = amount(query, FeeColumns[0]);
     f.vaccines = amount(query, FeeColumns[1]);
     f.surgery = amount(query, FeeColumns[2]);
     f.medical = amount(query, FeeColumns[3]);
     f.laboratory = amount(query, FeeColumns[4]);
     f.therapy = amount(query, FeeColumns[5]);
-    f.taxable = amount(query, QStringLiteral("totale_imponibile"));
-    f.vat = amount(query, QStringLiteral("iva_20"));
-    f.enpav = amount(query, QStringLiteral("enpav_2"));
-    f.withholding = amount(query, QStringLiteral("ritenuta_acconto"));
-    f.invoiceTotal = amount(query, QStringLiteral("Totale_fattura"));
-    f.total = amount(query, QStringLiteral("totale_complessivo"));
-    const int rate = query.value(QStringLiteral("aliquota_iva")).toInt();
+    f.taxable = amount(query, CreditNoteColumns::Taxable);
+    f.vat = amount(query, CreditNoteColumns::Vat);
+    f.enpav = amount(query, CreditNoteColumns::Enpav);
+    f.withholding = amount(query, CreditNoteColumns::Withholding);
+    f.invoiceTotal = amount(query, CreditNoteColumns::InvoiceTotal);
+    f.total = amount(query, CreditNoteColumns::Total);
+    const int rate = query.value(CreditNoteColumns::VatRate).toInt();
     f.vatRate = rate == 0 ? 20 : rate;
-    f.regime = query.text(QStringLiteral("regime_fiscale"));
-    f.stamp = amount(query, QStringLiteral("imposta_bollo"));
-    f.stampCharged = query.value(QStringLiteral("bollo_addebitato")).toInt() == 1;
+    f.regime = query.text(CreditNoteColumns::Regime);
+    f.stamp = amount(query, CreditNoteColumns::Stamp);
+    f.stampCharged = query.value(CreditNoteColumns::StampCharged).toInt() == 1;
     f.state = Invoices::Issued;
-    note.invoiceYear = query.value(QStringLiteral("anno_fattura")).toInt();
-    note.invoiceNumber = query.value(QStringLiteral("numero_fattura")).toLongLong();
-    note.invoiceDate = query.text(QStringLiteral("data_fattura"));
-    note.reason = query.text(QStringLiteral("causale"));
+    note.invoiceYear = query.value(CreditNoteColumns::InvoiceYear).toInt();
+    note.invoiceNumber = query.value(CreditNoteColumns::InvoiceNumber).toLongLong();
+    note.invoiceDate = query.text(CreditNoteColumns::InvoiceDate);
+    note.reason = query.text(CreditNoteColumns::Reason);
     return note;
 }
 
@@ -231,28 +231,28 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
 
     const Invoice note = figures(*invoice, fees);
     Sql::Values values = {
-        {QStringLiteral("anno_riferimento"), year},
-        {QStringLiteral("numero_nota"), number},
-        {QStringLiteral("data_nota"), date},
-        {QStringLiteral("anno_fattura"), invoiceYear},
-        {QStringLiteral("numero_fattura"), invoiceNumber},
-        {QStringLiteral("data_fattura"), invoice->date},
-        {QStringLiteral("Codice_cliente"), invoice->clientCode},
+        {CreditNoteColumns::Year, year},
+        {CreditNoteColumns::Number, number},
+        {CreditNoteColumns::Date, date},
+        {CreditNoteColumns::InvoiceYear, invoiceYear},
+        {CreditNoteColumns::InvoiceNumber, invoiceNumber},
+        {CreditNoteColumns::InvoiceDate, invoice->date},
+        {CreditNoteColumns::ClientCode, invoice->clientCode},
     };
     for (int i = 0; i < FeeCount; ++i)
         values.append({FeeColumns[i], fees[i]});
-    values.append({QStringLiteral("totale_imponibile"), bound(note.taxable)});
-    values.append({QStringLiteral("iva_20"), bound(note.vat)});
-    values.append({QStringLiteral("enpav_2"), bound(note.enpav)});
-    values.append({QStringLiteral("ritenuta_acconto"), bound(note.withholding)});
-    values.append({QStringLiteral("Totale_fattura"), bound(note.invoiceTotal)});
-    values.append({QStringLiteral("totale_complessivo"), bound(note.total)});
-    values.append({QStringLiteral("aliquota_iva"), note.vatRate});
-    values.append({QStringLiteral("regime_fiscale"), note.regime});
-    values.append({QStringLiteral("imposta_bollo"), bound(note.stamp)});
-    values.append({QStringLiteral("bollo_addebitato"), note.stampCharged ? 1 : 0});
-    values.append({QStringLiteral("causale"), reason.trimmed()});
-    if (Sql::insert(db, QStringLiteral("NoteDiCredito"), values) < 0)
+    values.append({CreditNoteColumns::Taxable, bound(note.taxable)});
+    values.append({CreditNoteColumns::Vat, bound(note.vat)});
+    values.append({CreditNoteColumns::Enpav, bound(note.enpav)});
+    values.append({CreditNoteColumns::Withholding, bound(note.withholding)});
+    values.append({CreditNoteColumns::InvoiceTotal, bound(note.invoiceTotal)});
+    values.append({CreditNoteColumns::Total, bound(note.total)});
+    values.append({CreditNoteColumns::VatRate, note.vatRate});
+    values.append({CreditNoteColumns::Regime, note.regime});
+    values.append({CreditNoteColumns::Stamp, bound(note.stamp)});
+    values.append({CreditNoteColumns::StampCharged, note.stampCharged ? 1 : 0});
+    values.append({CreditNoteColumns::Reason, reason.trimmed()});
+    if (Sql::insert(db, CreditNoteColumns::Table, values) < 0)
         return stored;
     if (!transaction.commit())
         return stored;

@@ -1,6 +1,7 @@
 #include "core/stores/Patients.h"
 
 #include "core/db/Engine.h"
+#include "core/db/columns/PatientColumns.h"
 
 namespace Patients {
 
@@ -8,17 +9,17 @@ Patient fromRow(const Query &row)
 {
     const auto text = [&row](const QString &column) { return row.text(column); };
     Patient patient;
-    patient.code = row.value(QStringLiteral("Codice_paziente")).toLongLong();
-    patient.name = text(QStringLiteral("Nome"));
-    patient.species = text(QStringLiteral("Specie"));
-    patient.breed = text(QStringLiteral("Razza"));
-    patient.sex = text(QStringLiteral("Sesso"));
-    patient.age = text(QStringLiteral("Età"));
-    patient.weight = text(QStringLiteral("Peso"));
-    patient.ownerCode = text(QStringLiteral("Codice_cliente"));
-    patient.tattoo = text(QStringLiteral("Numero_tatuaggio"));
-    patient.microchip = text(QStringLiteral("Numero_microchip"));
-    patient.enteredOn = text(QStringLiteral("Data_inserimento"));
+    patient.code = row.value(PatientColumns::Code).toLongLong();
+    patient.name = text(PatientColumns::Name);
+    patient.species = text(PatientColumns::Species);
+    patient.breed = text(PatientColumns::Breed);
+    patient.sex = text(PatientColumns::Sex);
+    patient.age = text(PatientColumns::Age);
+    patient.weight = text(PatientColumns::Weight);
+    patient.ownerCode = text(PatientColumns::OwnerCode);
+    patient.tattoo = text(PatientColumns::Tattoo);
+    patient.microchip = text(PatientColumns::Microchip);
+    patient.enteredOn = text(PatientColumns::EnteredOn);
     return patient;
 }
 
@@ -42,7 +43,7 @@ Query ownerAndName(const Connection &db, const QString &ownerCode, const QString
 {
     Query query(db, QStringLiteral("SELECT * FROM Animali WHERE Codice_cliente = :owner AND %1 "
                                    "ORDER BY Codice_paziente%2")
-                        .arg(Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome")), tail));
+                        .arg(Sql::matches(PatientColumns::Name, QStringLiteral(":nome")), tail));
     query.bind(QStringLiteral(":owner"), ownerCode);
     query.bindMatch(QStringLiteral(":nome"), name);
     return query;
@@ -84,18 +85,18 @@ std::optional<Patient> firstOfOwner(const Connection &db, const QString &ownerCo
 
 qint64 insert(const Connection &db, const Patient &patient)
 {
-    return Sql::insert(db, QStringLiteral("Animali"),
+    return Sql::insert(db, PatientColumns::Table,
                        {
-                           {QStringLiteral("Nome"), patient.name},
-                           {QStringLiteral("Specie"), patient.species},
-                           {QStringLiteral("Razza"), patient.breed},
-                           {QStringLiteral("Sesso"), patient.sex},
-                           {QStringLiteral("Età"), patient.age},
-                           {QStringLiteral("Peso"), patient.weight},
-                           {QStringLiteral("Codice_cliente"), patient.ownerCode},
-                           {QStringLiteral("Numero_tatuaggio"), patient.tattoo},
-                           {QStringLiteral("Numero_microchip"), patient.microchip},
-                           {QStringLiteral("Data_inserimento"), patient.enteredOn},
+                           {PatientColumns::Name, patient.name},
+                           {PatientColumns::Species, patient.species},
+                           {PatientColumns::Breed, patient.breed},
+                           {PatientColumns::Sex, patient.sex},
+                           {PatientColumns::Age, patient.age},
+                           {PatientColumns::Weight, patient.weight},
+                           {PatientColumns::OwnerCode, patient.ownerCode},
+                           {PatientColumns::Tattoo, patient.tattoo},
+                           {PatientColumns::Microchip, patient.microchip},
+                           {PatientColumns::EnteredOn, patient.enteredOn},
                        });
 }
 
@@ -129,17 +130,10 @@ Outcome remove(const Connection &db, qint64 code)
 const QStringList &wholeListColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("Codice_paziente"),
-        QStringLiteral("Nome"),
-        QStringLiteral("Specie"),
-        QStringLiteral("Razza"),
-        QStringLiteral("Sesso"),
-        QStringLiteral("Data_inserimento"),
-        QStringLiteral("Età"),
-        QStringLiteral("Peso"),
-        QStringLiteral("Codice_cliente"),
-        QStringLiteral("Numero_tatuaggio"),
-        QStringLiteral("Numero_microchip"),
+        PatientColumns::Code,   PatientColumns::Name,      PatientColumns::Species,
+        PatientColumns::Breed,  PatientColumns::Sex,       PatientColumns::EnteredOn,
+        PatientColumns::Age,    PatientColumns::Weight,    PatientColumns::OwnerCode,
+        PatientColumns::Tattoo, PatientColumns::Microchip,
     };
     return columns;
 }
@@ -158,29 +152,28 @@ TextRows wholeListRows(const Connection &db, bool *failed)
 
 std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes)
 {
-    return ListRows::open(
-        {QStringLiteral("Animali"), wholeListColumns(), {QStringLiteral("Codice_paziente")}},
-        sizes);
+    return ListRows::open({PatientColumns::Table, wholeListColumns(), {PatientColumns::Code}},
+                          sizes);
 }
 
 std::unique_ptr<ListRows> byNameRows(const QString &name, const ListRows::Sizes &sizes)
 {
-    ListQuery query{QStringLiteral("Animali"),
-                    {QStringLiteral("Codice_cliente"), QStringLiteral("Nome"),
-                     QStringLiteral("Specie"), QStringLiteral("Razza"), QStringLiteral("Sesso"),
-                     QStringLiteral("Età"), QStringLiteral("Peso")},
-                    {QStringLiteral("Codice_paziente")}};
-    query.where = Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome"));
+    ListQuery query{PatientColumns::Table,
+                    {PatientColumns::OwnerCode, PatientColumns::Name, PatientColumns::Species,
+                     PatientColumns::Breed, PatientColumns::Sex, PatientColumns::Age,
+                     PatientColumns::Weight},
+                    {PatientColumns::Code}};
+    query.where = Sql::matches(PatientColumns::Name, QStringLiteral(":nome"));
     query.values = Sql::matchValues(QStringLiteral(":nome"), name, Engine::isServer());
     return ListRows::open(query, sizes);
 }
 
 std::unique_ptr<ListRows> ofOwnerRows(const QString &ownerCode, const ListRows::Sizes &sizes)
 {
-    ListQuery query{QStringLiteral("Animali"),
-                    {QStringLiteral("Nome"), QStringLiteral("Specie"), QStringLiteral("Razza"),
-                     QStringLiteral("Sesso"), QStringLiteral("Età"), QStringLiteral("Peso")},
-                    {QStringLiteral("Codice_paziente")}};
+    ListQuery query{PatientColumns::Table,
+                    {PatientColumns::Name, PatientColumns::Species, PatientColumns::Breed,
+                     PatientColumns::Sex, PatientColumns::Age, PatientColumns::Weight},
+                    {PatientColumns::Code}};
     query.where = QStringLiteral("Codice_cliente = :owner");
     query.values = {{QStringLiteral(":owner"), ownerCode}};
     return ListRows::open(query, sizes);

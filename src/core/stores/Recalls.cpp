@@ -3,6 +3,8 @@
 #include "core/Clock.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
+#include "core/db/columns/ClientColumns.h"
+#include "core/db/columns/RecallColumns.h"
 
 #include <algorithm>
 
@@ -16,35 +18,34 @@ qint64 dayNumber(const QDate &day)
 Sql::Values columnValues(const Recall &recall, const QDate &due)
 {
     return {
-        {QStringLiteral("Codice_paziente"), recall.patientCode},
-        {QStringLiteral("Codice_cliente"), recall.ownerCode},
-        {QStringLiteral("tipo_richiamo"), recall.kind},
-        {QStringLiteral("descrizione"), recall.description},
-        {QStringLiteral("data_scadenza"), ShortDate::format(due)},
-        {QStringLiteral("giorno_scadenza"), dayNumber(due)},
-        {QStringLiteral("stato_richiamo"),
-         recall.state.isEmpty() ? Recalls::ToNotify : recall.state},
-        {QStringLiteral("numero_avvisi"), recall.notices},
-        {QStringLiteral("data_ultimo_avviso"), recall.lastNotice},
-        {QStringLiteral("canale_ultimo_avviso"), recall.lastChannel},
-        {QStringLiteral("nota"), recall.note},
+        {RecallColumns::PatientCode, recall.patientCode},
+        {RecallColumns::OwnerCode, recall.ownerCode},
+        {RecallColumns::Kind, recall.kind},
+        {RecallColumns::Description, recall.description},
+        {RecallColumns::Due, ShortDate::format(due)},
+        {RecallColumns::DueDay, dayNumber(due)},
+        {RecallColumns::State, recall.state.isEmpty() ? Recalls::ToNotify : recall.state},
+        {RecallColumns::Notices, recall.notices},
+        {RecallColumns::LastNotice, recall.lastNotice},
+        {RecallColumns::LastChannel, recall.lastChannel},
+        {RecallColumns::Note, recall.note},
     };
 }
 
 Recall recallOf(const Query &query)
 {
     Recall recall;
-    recall.code = query.value(QStringLiteral("Codice_richiamo")).toLongLong();
-    recall.patientCode = query.value(QStringLiteral("Codice_paziente")).toLongLong();
-    recall.ownerCode = query.value(QStringLiteral("Codice_cliente")).toLongLong();
-    recall.kind = query.text(QStringLiteral("tipo_richiamo"));
-    recall.description = query.text(QStringLiteral("descrizione"));
-    recall.due = query.text(QStringLiteral("data_scadenza"));
-    recall.state = query.text(QStringLiteral("stato_richiamo"));
-    recall.notices = query.value(QStringLiteral("numero_avvisi")).toInt();
-    recall.lastNotice = query.text(QStringLiteral("data_ultimo_avviso"));
-    recall.lastChannel = query.text(QStringLiteral("canale_ultimo_avviso"));
-    recall.note = query.text(QStringLiteral("nota"));
+    recall.code = query.value(RecallColumns::Code).toLongLong();
+    recall.patientCode = query.value(RecallColumns::PatientCode).toLongLong();
+    recall.ownerCode = query.value(RecallColumns::OwnerCode).toLongLong();
+    recall.kind = query.text(RecallColumns::Kind);
+    recall.description = query.text(RecallColumns::Description);
+    recall.due = query.text(RecallColumns::Due);
+    recall.state = query.text(RecallColumns::State);
+    recall.notices = query.value(RecallColumns::Notices).toInt();
+    recall.lastNotice = query.text(RecallColumns::LastNotice);
+    recall.lastChannel = query.text(RecallColumns::LastChannel);
+    recall.note = query.text(RecallColumns::Note);
     return recall;
 }
 
@@ -112,7 +113,7 @@ QDate dayOf(const QString &text)
 qint64 insert(const Connection &db, const Recall &recall)
 {
     const QDate due = dayOf(recall.due);
-    return Sql::insert(db, QStringLiteral("Richiami"), columnValues(recall, due));
+    return Sql::insert(db, RecallColumns::Table, columnValues(recall, due));
 }
 
 std::optional<Recall> byCode(const Connection &db, qint64 code, bool *failed)
@@ -248,11 +249,11 @@ std::vector<DueRecall> due(const Connection &db, const DueFilter &filter, bool *
             if (!row.phone.isEmpty())
                 break;
         }
-        row.email = query.text(QStringLiteral("e_mail")).trimmed();
-        row.address = query.text(QStringLiteral("indirizzo"));
-        row.postCode = query.text(QStringLiteral("cap"));
-        row.city = query.text(QStringLiteral("citta"));
-        row.province = query.text(QStringLiteral("provincia"));
+        row.email = query.text(ClientColumns::Email).trimmed();
+        row.address = query.text(ClientColumns::Address);
+        row.postCode = query.text(ClientColumns::PostCode);
+        row.city = query.text(ClientColumns::City);
+        row.province = query.text(ClientColumns::Province);
         row.patientName = query.text(QStringLiteral("nome_paziente"));
         found.push_back(std::move(row));
     }

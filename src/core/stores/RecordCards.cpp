@@ -1,6 +1,7 @@
 #include "core/stores/RecordCards.h"
 
 #include "core/db/Engine.h"
+#include "core/db/columns/RecordCardColumns.h"
 
 namespace RecordCards {
 
@@ -55,7 +56,7 @@ QList<RecordCard> run(Query &query, bool *failed)
 RecordCard fromRow(const Query &row)
 {
     RecordCard card;
-    card.number = row.value(QStringLiteral("Numeroscheda")).toLongLong();
+    card.number = row.value(RecordCardColumns::Number).toLongLong();
     for (const Column &column : columns)
         card.*column.field = row.text(QString::fromLatin1(column.name));
     return card;
@@ -66,7 +67,7 @@ qint64 insert(const Connection &db, const RecordCard &card)
     Sql::Values values;
     for (const Column &column : columns)
         values.append({QString::fromLatin1(column.name), card.*column.field});
-    return Sql::insert(db, QStringLiteral("SchedaPaziente"), values);
+    return Sql::insert(db, RecordCardColumns::Table, values);
 }
 
 std::optional<RecordCard> byNumber(const Connection &db, qint64 number, bool *failed)
@@ -82,17 +83,17 @@ std::optional<RecordCard> byNumber(const Connection &db, qint64 number, bool *fa
 std::unique_ptr<ListRows> ofPatientNamedRows(const QString &patientName,
                                              const ListRows::Sizes &sizes)
 {
-    ListQuery query{
-        QStringLiteral("SchedaPaziente"),
-        {QStringLiteral("Numeroscheda"), QStringLiteral("nome_medico"), QStringLiteral("data"),
-         QStringLiteral("mucose"), QStringLiteral("temperatura"), QStringLiteral("linfonodi"),
-         QStringLiteral("Stato_di_idratazione"), QStringLiteral("polso"), QStringLiteral("respiro"),
-         QStringLiteral("Auscultazione"), QStringLiteral("App_urogenitale"),
-         QStringLiteral("Muscolo_scheletrico"), QStringLiteral("codice_paziente"),
-         QStringLiteral("NomePaziente"), QStringLiteral("Codice_cliente")},
-        {QStringLiteral("Numeroscheda")}};
+    ListQuery query{RecordCardColumns::Table,
+                    {RecordCardColumns::Number, RecordCardColumns::Doctor, RecordCardColumns::Date,
+                     RecordCardColumns::MucousMembranes, RecordCardColumns::Temperature,
+                     RecordCardColumns::LymphNodes, RecordCardColumns::Hydration,
+                     RecordCardColumns::Pulse, RecordCardColumns::Breathing,
+                     RecordCardColumns::Auscultation, RecordCardColumns::Urogenital,
+                     RecordCardColumns::Musculoskeletal, RecordCardColumns::PatientCode,
+                     RecordCardColumns::PatientName, RecordCardColumns::ClientCode},
+                    {RecordCardColumns::Number}};
     query.texts = {[](const QVariant &number) { return QString::number(number.toLongLong()); }};
-    query.where = Sql::matches(QStringLiteral("NomePaziente"), QStringLiteral(":name"));
+    query.where = Sql::matches(RecordCardColumns::PatientName, QStringLiteral(":name"));
     query.values = Sql::matchValues(QStringLiteral(":name"), patientName, Engine::isServer());
     return ListRows::open(query, sizes);
 }
