@@ -11,7 +11,7 @@ namespace {
 QString condition()
 {
     return Sql::matches(ClientColumns::Surname, QStringLiteral(":cognome")) +
-           QStringLiteral(" AND (nome IS NULL OR nome = '')");
+           QStringLiteral(" AND (%1 IS NULL OR %1 = '')").arg(ClientColumns::FirstName);
 }
 
 } // namespace
@@ -35,8 +35,8 @@ std::unique_ptr<ListRows> byNameRows(const QString &name, const ListRows::Sizes 
 
 std::optional<Client> first(const Connection &db, const QString &name, bool *failed)
 {
-    Query query(db, QStringLiteral("SELECT Codice_cliente FROM Anagrafica WHERE ") + condition() +
-                        QStringLiteral(" ORDER BY Codice_cliente LIMIT 1"));
+    Query query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1 LIMIT 1")
+                        .arg(ClientColumns::Code, ClientColumns::Table, condition()));
     query.bindMatch(QStringLiteral(":cognome"), Surname::toStorage(name));
     const bool ok = query.exec();
     if (failed)

@@ -1,4 +1,5 @@
 #include "core/stores/DrugSales.h"
+
 #include "core/db/columns/DrugSaleColumns.h"
 
 namespace DrugSales {

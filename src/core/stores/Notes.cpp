@@ -1,4 +1,5 @@
 #include "core/stores/Notes.h"
+
 #include "core/db/columns/NoteColumns.h"
 
 namespace Notes {
@@ -40,7 +41,7 @@ std::unique_ptr<ListRows> allRows(const ListRows::Sizes &sizes)
 std::unique_ptr<ListRows> ofDayRows(const QString &day, const ListRows::Sizes &sizes)
 {
     ListQuery query = listQuery();
-    query.where = QStringLiteral("data_nota = :day");
+    query.where = QStringLiteral("%1 = :day").arg(NoteColumns::Day);
     query.values = {{QStringLiteral(":day"), day}};
     return ListRows::open(query, sizes);
 }

@@ -5,21 +5,22 @@
 
 namespace Patients {
 
+namespace Column = PatientColumns;
+
 Patient fromRow(const Query &row)
 {
-    const auto text = [&row](const QString &column) { return row.text(column); };
     Patient patient;
-    patient.code = row.value(PatientColumns::Code).toLongLong();
-    patient.name = text(PatientColumns::Name);
-    patient.species = text(PatientColumns::Species);
-    patient.breed = text(PatientColumns::Breed);
-    patient.sex = text(PatientColumns::Sex);
-    patient.age = text(PatientColumns::Age);
-    patient.weight = text(PatientColumns::Weight);
-    patient.ownerCode = text(PatientColumns::OwnerCode);
-    patient.tattoo = text(PatientColumns::Tattoo);
-    patient.microchip = text(PatientColumns::Microchip);
-    patient.enteredOn = text(PatientColumns::EnteredOn);
+    patient.code = row.value(Column::Code).toLongLong();
+    patient.name = row.text(Column::Name);
+    patient.species = row.text(Column::Species);
+    patient.breed = row.text(Column::Breed);
+    patient.sex = row.text(Column::Sex);
+    patient.age = row.text(Column::Age);
+    patient.weight = row.text(Column::Weight);
+    patient.ownerCode = row.text(Column::OwnerCode);
+    patient.tattoo = row.text(Column::Tattoo);
+    patient.microchip = row.text(Column::Microchip);
+    patient.enteredOn = row.text(Column::EnteredOn);
     return patient;
 }
 
@@ -41,9 +42,10 @@ QList<Patient> run(Query &query, bool *failed)
 Query ownerAndName(const Connection &db, const QString &ownerCode, const QString &name,
                    const QString &tail)
 {
-    Query query(db, QStringLiteral("SELECT * FROM Animali WHERE Codice_cliente = :owner AND %1 "
-                                   "ORDER BY Codice_paziente%2")
-                        .arg(Sql::matches(PatientColumns::Name, QStringLiteral(":nome")), tail));
+    Query query(db,
+                QStringLiteral("SELECT * FROM %1 WHERE %2 = :owner AND %3 ORDER BY %4%5")
+                    .arg(Column::Table, Column::OwnerCode,
+                         Sql::matches(Column::Name, QStringLiteral(":nome")), Column::Code, tail));
     query.bind(QStringLiteral(":owner"), ownerCode);
     query.bindMatch(QStringLiteral(":nome"), name);
     return query;
@@ -60,8 +62,8 @@ Outcome outcome(Query &query)
 
 QList<Patient> ofOwner(const Connection &db, const QString &ownerCode, bool *failed)
 {
-    Query query(db, QStringLiteral("SELECT * FROM Animali WHERE Codice_cliente = :owner "
-                                   "ORDER BY Codice_paziente"));
+    Query query(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :owner ORDER BY %3")
+                        .arg(Column::Table, Column::OwnerCode, Column::Code));
     query.bind(QStringLiteral(":owner"), ownerCode);
     return run(query, failed);
 }
@@ -85,28 +87,29 @@ std::optional<Patient> firstOfOwner(const Connection &db, const QString &ownerCo
 
 qint64 insert(const Connection &db, const Patient &patient)
 {
-    return Sql::insert(db, PatientColumns::Table,
+    return Sql::insert(db, Column::Table,
                        {
-                           {PatientColumns::Name, patient.name},
-                           {PatientColumns::Species, patient.species},
-                           {PatientColumns::Breed, patient.breed},
-                           {PatientColumns::Sex, patient.sex},
-                           {PatientColumns::Age, patient.age},
-                           {PatientColumns::Weight, patient.weight},
-                           {PatientColumns::OwnerCode, patient.ownerCode},
-                           {PatientColumns::Tattoo, patient.tattoo},
-                           {PatientColumns::Microchip, patient.microchip},
-                           {PatientColumns::EnteredOn, patient.enteredOn},
+                           {Column::Name, patient.name},
+                           {Column::Species, patient.species},
+                           {Column::Breed, patient.breed},
+                           {Column::Sex, patient.sex},
+                           {Column::Age, patient.age},
+                           {Column::Weight, patient.weight},
+                           {Column::OwnerCode, patient.ownerCode},
+                           {Column::Tattoo, patient.tattoo},
+                           {Column::Microchip, patient.microchip},
+                           {Column::EnteredOn, patient.enteredOn},
                        });
 }
 
 Outcome update(const Connection &db, const Patient &patient)
 {
-    Query query(db, QStringLiteral("UPDATE Animali SET Nome = :nome, Specie = :specie, "
-                                   "Razza = :razza, Sesso = :sesso, \"Età\" = :eta, "
-                                   "Peso = :peso, Numero_tatuaggio = :tatuaggio, "
-                                   "Numero_microchip = :microchip, "
-                                   "Data_inserimento = :data WHERE Codice_paziente = :code"));
+    Query query(db, QStringLiteral("UPDATE %1 SET %2 = :nome, %3 = :specie, %4 = :razza, %5 = "
+                                   ":sesso, \"%6\" = :eta, %7 = :peso, %8 = :tatuaggio, %9 = "
+                                   ":microchip, %10 = :data WHERE %11 = :code")
+                        .arg(Column::Table, Column::Name, Column::Species, Column::Breed,
+                             Column::Sex, Column::Age, Column::Weight, Column::Tattoo,
+                             Column::Microchip, Column::EnteredOn, Column::Code));
     query.bind(QStringLiteral(":nome"), patient.name)
         .bind(QStringLiteral(":specie"), patient.species)
         .bind(QStringLiteral(":razza"), patient.breed)
@@ -122,7 +125,8 @@ Outcome update(const Connection &db, const Patient &patient)
 
 Outcome remove(const Connection &db, qint64 code)
 {
-    Query query(db, QStringLiteral("DELETE FROM Animali WHERE Codice_paziente = :code"));
+    Query query(db,
+                QStringLiteral("DELETE FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
     query.bind(QStringLiteral(":code"), code);
     return outcome(query);
 }
@@ -130,10 +134,9 @@ Outcome remove(const Connection &db, qint64 code)
 const QStringList &wholeListColumns()
 {
     static const QStringList columns = {
-        PatientColumns::Code,   PatientColumns::Name,      PatientColumns::Species,
-        PatientColumns::Breed,  PatientColumns::Sex,       PatientColumns::EnteredOn,
-        PatientColumns::Age,    PatientColumns::Weight,    PatientColumns::OwnerCode,
-        PatientColumns::Tattoo, PatientColumns::Microchip,
+        Column::Code,      Column::Name,      Column::Species,   Column::Breed,
+        Column::Sex,       Column::EnteredOn, Column::Age,       Column::Weight,
+        Column::OwnerCode, Column::Tattoo,    Column::Microchip,
     };
     return columns;
 }
@@ -141,8 +144,8 @@ const QStringList &wholeListColumns()
 TextRows wholeListRows(const Connection &db, bool *failed)
 {
     TextRows rows;
-    const bool ok =
-        Sql::textRows(db, QStringLiteral("SELECT * FROM Animali "), wholeListColumns(), rows);
+    const bool ok = Sql::textRows(db, QStringLiteral("SELECT * FROM %1 ").arg(Column::Table),
+                                  wholeListColumns(), rows);
     if (failed)
         *failed = !ok;
     if (!ok)
@@ -152,29 +155,27 @@ TextRows wholeListRows(const Connection &db, bool *failed)
 
 std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes)
 {
-    return ListRows::open({PatientColumns::Table, wholeListColumns(), {PatientColumns::Code}},
-                          sizes);
+    return ListRows::open({Column::Table, wholeListColumns(), {Column::Code}}, sizes);
 }
 
 std::unique_ptr<ListRows> byNameRows(const QString &name, const ListRows::Sizes &sizes)
 {
-    ListQuery query{PatientColumns::Table,
-                    {PatientColumns::OwnerCode, PatientColumns::Name, PatientColumns::Species,
-                     PatientColumns::Breed, PatientColumns::Sex, PatientColumns::Age,
-                     PatientColumns::Weight},
-                    {PatientColumns::Code}};
-    query.where = Sql::matches(PatientColumns::Name, QStringLiteral(":nome"));
+    ListQuery query{Column::Table,
+                    {Column::OwnerCode, Column::Name, Column::Species, Column::Breed, Column::Sex,
+                     Column::Age, Column::Weight},
+                    {Column::Code}};
+    query.where = Sql::matches(Column::Name, QStringLiteral(":nome"));
     query.values = Sql::matchValues(QStringLiteral(":nome"), name, Engine::isServer());
     return ListRows::open(query, sizes);
 }
 
 std::unique_ptr<ListRows> ofOwnerRows(const QString &ownerCode, const ListRows::Sizes &sizes)
 {
-    ListQuery query{PatientColumns::Table,
-                    {PatientColumns::Name, PatientColumns::Species, PatientColumns::Breed,
-                     PatientColumns::Sex, PatientColumns::Age, PatientColumns::Weight},
-                    {PatientColumns::Code}};
-    query.where = QStringLiteral("Codice_cliente = :owner");
+    ListQuery query{
+        Column::Table,
+        {Column::Name, Column::Species, Column::Breed, Column::Sex, Column::Age, Column::Weight},
+        {Column::Code}};
+    query.where = QStringLiteral("%1 = :owner").arg(Column::OwnerCode);
     query.values = {{QStringLiteral(":owner"), ownerCode}};
     return ListRows::open(query, sizes);
 }
