@@ -11,17 +11,22 @@ namespace CreditNotes {
 
 namespace {
 
+namespace Column = CreditNoteColumns;
+
 const QStringList FeeColumns = {
-    CreditNoteColumns::Visit,   CreditNoteColumns::Vaccines,   CreditNoteColumns::Surgery,
-    CreditNoteColumns::Medical, CreditNoteColumns::Laboratory, CreditNoteColumns::Therapy,
+    Column::Visit,   Column::Vaccines,   Column::Surgery,
+    Column::Medical, Column::Laboratory, Column::Therapy,
 };
 
-const QString SelectColumns = QStringLiteral(
-    "anno_riferimento, numero_nota, data_nota, anno_fattura, numero_fattura, data_fattura, "
-    "Codice_cliente, Importo_visita, Importo_vaccini, Importo_chirurgia, Importo_prest_mediche, "
-    "esami_di_laboratorio, importo_terapia, totale_imponibile, iva_20, enpav_2, "
-    "ritenuta_acconto, Totale_fattura, totale_complessivo, aliquota_iva, regime_fiscale, "
-    "imposta_bollo, bollo_addebitato, causale");
+const QString SelectColumns =
+    QStringList{
+        Column::Year,          Column::Number,       Column::Date,         Column::InvoiceYear,
+        Column::InvoiceNumber, Column::InvoiceDate,  Column::ClientCode,   Column::Visit,
+        Column::Vaccines,      Column::Surgery,      Column::Medical,      Column::Laboratory,
+        Column::Therapy,       Column::Taxable,      Column::Vat,          Column::Enpav,
+        Column::Withholding,   Column::InvoiceTotal, Column::Total,        Column::VatRate,
+        Column::Regime,        Column::Stamp,        Column::StampCharged, Column::Reason}
+        .join(QStringLiteral(", "));
 
 qint64 cents(double value)
 {
@@ -47,32 +52,32 @@ CreditNote fromRow(const Query &query)
 {
     CreditNote note;
     Invoice &f = note.figures;
-    f.year = query.value(CreditNoteColumns::Year).toInt();
-    f.number = query.value(CreditNoteColumns::Number).toLongLong();
-    f.date = query.text(CreditNoteColumns::Date);
-    f.clientCode = query.text(CreditNoteColumns::ClientCode);
+    f.year = query.value(Column::Year).toInt();
+    f.number = query.value(Column::Number).toLongLong();
+    f.date = query.text(Column::Date);
+    f.clientCode = query.text(Column::ClientCode);
     f.visit = amount(query, FeeColumns[0]);
     f.vaccines = amount(query, FeeColumns[1]);
     f.surgery = amount(query, FeeColumns[2]);
     f.medical = amount(query, FeeColumns[3]);
     f.laboratory = amount(query, FeeColumns[4]);
     f.therapy = amount(query, FeeColumns[5]);
-    f.taxable = amount(query, CreditNoteColumns::Taxable);
-    f.vat = amount(query, CreditNoteColumns::Vat);
-    f.enpav = amount(query, CreditNoteColumns::Enpav);
-    f.withholding = amount(query, CreditNoteColumns::Withholding);
-    f.invoiceTotal = amount(query, CreditNoteColumns::InvoiceTotal);
-    f.total = amount(query, CreditNoteColumns::Total);
-    const int rate = query.value(CreditNoteColumns::VatRate).toInt();
+    f.taxable = amount(query, Column::Taxable);
+    f.vat = amount(query, Column::Vat);
+    f.enpav = amount(query, Column::Enpav);
+    f.withholding = amount(query, Column::Withholding);
+    f.invoiceTotal = amount(query, Column::InvoiceTotal);
+    f.total = amount(query, Column::Total);
+    const int rate = query.value(Column::VatRate).toInt();
     f.vatRate = rate == 0 ? 20 : rate;
-    f.regime = query.text(CreditNoteColumns::Regime);
-    f.stamp = amount(query, CreditNoteColumns::Stamp);
-    f.stampCharged = query.value(CreditNoteColumns::StampCharged).toInt() == 1;
+    f.regime = query.text(Column::Regime);
+    f.stamp = amount(query, Column::Stamp);
+    f.stampCharged = query.value(Column::StampCharged).toInt() == 1;
     f.state = Invoices::Issued;
-    note.invoiceYear = query.value(CreditNoteColumns::InvoiceYear).toInt();
-    note.invoiceNumber = query.value(CreditNoteColumns::InvoiceNumber).toLongLong();
-    note.invoiceDate = query.text(CreditNoteColumns::InvoiceDate);
-    note.reason = query.text(CreditNoteColumns::Reason);
+    note.invoiceYear = query.value(Column::InvoiceYear).toInt();
+    note.invoiceNumber = query.value(Column::InvoiceNumber).toLongLong();
+    note.invoiceDate = query.text(Column::InvoiceDate);
+    note.reason = query.text(Column::Reason);
     return note;
 }
 
@@ -80,9 +85,8 @@ QList<CreditNote> list(const Connection &db, const QString &where, const Sql::Va
                        bool *failed)
 {
     QList<CreditNote> found;
-    Query query(db, QStringLiteral("SELECT %1 FROM NoteDiCredito WHERE %2 ORDER BY "
-                                   "anno_riferimento, numero_nota")
-                        .arg(SelectColumns, where));
+    Query query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, %5")
+                        .arg(SelectColumns, Column::Table, where, Column::Year, Column::Number));
     for (const auto &[name, value] : values)
         query.bind(name, value);
     const bool ok = query.exec();
@@ -153,9 +157,9 @@ std::optional<Fees> credited(const Connection &db, int invoiceYear, qint64 invoi
     QStringList sums;
     for (const QString &column : FeeColumns)
         sums << QStringLiteral("COALESCE(SUM(%1), 0) AS %1").arg(column);
-    Query query(db, QStringLiteral("SELECT %1 FROM NoteDiCredito WHERE anno_fattura = :year AND "
-                                   "numero_fattura = :number")
-                        .arg(sums.join(QStringLiteral(", "))));
+    Query query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :year AND %4 = :number")
+                        .arg(sums.join(QStringLiteral(", ")), Column::Table, Column::InvoiceYear,
+                             Column::InvoiceNumber));
     query.bind(QStringLiteral(":year"), invoiceYear).bind(QStringLiteral(":number"), invoiceNumber);
     if (!query.exec() || !query.next())
         return std::nullopt;
@@ -203,7 +207,7 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
     if (!transaction.isActive())
         return stored;
     if (Engine::isServer(db.database()) &&
-        !Engine::execute(db, QStringLiteral("LOCK TABLE NoteDiCredito IN EXCLUSIVE MODE")))
+        !Engine::execute(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(Column::Table)))
         return stored;
     bool failed = false;
     const std::optional<Invoice> invoice = Invoices::fetch(db, invoiceNumber, invoiceYear, &failed);
@@ -222,8 +226,8 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
     if (!stored.refusal.isEmpty())
         return stored;
 
-    Query last(db, QStringLiteral("SELECT COALESCE(MAX(numero_nota), 0) AS highest FROM "
-                                  "NoteDiCredito WHERE anno_riferimento = :year"));
+    Query last(db, QStringLiteral("SELECT COALESCE(MAX(%1), 0) AS highest FROM %2 WHERE %3 = :year")
+                       .arg(Column::Number, Column::Table, Column::Year));
     last.bind(QStringLiteral(":year"), year);
     if (!last.exec() || !last.next())
         return stored;
@@ -231,28 +235,28 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
 
     const Invoice note = figures(*invoice, fees);
     Sql::Values values = {
-        {CreditNoteColumns::Year, year},
-        {CreditNoteColumns::Number, number},
-        {CreditNoteColumns::Date, date},
-        {CreditNoteColumns::InvoiceYear, invoiceYear},
-        {CreditNoteColumns::InvoiceNumber, invoiceNumber},
-        {CreditNoteColumns::InvoiceDate, invoice->date},
-        {CreditNoteColumns::ClientCode, invoice->clientCode},
+        {Column::Year, year},
+        {Column::Number, number},
+        {Column::Date, date},
+        {Column::InvoiceYear, invoiceYear},
+        {Column::InvoiceNumber, invoiceNumber},
+        {Column::InvoiceDate, invoice->date},
+        {Column::ClientCode, invoice->clientCode},
     };
     for (int i = 0; i < FeeCount; ++i)
         values.append({FeeColumns[i], fees[i]});
-    values.append({CreditNoteColumns::Taxable, bound(note.taxable)});
-    values.append({CreditNoteColumns::Vat, bound(note.vat)});
-    values.append({CreditNoteColumns::Enpav, bound(note.enpav)});
-    values.append({CreditNoteColumns::Withholding, bound(note.withholding)});
-    values.append({CreditNoteColumns::InvoiceTotal, bound(note.invoiceTotal)});
-    values.append({CreditNoteColumns::Total, bound(note.total)});
-    values.append({CreditNoteColumns::VatRate, note.vatRate});
-    values.append({CreditNoteColumns::Regime, note.regime});
-    values.append({CreditNoteColumns::Stamp, bound(note.stamp)});
-    values.append({CreditNoteColumns::StampCharged, note.stampCharged ? 1 : 0});
-    values.append({CreditNoteColumns::Reason, reason.trimmed()});
-    if (Sql::insert(db, CreditNoteColumns::Table, values) < 0)
+    values.append({Column::Taxable, bound(note.taxable)});
+    values.append({Column::Vat, bound(note.vat)});
+    values.append({Column::Enpav, bound(note.enpav)});
+    values.append({Column::Withholding, bound(note.withholding)});
+    values.append({Column::InvoiceTotal, bound(note.invoiceTotal)});
+    values.append({Column::Total, bound(note.total)});
+    values.append({Column::VatRate, note.vatRate});
+    values.append({Column::Regime, note.regime});
+    values.append({Column::Stamp, bound(note.stamp)});
+    values.append({Column::StampCharged, note.stampCharged ? 1 : 0});
+    values.append({Column::Reason, reason.trimmed()});
+    if (Sql::insert(db, Column::Table, values) < 0)
         return stored;
     if (!transaction.commit())
         return stored;
@@ -263,7 +267,7 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
 std::optional<CreditNote> fetch(const Connection &db, qint64 number, int year, bool *failed)
 {
     const QList<CreditNote> found =
-        list(db, QStringLiteral("anno_riferimento = :year AND numero_nota = :number"),
+        list(db, QStringLiteral("%1 = :year AND %2 = :number").arg(Column::Year, Column::Number),
              {{QStringLiteral(":year"), year}, {QStringLiteral(":number"), number}}, failed);
     if (found.isEmpty())
         return std::nullopt;
@@ -272,15 +276,17 @@ std::optional<CreditNote> fetch(const Connection &db, qint64 number, int year, b
 
 QList<CreditNote> ofYear(const Connection &db, int year, bool *failed)
 {
-    return list(db, QStringLiteral("anno_riferimento = :year"), {{QStringLiteral(":year"), year}},
-                failed);
+    return list(db, QStringLiteral("%1 = :year").arg(Column::Year),
+                {{QStringLiteral(":year"), year}}, failed);
 }
 
 QList<CreditNote> ofInvoice(const Connection &db, qint64 invoiceNumber, int invoiceYear,
                             bool *failed)
 {
     return list(
-        db, QStringLiteral("anno_fattura = :year AND numero_fattura = :number"),
+        db,
+        QStringLiteral("%1 = :year AND %2 = :number")
+            .arg(Column::InvoiceYear, Column::InvoiceNumber),
         {{QStringLiteral(":year"), invoiceYear}, {QStringLiteral(":number"), invoiceNumber}},
         failed);
 }
