@@ -289,44 +289,50 @@ QString addedToKeptTotal(const QString &state, const QString &stored, bool subtr
         QStringLiteral("(%1CASE typeof(%2) WHEN 'real' THEN %2 WHEN 'integer' THEN %2 ELSE 0.0 "
                        "END)")
             .arg(subtract ? QStringLiteral("-") : QString(), stored);
-    return QStringLiteral("UPDATE TotaliFatture SET somma = somma + %1, compensazione = "
-                          "compensazione + CASE WHEN abs(somma) >= abs(%1) THEN (somma - (somma + "
-                          "%1)) + %1 ELSE (%1 - (somma + %1)) + somma END, da_rifare = da_rifare "
-                          "OR typeof(%2) NOT IN ('real', 'integer', 'null') WHERE stato_fattura = "
-                          "%3 COLLATE BINARY;")
-        .arg(amount, stored, state);
+    // %4 the sum, %5 what its additions rounded away, %6 the mark to add up again.
+    return QStringLiteral("UPDATE %7 SET %4 = %4 + %1, %5 = %5 + CASE WHEN abs(%4) >= abs(%1) THEN "
+                          "(%4 - (%4 + %1)) + %1 ELSE (%1 - (%4 + %1)) + %4 END, %6 = %6 OR "
+                          "typeof(%2) NOT IN ('real', 'integer', 'null') WHERE %8 = %3 COLLATE "
+                          "BINARY;")
+        .arg(amount, stored, state, InvoiceTotalColumns::Sum, InvoiceTotalColumns::Compensation,
+             InvoiceTotalColumns::Redo, InvoiceTotalColumns::Table, InvoiceTotalColumns::State);
 }
 
 // Name and statement of the kept totals' table and triggers, in the order they are made.
 QList<std::pair<QString, QString>> keptTotalsStatements()
 {
+    namespace Kept = InvoiceTotalColumns;
+    namespace Invoice = InvoiceColumns;
+    // A column of the old or of the new row: "OLD.stato_fattura".
+    const auto of = [](const char *row, QLatin1StringView column) {
+        return QStringLiteral("%1.%2").arg(QLatin1StringView(row), column);
+    };
+    const QString inserted = QStringLiteral("%1_inserita").arg(Kept::Table);
+    const QString removed = QStringLiteral("%1_tolta").arg(Kept::Table);
+    const QString changed = QStringLiteral("%1_cambiata").arg(Kept::Table);
     return {
-        {KeptTotalsTable, QStringLiteral("CREATE TABLE IF NOT EXISTS TotaliFatture (stato_fattura "
-                                         "TEXT PRIMARY KEY, somma REAL NOT NULL, compensazione "
-                                         "REAL NOT NULL, da_rifare INTEGER NOT NULL)")},
         {KeptTotalsTable,
-         QStringLiteral("INSERT OR IGNORE INTO TotaliFatture SELECT stato, 0.0, 0.0, EXISTS "
-                        "(SELECT 1 FROM Fatture) FROM (SELECT 'Attiva' AS stato UNION ALL SELECT "
-                        "'Annullata')")},
-        {QStringLiteral("TotaliFatture_inserita"),
-         QStringLiteral("CREATE TRIGGER IF NOT EXISTS TotaliFatture_inserita AFTER INSERT ON "
-                        "Fatture BEGIN %1 END")
-             .arg(addedToKeptTotal(QStringLiteral("NEW.stato_fattura"),
-                                   QStringLiteral("NEW.totale_complessivo"), false))},
-        {QStringLiteral("TotaliFatture_tolta"),
-         QStringLiteral("CREATE TRIGGER IF NOT EXISTS TotaliFatture_tolta AFTER DELETE ON Fatture "
-                        "BEGIN %1 END")
-             .arg(addedToKeptTotal(QStringLiteral("OLD.stato_fattura"),
-                                   QStringLiteral("OLD.totale_complessivo"), true))},
-        {QStringLiteral("TotaliFatture_cambiata"),
-         QStringLiteral("CREATE TRIGGER IF NOT EXISTS TotaliFatture_cambiata AFTER UPDATE OF "
-                        "totale_complessivo, stato_fattura ON Fatture WHEN "
-                        "OLD.totale_complessivo IS NOT NEW.totale_complessivo OR "
-                        "OLD.stato_fattura IS NOT NEW.stato_fattura COLLATE BINARY BEGIN %1 %2 END")
-             .arg(addedToKeptTotal(QStringLiteral("OLD.stato_fattura"),
-                                   QStringLiteral("OLD.totale_complessivo"), true),
-                  addedToKeptTotal(QStringLiteral("NEW.stato_fattura"),
-                                   QStringLiteral("NEW.totale_complessivo"), false))},
+         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT PRIMARY KEY, %3 "
+                        "REAL NOT NULL, %4 REAL NOT NULL, %5 INTEGER NOT NULL)")
+             .arg(Kept::Table, Kept::State, Kept::Sum, Kept::Compensation, Kept::Redo)},
+        {KeptTotalsTable,
+         QStringLiteral("INSERT OR IGNORE INTO %1 SELECT stato, 0.0, 0.0, EXISTS (SELECT 1 FROM "
+                        "%2) FROM (SELECT 'Attiva' AS stato UNION ALL SELECT 'Annullata')")
+             .arg(Kept::Table, Invoice::Table)},
+        {inserted,
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
+             .arg(inserted, Invoice::Table,
+                  addedToKeptTotal(of("NEW", Invoice::State), of("NEW", Invoice::Total), false))},
+        {removed,
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
+             .arg(removed, Invoice::Table,
+                  addedToKeptTotal(of("OLD", Invoice::State), of("OLD", Invoice::Total), true))},
+        {changed,
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2, %3 ON %4 WHEN OLD.%2 "
+                        "IS NOT NEW.%2 OR OLD.%3 IS NOT NEW.%3 COLLATE BINARY BEGIN %5 %6 END")
+             .arg(changed, Invoice::Total, Invoice::State, Invoice::Table,
+                  addedToKeptTotal(of("OLD", Invoice::State), of("OLD", Invoice::Total), true),
+                  addedToKeptTotal(of("NEW", Invoice::State), of("NEW", Invoice::Total), false))},
     };
 }
 
