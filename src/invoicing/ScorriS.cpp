@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/ShortDate.h"
+#include "core/db/columns/InvoiceColumns.h"
 #include "core/stores/Invoices.h"
 #include "core/stores/StoredAmount.h"
 #include "ui/Form.h"
@@ -39,8 +40,7 @@ struct Parsed
 Parsed parse(const ScorriS::Bound &bound, const QString &text)
 {
     const QString name =
-        QStringLiteral("%1 (\"%2\")")
-            .arg(QString::fromLatin1(bound.column), QString::fromUtf8(bound.label));
+        QStringLiteral("%1 (\"%2\")").arg(QString(bound.column), QString::fromUtf8(bound.label));
     const QString trimmed = text.trimmed();
     switch (bound.holds) {
     case ScorriS::Holds::Text:
@@ -79,21 +79,21 @@ Parsed parse(const ScorriS::Bound &bound, const QString &text)
 const QList<ScorriS::Bound> &ScorriS::boundColumns()
 {
     static const QList<Bound> columns = {
-        {"Numero fattura", "numerofattura", Holds::WholeNumber, true},
-        {"Data fattura", "data_fattura", Holds::Text, true},
-        {"Codice Cliente", "Codice_cliente", Holds::Text, true},
-        {"Stato Fattura", "stato_fattura", Holds::Text, true},
-        {"Anno Riferimento", "anno_riferimento", Holds::WholeNumber, true},
-        {"Tipo Pagamento", "Tipo_Pagamento", Holds::Text, true},
-        {"Importo Visita", "Importo_visita", Holds::Amount, false},
-        {"Importo Vaccini", "Importo_vaccini", Holds::Amount, false},
-        {"Importo Chirurgia", "Importo_chirurgia", Holds::Amount, false},
-        {"Prestazioni Mediche", "Importo_prest_mediche", Holds::Amount, false},
-        {"Esami di Laboratorio", "esami_di_laboratorio", Holds::Amount, false},
-        {"Importo Terapia", "importo_terapia", Holds::Amount, false},
-        {"Totale Complessivo", "totale_complessivo", Holds::Amount, false},
-        {"IVA", "iva_20", Holds::Amount, false},
-        {"ENPAV", "enpav_2", Holds::Amount, false},
+        {"Numero fattura", InvoiceColumns::Number, Holds::WholeNumber, true},
+        {"Data fattura", InvoiceColumns::Date, Holds::Text, true},
+        {"Codice Cliente", InvoiceColumns::ClientCode, Holds::Text, true},
+        {"Stato Fattura", InvoiceColumns::State, Holds::Text, true},
+        {"Anno Riferimento", InvoiceColumns::Year, Holds::WholeNumber, true},
+        {"Tipo Pagamento", InvoiceColumns::PaymentType, Holds::Text, true},
+        {"Importo Visita", InvoiceColumns::Visit, Holds::Amount, false},
+        {"Importo Vaccini", InvoiceColumns::Vaccines, Holds::Amount, false},
+        {"Importo Chirurgia", InvoiceColumns::Surgery, Holds::Amount, false},
+        {"Prestazioni Mediche", InvoiceColumns::Medical, Holds::Amount, false},
+        {"Esami di Laboratorio", InvoiceColumns::Laboratory, Holds::Amount, false},
+        {"Importo Terapia", InvoiceColumns::Therapy, Holds::Amount, false},
+        {"Totale Complessivo", InvoiceColumns::Total, Holds::Amount, false},
+        {"IVA", InvoiceColumns::Vat, Holds::Amount, false},
+        {"ENPAV", InvoiceColumns::Enpav, Holds::Amount, false},
     };
     return columns;
 }
@@ -178,7 +178,7 @@ ScorriS::ScorriS() : Screen(QStringLiteral("ScorriS"), QStringLiteral("Scorri Fa
 
     for (int i = 0; i < columns.size(); ++i) {
         auto *edit = control<QLineEdit>(boxName(i));
-        edit->setProperty("DataField", QString::fromLatin1(columns[i].column));
+        edit->setProperty("DataField", QString(columns[i].column));
         edit->setAccessibleName(QString::fromUtf8(columns[i].label));
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
         m_boxes.append(edit);
@@ -234,7 +234,7 @@ bool ScorriS::show(Invoices::Step step)
 {
     QStringList columns;
     for (const Bound &bound : boundColumns())
-        columns << QString::fromLatin1(bound.column);
+        columns << QString(bound.column);
     const std::optional<Invoices::StoredRow> row =
         Invoices::browse(m_db, columns, step, m_row.value_or(0));
     if (!row)
@@ -286,7 +286,7 @@ bool ScorriS::writeBack(Report report)
     for (int i = 0; i < bounds.size(); ++i) {
         const QString text = m_boxes[i]->text();
         const Parsed parsed = parse(bounds[i], text);
-        const QString column = QString::fromLatin1(bounds[i].column);
+        const QString column = QString(bounds[i].column);
         if (!parsed.refusal.isEmpty()) {
             if (report == Report::Yes) {
                 Messages::error(parsed.refusal);
@@ -296,8 +296,7 @@ bool ScorriS::writeBack(Report report)
             return false;
         }
         // A date typed anew must be a day that exists; a stored one is written back as it is.
-        if (column == QLatin1String("data_fattura") && text != m_shown.value(i) &&
-            !ShortDate::day(text)) {
+        if (column == InvoiceColumns::Date && text != m_shown.value(i) && !ShortDate::day(text)) {
             if (report == Report::Yes) {
                 Messages::error(QStringLiteral("Data fattura non valida: scriverla come "
                                                "giorno/mese/anno, per esempio 07/04/2026"));
@@ -306,9 +305,9 @@ bool ScorriS::writeBack(Report report)
             }
             return false;
         }
-        if (column == QLatin1String("anno_riferimento"))
+        if (column == InvoiceColumns::Year)
             year = parsed.value;
-        if (column == QLatin1String("numerofattura"))
+        if (column == InvoiceColumns::Number)
             number = parsed.value;
         if (text == m_shown.value(i))
             continue; // an untouched box is not written again

@@ -4,6 +4,7 @@
 #include "core/stores/Invoices.h"
 #include "ui/Screen.h"
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QStringList>
 
@@ -28,7 +29,7 @@ public:
     struct Bound
     {
         const char *label;
-        const char *column;
+        QLatin1StringView column;
         Holds holds;
         bool red;
     };

@@ -45,6 +45,24 @@ public:
     }
 };
 
+// Takes the column of that name (any letter case) out of the archive's table, cells included.
+bool dropColumn(AccessTables &archive, const QString &table, const QString &column)
+{
+    AccessTables::Table *found = archive.find(table);
+    if (!found)
+        return false;
+    for (auto at = found->columns.begin(); at != found->columns.end(); ++at) {
+        if (at->name.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        const auto index = at - found->columns.begin();
+        found->columns.erase(at);
+        for (AccessRow &row : found->rows)
+            row.erase(row.begin() + index);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class AccessImportTest : public QObject
@@ -224,6 +242,79 @@ private slots:
         QCOMPARE(result.error, QString("La tabella ANAGRAFICA del file non ha la colonna "
                                        "Codice_cliente: l'archivio non si può importare."));
         QCOMPARE(filesIn(folder), QStringList());
+    }
+
+    // The codes, the invoice's year and number and the counter's two columns cannot be missing;
+    // any other column the file lacks is left empty and named in the summary.
+    void columnTheArchiveLacks_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("error");
+        const auto refused = [](const QString &table, const QString &column) {
+            return QStringLiteral("La tabella %1 del file non ha la colonna %2: l'archivio non si "
+                                  "può importare.")
+                .arg(table, column);
+        };
+        QTest::newRow("client code") << "ANAGRAFICA"
+                                     << "Codice_cliente" << refused("ANAGRAFICA", "Codice_cliente");
+        QTest::newRow("patient code") << "animali"
+                                      << "Codice_paziente" << refused("animali", "Codice_paziente");
+        QTest::newRow("invoice year")
+            << "Fatture"
+            << "anno_riferimento" << refused("Fatture", "anno_riferimento");
+        QTest::newRow("invoice number") << "Fatture"
+                                        << "numerofattura" << refused("Fatture", "numerofattura");
+        QTest::newRow("counter year")
+            << "NUMERAZIONE"
+            << "anno_riferimento" << refused("NUMERAZIONE", "anno_riferimento");
+        QTest::newRow("counter number")
+            << "NUMERAZIONE"
+            << "numero_fattura" << refused("NUMERAZIONE", "numero_fattura");
+        QTest::newRow("card number") << "SchedaPaziente"
+                                     << "Numeroscheda" << refused("SchedaPaziente", "Numeroscheda");
+        QTest::newRow("note code") << "AgendaNote"
+                                   << "Codice_nota" << refused("AgendaNote", "Codice_nota");
+        QTest::newRow("invoice date") << "Fatture"
+                                      << "data_fattura" << QString();
+        QTest::newRow("invoice total") << "Fatture"
+                                       << "totale_complessivo" << QString();
+        QTest::newRow("sale's client") << "farmaci"
+                                       << "Codice_cliente" << QString();
+    }
+    void columnTheArchiveLacks()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, error);
+        WorkFolder folder;
+        AccessTables archive = ClinicArchive::make();
+        QVERIFY(dropColumn(archive, table, column));
+        const AccessImport::Result result = AccessImport::run(archive, Target);
+        QCOMPARE(result.error, error);
+        QCOMPARE(result.ok, error.isEmpty());
+        if (!result.ok)
+            return;
+        for (const AccessImport::TableSummary &summary : result.tables) {
+            const bool lacking = summary.table.compare(table, Qt::CaseInsensitive) == 0;
+            QCOMPARE(summary.missingColumns, lacking ? QStringList{column} : QStringList());
+        }
+    }
+
+    // The invoice columns this program added (rate, regime, stamp duty) were never in the
+    // archive: they are not looked for, and an archive with every column of its own lacks none.
+    void wholeArchiveLacksNoColumn()
+    {
+        WorkFolder folder;
+        AccessTables archive = ClinicArchive::make();
+        const AccessImport::Result result = AccessImport::run(archive, Target);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        for (const AccessImport::TableSummary &summary : result.tables)
+            QVERIFY2(summary.missingColumns.isEmpty(),
+                     qPrintable(summary.table + QStringLiteral(": ") +
+                                summary.missingColumns.join(QStringLiteral(", "))));
+        for (const QString &line : AccessImport::summaryLines(result))
+            QVERIFY2(!line.contains(QStringLiteral("assenti")), qPrintable(line));
     }
 
     // A column the older file lacks is left empty and named in the summary.

@@ -3,6 +3,16 @@
 #include "core/db/Failures.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/Sqlite.h"
+#include "core/db/columns/ClientColumns.h"
+#include "core/db/columns/CreditNoteColumns.h"
+#include "core/db/columns/DrugSaleColumns.h"
+#include "core/db/columns/InvoiceColumns.h"
+#include "core/db/columns/LoginColumns.h"
+#include "core/db/columns/NoteColumns.h"
+#include "core/db/columns/PatientColumns.h"
+#include "core/db/columns/RecallColumns.h"
+#include "core/db/columns/RecordCardColumns.h"
+#include "core/db/columns/TaxColumns.h"
 
 #include <QDir>
 #include <QHash>
@@ -20,194 +30,249 @@
 
 namespace {
 
-// Text columns compare without regard to case, also for the plain sqlite3 shell.
-const QStringList statements = {
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Anagrafica (
-        Codice_cliente INTEGER PRIMARY KEY AUTOINCREMENT,
-        tipo_persona TEXT COLLATE NOCASE,
-        cognome TEXT COLLATE NOCASE,
-        nome TEXT COLLATE NOCASE,
-        citta TEXT COLLATE NOCASE,
-        provincia TEXT COLLATE NOCASE,
-        cap TEXT COLLATE NOCASE,
-        indirizzo TEXT COLLATE NOCASE,
-        nato_a TEXT COLLATE NOCASE,
-        sesso TEXT COLLATE NOCASE,
-        partita_iva TEXT COLLATE NOCASE,
-        codice_fiscale TEXT COLLATE NOCASE,
-        tel_abitazione TEXT COLLATE NOCASE,
-        tel_secondario TEXT COLLATE NOCASE,
-        tel_cellulare TEXT COLLATE NOCASE,
-        e_mail TEXT COLLATE NOCASE,
-        registrato_da TEXT COLLATE NOCASE,
-        registrato_il TEXT COLLATE NOCASE))"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS Anagrafica_cognome ON Anagrafica(cognome)"),
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Animali (
-        Codice_paziente INTEGER PRIMARY KEY AUTOINCREMENT,
-        Nome TEXT COLLATE NOCASE,
-        Specie TEXT COLLATE NOCASE,
-        Razza TEXT COLLATE NOCASE,
-        Sesso TEXT COLLATE NOCASE,
-        "Età" TEXT COLLATE NOCASE,
-        Peso TEXT COLLATE NOCASE,
-        Codice_cliente TEXT COLLATE NOCASE,
-        Numero_tatuaggio TEXT COLLATE NOCASE,
-        Numero_microchip TEXT COLLATE NOCASE,
-        Data_inserimento TEXT COLLATE NOCASE))"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS Animali_Nome ON Animali(Nome)"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS Animali_Codice_cliente ON Animali(Codice_cliente)"),
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Fatture (
-        anno_riferimento INTEGER NOT NULL,
-        numerofattura INTEGER NOT NULL,
-        Importo_visita REAL,
-        Importo_vaccini REAL,
-        Importo_chirurgia REAL,
-        Importo_prest_mediche REAL,
-        esami_di_laboratorio REAL,
-        importo_terapia REAL,
-        data_fattura TEXT COLLATE NOCASE,
-        totale_imponibile REAL,
-        iva_20 REAL,
-        enpav_2 REAL,
-        ritenuta_acconto REAL,
-        Totale_fattura REAL,
-        totale_complessivo REAL,
-        Codice_cliente TEXT COLLATE NOCASE,
-        Tipo_Pagamento TEXT COLLATE NOCASE,
-        stato_fattura TEXT COLLATE NOCASE,
-        aliquota_iva INTEGER,
-        regime_fiscale TEXT COLLATE NOCASE,
-        imposta_bollo REAL,
-        bollo_addebitato INTEGER,
-        UNIQUE (anno_riferimento, numerofattura)))"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS Fatture_data_fattura ON Fatture(data_fattura)"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS Fatture_Codice_cliente ON Fatture(Codice_cliente)"),
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Numerazione (
-        anno_riferimento INTEGER,
-        numero_fattura INTEGER))"),
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS SchedaPaziente (
-        Numeroscheda INTEGER PRIMARY KEY AUTOINCREMENT,
-        Codice_cliente TEXT COLLATE NOCASE,
-        NomePaziente TEXT COLLATE NOCASE,
-        codice_paziente TEXT COLLATE NOCASE,
-        nome_medico TEXT COLLATE NOCASE,
-        data TEXT COLLATE NOCASE,
-        Anamnesi_recente TEXT COLLATE NOCASE,
-        Anamnesi_remota TEXT COLLATE NOCASE,
-        temperatura TEXT COLLATE NOCASE,
-        mucose TEXT COLLATE NOCASE,
-        linfonodi TEXT COLLATE NOCASE,
-        respiro TEXT COLLATE NOCASE,
-        polso TEXT COLLATE NOCASE,
-        Auscultazione TEXT COLLATE NOCASE,
-        cute TEXT COLLATE NOCASE,
-        Stato_di_idratazione TEXT COLLATE NOCASE,
-        Muscolo_scheletrico TEXT COLLATE NOCASE,
-        App_urogenitale TEXT COLLATE NOCASE,
-        Palpazione_addome TEXT COLLATE NOCASE,
-        Stato_del_sensorio TEXT COLLATE NOCASE,
-        Piano_diagnostico TEXT COLLATE NOCASE,
-        Terapia TEXT COLLATE NOCASE))"),
-    QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS SchedaPaziente_NomePaziente ON SchedaPaziente(NomePaziente)"),
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Farmaci (
-        Nome_farmaco TEXT COLLATE NOCASE,
-        "quantità_venduta" TEXT COLLATE NOCASE,
-        data_vendita TEXT COLLATE NOCASE,
-        prezzo_di_vendita TEXT COLLATE NOCASE,
-        Codice_cliente INTEGER))"),
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Agendanote (
-        Codice_nota INTEGER PRIMARY KEY AUTOINCREMENT,
-        Tipo_nota TEXT COLLATE NOCASE,
-        data_nota TEXT COLLATE NOCASE,
-        Testo_nota TEXT COLLATE NOCASE))"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS Agendanote_data_nota ON Agendanote(data_nota)"),
-    // Credit notes: their own yearly numbering, each linked to the invoice it credits, with the
-    // credited fees and the amounts worked out at the invoice's own rate and regime.
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS NoteDiCredito (
-        anno_riferimento INTEGER NOT NULL,
-        numero_nota INTEGER NOT NULL,
-        data_nota TEXT COLLATE NOCASE,
-        anno_fattura INTEGER NOT NULL,
-        numero_fattura INTEGER NOT NULL,
-        data_fattura TEXT COLLATE NOCASE,
-        Codice_cliente TEXT COLLATE NOCASE,
-        Importo_visita REAL,
-        Importo_vaccini REAL,
-        Importo_chirurgia REAL,
-        Importo_prest_mediche REAL,
-        esami_di_laboratorio REAL,
-        importo_terapia REAL,
-        totale_imponibile REAL,
-        iva_20 REAL,
-        enpav_2 REAL,
-        ritenuta_acconto REAL,
-        Totale_fattura REAL,
-        totale_complessivo REAL,
-        aliquota_iva INTEGER,
-        regime_fiscale TEXT COLLATE NOCASE,
-        imposta_bollo REAL,
-        bollo_addebitato INTEGER,
-        causale TEXT COLLATE NOCASE,
-        UNIQUE (anno_riferimento, numero_nota)))"),
-    QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS NoteDiCredito_fattura ON NoteDiCredito(anno_fattura, "
-        "numero_fattura)"),
-    // Where a client's electronic invoices go: its recipient code or its PEC address.
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS DestinatariFatturaElettronica (
-        Codice_cliente INTEGER PRIMARY KEY,
-        codice_destinatario TEXT COLLATE NOCASE,
-        pec_destinatario TEXT COLLATE NOCASE))"),
-    // Recalls that bring an animal back (a vaccination, a follow-up): data_scadenza is the due
-    // day as every date is kept ("dd/mm/yy"), giorno_scadenza the same day as yyyymmdd, which
-    // orders the rows and selects a period.
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS Richiami (
-        Codice_richiamo INTEGER PRIMARY KEY AUTOINCREMENT,
-        Codice_paziente INTEGER,
-        Codice_cliente INTEGER,
-        tipo_richiamo TEXT COLLATE NOCASE,
-        descrizione TEXT COLLATE NOCASE,
-        data_scadenza TEXT COLLATE NOCASE,
-        giorno_scadenza INTEGER,
-        stato_richiamo TEXT COLLATE NOCASE,
-        numero_avvisi INTEGER DEFAULT 0,
-        data_ultimo_avviso TEXT COLLATE NOCASE,
-        canale_ultimo_avviso TEXT COLLATE NOCASE,
-        nota TEXT COLLATE NOCASE))"),
-    QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS Richiami_giorno_scadenza ON Richiami(giorno_scadenza)"),
-    QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS Richiami_Codice_paziente ON Richiami(Codice_paziente)"),
-    // The Sistema Tessera Sanitaria: the invoices whose client opposed the transmission, and
-    // the life of each record sent (operation, file, protocollo, outcome).
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS OpposizioniSistemaTS (
-        anno_riferimento INTEGER NOT NULL,
-        numerofattura INTEGER NOT NULL,
-        UNIQUE (anno_riferimento, numerofattura)))"),
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS InviiSistemaTS (
-        codice INTEGER PRIMARY KEY AUTOINCREMENT,
-        anno_spesa INTEGER,
-        anno_riferimento INTEGER,
-        numerofattura INTEGER,
-        operazione TEXT COLLATE NOCASE,
-        documento TEXT COLLATE NOCASE,
-        file TEXT COLLATE NOCASE,
-        preparato_il TEXT COLLATE NOCASE,
-        protocollo TEXT COLLATE NOCASE,
-        inviato_il TEXT COLLATE NOCASE,
-        stato TEXT COLLATE NOCASE,
-        esito TEXT COLLATE NOCASE))"),
-    QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS InviiSistemaTS_anno_spesa ON InviiSistemaTS(anno_spesa)"),
-    QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS InviiSistemaTS_protocollo ON InviiSistemaTS(protocollo)"),
-    // Every electronic-invoice file written, by its progressive: one sequence for every desk.
-    QStringLiteral(R"(CREATE TABLE IF NOT EXISTS FattureElettroniche (
-        progressivo INTEGER PRIMARY KEY,
-        anno_riferimento INTEGER,
-        numerofattura INTEGER,
-        nome_file TEXT COLLATE NOCASE))"),
+// A declared column: its name and what follows the name in CREATE TABLE.
+struct Declared
+{
+    QLatin1StringView name;
+    QLatin1StringView type;
 };
+
+// Text columns compare without regard to case, also for the plain sqlite3 shell.
+constexpr QLatin1StringView Text{"TEXT COLLATE NOCASE"};
+constexpr QLatin1StringView Integer{"INTEGER"};
+constexpr QLatin1StringView RequiredInteger{"INTEGER NOT NULL"};
+constexpr QLatin1StringView Real{"REAL"};
+constexpr QLatin1StringView Counter{"INTEGER PRIMARY KEY AUTOINCREMENT"};
+
+// A name as SQL reads it: quoted when it holds more than letters, digits and underscores.
+QString sqlName(QLatin1StringView name)
+{
+    const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+    return plain ? QString(name) : QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// CREATE TABLE IF NOT EXISTS, a column a line, and the table's constraint, if any, last.
+QString createTable(QLatin1StringView table, std::initializer_list<Declared> columns,
+                    const QString &constraint = QString())
+{
+    QStringList lines;
+    for (const Declared &column : columns)
+        lines << sqlName(column.name) + QLatin1Char(' ') + column.type;
+    if (!constraint.isEmpty())
+        lines << constraint;
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (\n        %2)")
+        .arg(table, lines.join(QStringLiteral(",\n        ")));
+}
+
+QString unique(QLatin1StringView first, QLatin1StringView second)
+{
+    return QStringLiteral("UNIQUE (%1, %2)").arg(first, second);
+}
+
+// CREATE INDEX IF NOT EXISTS <table>_<suffix> ON <table>(<columns>).
+QString createIndex(QLatin1StringView table, QLatin1StringView suffix,
+                    std::initializer_list<QLatin1StringView> columns)
+{
+    QStringList names;
+    for (const QLatin1StringView column : columns)
+        names << sqlName(column);
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1(%3)")
+        .arg(table, suffix, names.join(QStringLiteral(", ")));
+}
+
+QString createIndex(QLatin1StringView table, QLatin1StringView column)
+{
+    return createIndex(table, column, {column});
+}
+
+const QStringList statements = [] {
+    namespace Client = ClientColumns;
+    namespace Patient = PatientColumns;
+    namespace Invoice = InvoiceColumns;
+    namespace Numbering = NumberingColumns;
+    namespace Card = RecordCardColumns;
+    namespace Drug = DrugSaleColumns;
+    namespace Note = NoteColumns;
+    namespace Credit = CreditNoteColumns;
+    namespace Recipient = RecipientColumns;
+    namespace Recall = RecallColumns;
+    namespace Opposition = StsOppositionColumns;
+    namespace Sending = StsSendingColumns;
+    namespace EFile = EInvoiceFileColumns;
+    return QStringList{
+        createTable(Client::Table, {{Client::Code, Counter},
+                                    {Client::PersonType, Text},
+                                    {Client::Surname, Text},
+                                    {Client::FirstName, Text},
+                                    {Client::City, Text},
+                                    {Client::Province, Text},
+                                    {Client::PostCode, Text},
+                                    {Client::Address, Text},
+                                    {Client::BirthPlace, Text},
+                                    {Client::Sex, Text},
+                                    {Client::VatNumber, Text},
+                                    {Client::TaxCode, Text},
+                                    {Client::HomePhone, Text},
+                                    {Client::OtherPhone, Text},
+                                    {Client::MobilePhone, Text},
+                                    {Client::Email, Text},
+                                    {Client::RegisteredBy, Text},
+                                    {Client::RegisteredOn, Text}}),
+        createIndex(Client::Table, Client::Surname),
+        createTable(Patient::Table, {{Patient::Code, Counter},
+                                     {Patient::Name, Text},
+                                     {Patient::Species, Text},
+                                     {Patient::Breed, Text},
+                                     {Patient::Sex, Text},
+                                     {Patient::Age, Text},
+                                     {Patient::Weight, Text},
+                                     {Patient::OwnerCode, Text},
+                                     {Patient::Tattoo, Text},
+                                     {Patient::Microchip, Text},
+                                     {Patient::EnteredOn, Text}}),
+        createIndex(Patient::Table, Patient::Name),
+        createIndex(Patient::Table, Patient::OwnerCode),
+        createTable(Invoice::Table,
+                    {{Invoice::Year, RequiredInteger},
+                     {Invoice::Number, RequiredInteger},
+                     {Invoice::Visit, Real},
+                     {Invoice::Vaccines, Real},
+                     {Invoice::Surgery, Real},
+                     {Invoice::Medical, Real},
+                     {Invoice::Laboratory, Real},
+                     {Invoice::Therapy, Real},
+                     {Invoice::Date, Text},
+                     {Invoice::Taxable, Real},
+                     {Invoice::Vat, Real},
+                     {Invoice::Enpav, Real},
+                     {Invoice::Withholding, Real},
+                     {Invoice::InvoiceTotal, Real},
+                     {Invoice::Total, Real},
+                     {Invoice::ClientCode, Text},
+                     {Invoice::PaymentType, Text},
+                     {Invoice::State, Text},
+                     {Invoice::VatRate, Integer},
+                     {Invoice::Regime, Text},
+                     {Invoice::Stamp, Real},
+                     {Invoice::StampCharged, Integer}},
+                    unique(Invoice::Year, Invoice::Number)),
+        createIndex(Invoice::Table, Invoice::Date),
+        createIndex(Invoice::Table, Invoice::ClientCode),
+        createTable(Numbering::Table, {{Numbering::Year, Integer}, {Numbering::Number, Integer}}),
+        createTable(Card::Table, {{Card::Number, Counter},
+                                  {Card::ClientCode, Text},
+                                  {Card::PatientName, Text},
+                                  {Card::PatientCode, Text},
+                                  {Card::Doctor, Text},
+                                  {Card::Date, Text},
+                                  {Card::RecentHistory, Text},
+                                  {Card::PastHistory, Text},
+                                  {Card::Temperature, Text},
+                                  {Card::MucousMembranes, Text},
+                                  {Card::LymphNodes, Text},
+                                  {Card::Breathing, Text},
+                                  {Card::Pulse, Text},
+                                  {Card::Auscultation, Text},
+                                  {Card::Skin, Text},
+                                  {Card::Hydration, Text},
+                                  {Card::Musculoskeletal, Text},
+                                  {Card::Urogenital, Text},
+                                  {Card::Abdomen, Text},
+                                  {Card::Sensorium, Text},
+                                  {Card::DiagnosticPlan, Text},
+                                  {Card::Therapy, Text}}),
+        createIndex(Card::Table, Card::PatientName),
+        createTable(Drug::Table, {{Drug::Drug, Text},
+                                  {Drug::Quantity, Text},
+                                  {Drug::Date, Text},
+                                  {Drug::Price, Text},
+                                  {Drug::ClientCode, Integer}}),
+        createTable(
+            Note::Table,
+            {{Note::Code, Counter}, {Note::Type, Text}, {Note::Day, Text}, {Note::Text, Text}}),
+        createIndex(Note::Table, Note::Day),
+        // Credit notes: their own yearly numbering, each linked to the invoice it credits, with
+        // the credited fees and the amounts worked out at the invoice's own rate and regime.
+        createTable(Credit::Table,
+                    {{Credit::Year, RequiredInteger},
+                     {Credit::Number, RequiredInteger},
+                     {Credit::Date, Text},
+                     {Credit::InvoiceYear, RequiredInteger},
+                     {Credit::InvoiceNumber, RequiredInteger},
+                     {Credit::InvoiceDate, Text},
+                     {Credit::ClientCode, Text},
+                     {Credit::Visit, Real},
+                     {Credit::Vaccines, Real},
+                     {Credit::Surgery, Real},
+                     {Credit::Medical, Real},
+                     {Credit::Laboratory, Real},
+                     {Credit::Therapy, Real},
+                     {Credit::Taxable, Real},
+                     {Credit::Vat, Real},
+                     {Credit::Enpav, Real},
+                     {Credit::Withholding, Real},
+                     {Credit::InvoiceTotal, Real},
+                     {Credit::Total, Real},
+                     {Credit::VatRate, Integer},
+                     {Credit::Regime, Text},
+                     {Credit::Stamp, Real},
+                     {Credit::StampCharged, Integer},
+                     {Credit::Reason, Text}},
+                    unique(Credit::Year, Credit::Number)),
+        createIndex(Credit::Table, QLatin1StringView("fattura"),
+                    {Credit::InvoiceYear, Credit::InvoiceNumber}),
+        // Where a client's electronic invoices go: its recipient code or its PEC address.
+        createTable(Recipient::Table,
+                    {{Recipient::ClientCode, QLatin1StringView("INTEGER PRIMARY KEY")},
+                     {Recipient::RecipientCode, Text},
+                     {Recipient::Pec, Text}}),
+        // Recalls that bring an animal back (a vaccination, a follow-up): data_scadenza is the
+        // due day as every date is kept ("dd/mm/yy"), giorno_scadenza the same day as yyyymmdd,
+        // which orders the rows and selects a period.
+        createTable(Recall::Table, {{Recall::Code, Counter},
+                                    {Recall::PatientCode, Integer},
+                                    {Recall::OwnerCode, Integer},
+                                    {Recall::Kind, Text},
+                                    {Recall::Description, Text},
+                                    {Recall::Due, Text},
+                                    {Recall::DueDay, Integer},
+                                    {Recall::State, Text},
+                                    {Recall::Notices, QLatin1StringView("INTEGER DEFAULT 0")},
+                                    {Recall::LastNotice, Text},
+                                    {Recall::LastChannel, Text},
+                                    {Recall::Note, Text}}),
+        createIndex(Recall::Table, Recall::DueDay),
+        createIndex(Recall::Table, Recall::PatientCode),
+        // The Sistema Tessera Sanitaria: the invoices whose client opposed the transmission, and
+        // the life of each record sent (operation, file, protocollo, outcome).
+        createTable(Opposition::Table,
+                    {{Opposition::InvoiceYear, RequiredInteger},
+                     {Opposition::InvoiceNumber, RequiredInteger}},
+                    unique(Opposition::InvoiceYear, Opposition::InvoiceNumber)),
+        createTable(Sending::Table, {{Sending::Code, Counter},
+                                     {Sending::SpendingYear, Integer},
+                                     {Sending::InvoiceYear, Integer},
+                                     {Sending::InvoiceNumber, Integer},
+                                     {Sending::Operation, Text},
+                                     {Sending::Document, Text},
+                                     {Sending::File, Text},
+                                     {Sending::PreparedOn, Text},
+                                     {Sending::Protocol, Text},
+                                     {Sending::SentOn, Text},
+                                     {Sending::State, Text},
+                                     {Sending::Outcome, Text}}),
+        createIndex(Sending::Table, Sending::SpendingYear),
+        createIndex(Sending::Table, Sending::Protocol),
+        // Every electronic-invoice file written, by its progressive: one sequence for every desk.
+        createTable(EFile::Table, {{EFile::Progressive, QLatin1StringView("INTEGER PRIMARY KEY")},
+                                   {EFile::InvoiceYear, Integer},
+                                   {EFile::InvoiceNumber, Integer},
+                                   {EFile::FileName, Text}}),
+    };
+}();
 
 // The totals of the invoice list, kept current by triggers in the transaction of every change to
 // Fatture, so that the list need not add up every invoice when it opens. A row per state
@@ -215,7 +280,7 @@ const QStringList statements = {
 // sum and what its additions rounded away, as AmountTotal adds), and whether the total must be
 // added up again from the invoices (a total stored as text, or a table made for a file that
 // already had invoices). The table is the program's own: no copy or export carries it.
-const QString KeptTotalsTable = QStringLiteral("TotaliFatture");
+const QString KeptTotalsTable = InvoiceTotalColumns::Table;
 
 // The statement that adds an amount (an SQL expression) to the kept total of a state.
 QString addedToKeptTotal(const QString &state, const QString &stored, bool subtract)
@@ -224,51 +289,57 @@ QString addedToKeptTotal(const QString &state, const QString &stored, bool subtr
         QStringLiteral("(%1CASE typeof(%2) WHEN 'real' THEN %2 WHEN 'integer' THEN %2 ELSE 0.0 "
                        "END)")
             .arg(subtract ? QStringLiteral("-") : QString(), stored);
-    return QStringLiteral("UPDATE TotaliFatture SET somma = somma + %1, compensazione = "
-                          "compensazione + CASE WHEN abs(somma) >= abs(%1) THEN (somma - (somma + "
-                          "%1)) + %1 ELSE (%1 - (somma + %1)) + somma END, da_rifare = da_rifare "
-                          "OR typeof(%2) NOT IN ('real', 'integer', 'null') WHERE stato_fattura = "
-                          "%3 COLLATE BINARY;")
-        .arg(amount, stored, state);
+    // %4 the sum, %5 what its additions rounded away, %6 the mark to add up again.
+    return QStringLiteral("UPDATE %7 SET %4 = %4 + %1, %5 = %5 + CASE WHEN abs(%4) >= abs(%1) THEN "
+                          "(%4 - (%4 + %1)) + %1 ELSE (%1 - (%4 + %1)) + %4 END, %6 = %6 OR "
+                          "typeof(%2) NOT IN ('real', 'integer', 'null') WHERE %8 = %3 COLLATE "
+                          "BINARY;")
+        .arg(amount, stored, state, InvoiceTotalColumns::Sum, InvoiceTotalColumns::Compensation,
+             InvoiceTotalColumns::Redo, InvoiceTotalColumns::Table, InvoiceTotalColumns::State);
 }
 
 // Name and statement of the kept totals' table and triggers, in the order they are made.
 QList<std::pair<QString, QString>> keptTotalsStatements()
 {
+    namespace Kept = InvoiceTotalColumns;
+    namespace Invoice = InvoiceColumns;
+    // A column of the old or of the new row: "OLD.stato_fattura".
+    const auto of = [](const char *row, QLatin1StringView column) {
+        return QStringLiteral("%1.%2").arg(QLatin1StringView(row), column);
+    };
+    const QString inserted = QStringLiteral("%1_inserita").arg(Kept::Table);
+    const QString removed = QStringLiteral("%1_tolta").arg(Kept::Table);
+    const QString changed = QStringLiteral("%1_cambiata").arg(Kept::Table);
     return {
-        {KeptTotalsTable, QStringLiteral("CREATE TABLE IF NOT EXISTS TotaliFatture (stato_fattura "
-                                         "TEXT PRIMARY KEY, somma REAL NOT NULL, compensazione "
-                                         "REAL NOT NULL, da_rifare INTEGER NOT NULL)")},
         {KeptTotalsTable,
-         QStringLiteral("INSERT OR IGNORE INTO TotaliFatture SELECT stato, 0.0, 0.0, EXISTS "
-                        "(SELECT 1 FROM Fatture) FROM (SELECT 'Attiva' AS stato UNION ALL SELECT "
-                        "'Annullata')")},
-        {QStringLiteral("TotaliFatture_inserita"),
-         QStringLiteral("CREATE TRIGGER IF NOT EXISTS TotaliFatture_inserita AFTER INSERT ON "
-                        "Fatture BEGIN %1 END")
-             .arg(addedToKeptTotal(QStringLiteral("NEW.stato_fattura"),
-                                   QStringLiteral("NEW.totale_complessivo"), false))},
-        {QStringLiteral("TotaliFatture_tolta"),
-         QStringLiteral("CREATE TRIGGER IF NOT EXISTS TotaliFatture_tolta AFTER DELETE ON Fatture "
-                        "BEGIN %1 END")
-             .arg(addedToKeptTotal(QStringLiteral("OLD.stato_fattura"),
-                                   QStringLiteral("OLD.totale_complessivo"), true))},
-        {QStringLiteral("TotaliFatture_cambiata"),
-         QStringLiteral("CREATE TRIGGER IF NOT EXISTS TotaliFatture_cambiata AFTER UPDATE OF "
-                        "totale_complessivo, stato_fattura ON Fatture WHEN "
-                        "OLD.totale_complessivo IS NOT NEW.totale_complessivo OR "
-                        "OLD.stato_fattura IS NOT NEW.stato_fattura COLLATE BINARY BEGIN %1 %2 END")
-             .arg(addedToKeptTotal(QStringLiteral("OLD.stato_fattura"),
-                                   QStringLiteral("OLD.totale_complessivo"), true),
-                  addedToKeptTotal(QStringLiteral("NEW.stato_fattura"),
-                                   QStringLiteral("NEW.totale_complessivo"), false))},
+         QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 TEXT PRIMARY KEY, %3 "
+                        "REAL NOT NULL, %4 REAL NOT NULL, %5 INTEGER NOT NULL)")
+             .arg(Kept::Table, Kept::State, Kept::Sum, Kept::Compensation, Kept::Redo)},
+        {KeptTotalsTable,
+         QStringLiteral("INSERT OR IGNORE INTO %1 SELECT stato, 0.0, 0.0, EXISTS (SELECT 1 FROM "
+                        "%2) FROM (SELECT 'Attiva' AS stato UNION ALL SELECT 'Annullata')")
+             .arg(Kept::Table, Invoice::Table)},
+        {inserted,
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 BEGIN %3 END")
+             .arg(inserted, Invoice::Table,
+                  addedToKeptTotal(of("NEW", Invoice::State), of("NEW", Invoice::Total), false))},
+        {removed,
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER DELETE ON %2 BEGIN %3 END")
+             .arg(removed, Invoice::Table,
+                  addedToKeptTotal(of("OLD", Invoice::State), of("OLD", Invoice::Total), true))},
+        {changed,
+         QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER UPDATE OF %2, %3 ON %4 WHEN OLD.%2 "
+                        "IS NOT NEW.%2 OR OLD.%3 IS NOT NEW.%3 COLLATE BINARY BEGIN %5 %6 END")
+             .arg(changed, Invoice::Total, Invoice::State, Invoice::Table,
+                  addedToKeptTotal(of("OLD", Invoice::State), of("OLD", Invoice::Total), true),
+                  addedToKeptTotal(of("NEW", Invoice::State), of("NEW", Invoice::Total), false))},
     };
 }
 
 // The login: the one user name and the Argon2id hash of its password, so that the login goes
 // with the data (every desk of a server shares it, and removing a settings file resets nothing).
 // A single row, numbered 1. The program's own table: no copy or export carries it.
-const QString AccessTable = QStringLiteral("Accesso");
+const QString AccessTable = LoginColumns::Table;
 
 using Schema::Column;
 using Schema::Table;
@@ -329,6 +400,9 @@ const QList<Table> &readDeclaredTables()
                 if (collation && qstrcmp(collation, "BINARY") != 0)
                     column.definition += QStringLiteral(" COLLATE ") + QString::fromUtf8(collation);
                 column.addable = !primaryKey && (!notNull || hasDefault);
+                column.type = type;
+                column.primaryKey = primaryKey;
+                column.notNull = notNull;
                 table.columns.append(column);
             }
         }
@@ -397,9 +471,10 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
         if (!existing.contains(name.toLower()))
             plan.statements << statement;
     if (!existing.contains(AccessTable.toLower()))
-        plan.statements << QStringLiteral("CREATE TABLE IF NOT EXISTS Accesso (riga INTEGER "
-                                          "PRIMARY KEY CHECK (riga = 1), utente TEXT NOT NULL, "
-                                          "hash TEXT NOT NULL)");
+        plan.statements << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2 INTEGER PRIMARY KEY "
+                                          "CHECK (%2 = 1), %3 TEXT NOT NULL, %4 TEXT NOT NULL)")
+                               .arg(LoginColumns::Table, LoginColumns::Row, LoginColumns::User,
+                                    LoginColumns::Hash);
     return true;
 }
 
@@ -411,11 +486,12 @@ const char *const InvoiceNumberIndex = "Fatture_anno_numero";
 bool hasUniqueNumbers(QSqlDatabase &db, QSqlError &error)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM pragma_index_list('Fatture') AS i WHERE "
+    namespace Invoice = InvoiceColumns;
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM pragma_index_list('%1') AS i WHERE "
                                    "i.\"unique\" AND (SELECT group_concat(name, ',') FROM "
                                    "(SELECT name FROM pragma_index_info(i.name) ORDER BY seqno)) "
-                                   "IN ('anno_riferimento,numerofattura', "
-                                   "'numerofattura,anno_riferimento')")) ||
+                                   "IN ('%2,%3', '%3,%2')")
+                        .arg(Invoice::Table, Invoice::Year, Invoice::Number)) ||
         !query.next()) {
         error = query.lastError();
         return false;
@@ -428,10 +504,11 @@ QStringList repeatedNumbers(QSqlDatabase &db, QSqlError &error)
 {
     QStringList found;
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral(
-            "SELECT numerofattura, anno_riferimento, count(*) FROM Fatture WHERE numerofattura IS "
-            "NOT NULL AND anno_riferimento IS NOT NULL GROUP BY anno_riferimento, numerofattura "
-            "HAVING count(*) > 1 ORDER BY anno_riferimento, numerofattura LIMIT 20"))) {
+    if (!query.exec(
+            QStringLiteral("SELECT %1, %2, count(*) FROM %3 WHERE %1 IS NOT NULL AND %2 "
+                           "IS NOT NULL GROUP BY %2, %1 HAVING count(*) > 1 ORDER BY %2, "
+                           "%1 LIMIT 20")
+                .arg(InvoiceColumns::Number, InvoiceColumns::Year, InvoiceColumns::Table))) {
         error = query.lastError();
         return found;
     }
@@ -454,7 +531,7 @@ bool planWithNumbers(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
         return false;
     const QList<Schema::Table> &tables = readDeclaredTables();
     const bool created = std::any_of(tables.cbegin(), tables.cend(), [&plan](const auto &table) {
-        return table.name == QLatin1String("Fatture") && plan.statements.contains(table.create);
+        return table.name == InvoiceColumns::Table && plan.statements.contains(table.create);
     });
     // A table made now has the rule in its CREATE statement.
     if (!plan.problem.isEmpty() || created)
@@ -469,9 +546,9 @@ bool planWithNumbers(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
     if (error.isValid())
         return false;
     if (repeated.isEmpty()) {
-        plan.statements << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON "
-                                          "Fatture(anno_riferimento, numerofattura)")
-                               .arg(QLatin1String(InvoiceNumberIndex));
+        plan.statements << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3, %4)")
+                               .arg(QLatin1String(InvoiceNumberIndex), InvoiceColumns::Table,
+                                    InvoiceColumns::Year, InvoiceColumns::Number);
     } else {
         repeatsSaid().insert(db.databaseName(), true);
         Failures::report(QSqlError(

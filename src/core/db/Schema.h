@@ -57,6 +57,9 @@ struct Column
     QString name;
     QString definition; // what ALTER TABLE ... ADD COLUMN needs after the name
     bool addable = true;
+    QString type;            // the declared type alone: INTEGER, REAL, TEXT
+    bool primaryKey = false; // the row's own code (INTEGER PRIMARY KEY)
+    bool notNull = false;
 };
 
 struct Table

@@ -1,6 +1,8 @@
 #include "core/db/ServerSchema.h"
 
 #include "core/db/Engine.h"
+#include "core/db/columns/InvoiceColumns.h"
+#include "core/db/columns/LoginColumns.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -67,29 +69,38 @@ constexpr auto TotalsTrigger = "zampalog_totali_fatture";
 
 QStringList keptTotalsStatements(bool table)
 {
-    // Adds an amount to the kept total of a state, as AmountTotal adds it.
-    const auto added = [](const QString &state, const QString &amount) {
-        return QStringLiteral(
-                   "        UPDATE totalifatture SET somma = somma + %1, compensazione = "
-                   "compensazione + CASE WHEN abs(somma) >= abs(%1) THEN (somma - (somma + %1)) "
-                   "+ %1 ELSE (%1 - (somma + %1)) + somma END WHERE stato_fattura = %2 COLLATE "
-                   "\"C\";\n")
-            .arg(amount, state);
+    const QString kept = folded(InvoiceTotalColumns::Table);
+    const QString keptState = folded(InvoiceTotalColumns::State);
+    const QString sum = folded(InvoiceTotalColumns::Sum);
+    const QString compensation = folded(InvoiceTotalColumns::Compensation);
+    const QString redo = folded(InvoiceTotalColumns::Redo);
+    const QString invoices = folded(InvoiceColumns::Table);
+    const QString total = folded(InvoiceColumns::Total);
+    const QString state = folded(InvoiceColumns::State);
+    // Adds an amount to the kept total of a state, as AmountTotal adds it: %3 the sum, %4 what
+    // its additions rounded away.
+    const auto added = [&](const QString &rowState, const QString &amount) {
+        return QStringLiteral("        UPDATE %5 SET %3 = %3 + %1, %4 = %4 + CASE WHEN abs(%3) >= "
+                              "abs(%1) THEN (%3 - (%3 + %1)) + %1 ELSE (%1 - (%3 + %1)) + %3 END "
+                              "WHERE %6 = %2 COLLATE \"C\";\n")
+            .arg(amount, rowState, sum, compensation, kept, keptState);
     };
     QStringList statements;
     if (table)
-        statements << QStringLiteral("CREATE TABLE totalifatture (stato_fattura text PRIMARY KEY, "
-                                     "somma double precision NOT NULL, compensazione double "
-                                     "precision NOT NULL, da_rifare bigint NOT NULL)")
-                   << QStringLiteral("INSERT INTO totalifatture SELECT stato, 0, 0, CASE WHEN "
-                                     "EXISTS (SELECT 1 FROM fatture) THEN 1 ELSE 0 END FROM "
-                                     "(VALUES ('Attiva'), ('Annullata')) AS stati (stato)");
+        statements << QStringLiteral("CREATE TABLE %1 (%2 text PRIMARY KEY, %3 double precision "
+                                     "NOT NULL, %4 double precision NOT NULL, %5 bigint NOT NULL)")
+                          .arg(kept, keptState, sum, compensation, redo)
+                   << QStringLiteral(
+                          "INSERT INTO %1 SELECT stato, 0, 0, CASE WHEN EXISTS (SELECT 1 "
+                          "FROM %2) THEN 1 ELSE 0 END FROM (VALUES ('Attiva'), "
+                          "('Annullata')) AS stati (stato)")
+                          .arg(kept, invoices);
     statements << QStringLiteral(
                       "CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$\n"
                       "BEGIN\n"
-                      "    IF TG_OP = 'UPDATE' AND OLD.totale_complessivo IS NOT DISTINCT FROM\n"
-                      "            NEW.totale_complessivo AND OLD.stato_fattura COLLATE \"C\"\n"
-                      "            IS NOT DISTINCT FROM NEW.stato_fattura COLLATE \"C\" THEN\n"
+                      "    IF TG_OP = 'UPDATE' AND OLD.%4 IS NOT DISTINCT FROM\n"
+                      "            NEW.%4 AND OLD.%5 COLLATE \"C\"\n"
+                      "            IS NOT DISTINCT FROM NEW.%5 COLLATE \"C\" THEN\n"
                       "        RETURN NULL;\n"
                       "    END IF;\n"
                       "    IF TG_OP IN ('UPDATE', 'DELETE') THEN\n%2"
@@ -99,14 +110,14 @@ QStringList keptTotalsStatements(bool table)
                       "    RETURN NULL;\n"
                       "END$$")
                       .arg(QLatin1String(TotalsTrigger),
-                           added(QStringLiteral("OLD.stato_fattura"),
-                                 QStringLiteral("-coalesce(OLD.totale_complessivo, 0)")),
-                           added(QStringLiteral("NEW.stato_fattura"),
-                                 QStringLiteral("coalesce(NEW.totale_complessivo, 0)")))
-               << QStringLiteral(
-                      "CREATE TRIGGER %1 AFTER INSERT OR DELETE OR UPDATE OF totale_complessivo, "
-                      "stato_fattura ON fatture FOR EACH ROW EXECUTE FUNCTION %1()")
-                      .arg(QLatin1String(TotalsTrigger));
+                           added(QStringLiteral("OLD.%1").arg(state),
+                                 QStringLiteral("-coalesce(OLD.%1, 0)").arg(total)),
+                           added(QStringLiteral("NEW.%1").arg(state),
+                                 QStringLiteral("coalesce(NEW.%1, 0)").arg(total)),
+                           total, state)
+               << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR DELETE OR UPDATE OF %2, %3 ON "
+                                 "%4 FOR EACH ROW EXECUTE FUNCTION %1()")
+                      .arg(QLatin1String(TotalsTrigger), total, state, invoices);
     return statements;
 }
 
@@ -280,13 +291,18 @@ bool makePlan(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
     if (!planTables(catalogue, plan))
         return true;
     planCodeTriggers(catalogue, plan);
-    if (!catalogue.triggers.contains(QStringLiteral("fatture.") + QLatin1String(TotalsTrigger)))
+    if (!catalogue.triggers.contains(folded(InvoiceColumns::Table) + QLatin1Char('.') +
+                                     QLatin1String(TotalsTrigger)))
         plan.statements << keptTotalsStatements(
-            !catalogue.tables.contains(QStringLiteral("totalifatture")));
+            !catalogue.tables.contains(folded(InvoiceTotalColumns::Table)));
     // The login, as on the file (see Schema.cpp).
-    if (!catalogue.tables.contains(QStringLiteral("accesso")))
-        plan.statements << QStringLiteral("CREATE TABLE accesso (riga bigint PRIMARY KEY CHECK "
-                                          "(riga = 1), utente text NOT NULL, hash text NOT NULL)");
+    const QString login = folded(LoginColumns::Table);
+    if (!catalogue.tables.contains(login))
+        plan.statements << QStringLiteral(
+                               "CREATE TABLE %1 (%2 bigint PRIMARY KEY CHECK (%2 = 1), %3 "
+                               "text NOT NULL, %4 text NOT NULL)")
+                               .arg(login, folded(LoginColumns::Row), folded(LoginColumns::User),
+                                    folded(LoginColumns::Hash));
     planIndexes(catalogue, plan);
     return true;
 }

@@ -7,6 +7,12 @@
 #include "core/ShortDate.h"
 #include "core/db/Schema.h"
 #include "core/db/Sqlite.h"
+#include "core/db/columns/ClientColumns.h"
+#include "core/db/columns/DrugSaleColumns.h"
+#include "core/db/columns/InvoiceColumns.h"
+#include "core/db/columns/NoteColumns.h"
+#include "core/db/columns/PatientColumns.h"
+#include "core/db/columns/RecordCardColumns.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,6 +29,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -37,108 +44,82 @@ namespace {
 
 struct Column
 {
-    const char *name;
+    QString name;
     Kind kind;
     bool required = false; // the import is refused when the file lacks it
 };
 
 struct Table
 {
-    const char *name;
+    QString name;
     std::vector<Column> columns;
 };
 
-// The clinic's tables and columns, as Schema creates them.
+// What the clinic's Access archive holds: its tables, in the order they are imported, and for
+// each the columns the import cannot do without beyond the row's code and those this program
+// added later, which the archive never had.
+struct ArchiveTable
+{
+    QLatin1StringView name;
+    std::initializer_list<QLatin1StringView> required;
+    std::initializer_list<QLatin1StringView> added;
+};
+
+const ArchiveTable archive[] = {
+    {ClientColumns::Table, {}, {}},
+    {PatientColumns::Table, {}, {}},
+    {InvoiceColumns::Table,
+     {},
+     {InvoiceColumns::VatRate, InvoiceColumns::Regime, InvoiceColumns::Stamp,
+      InvoiceColumns::StampCharged}},
+    {NumberingColumns::Table, {NumberingColumns::Year, NumberingColumns::Number}, {}},
+    {RecordCardColumns::Table, {}, {}},
+    {DrugSaleColumns::Table, {}, {}},
+    {NoteColumns::Table, {}, {}},
+};
+
+bool listed(std::initializer_list<QLatin1StringView> names, const QString &name)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&name](QLatin1StringView listed) { return name == listed; });
+}
+
+// How a declared column is stored: its row's code, a whole number, an amount or text.
+Kind kindOf(const Schema::Column &column)
+{
+    if (column.primaryKey)
+        return Kind::Code;
+    if (column.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+        return Kind::Integer;
+    if (column.type.compare(QLatin1String("REAL"), Qt::CaseInsensitive) == 0)
+        return Kind::Amount;
+    return Kind::Text;
+}
+
+// The clinic's tables and columns as Schema declares them, less what the archive never had.
 const std::vector<Table> &clinic()
 {
-    static const std::vector<Table> tables = {
-        {"Anagrafica",
-         {{"Codice_cliente", Kind::Code, true},
-          {"tipo_persona", Kind::Text},
-          {"cognome", Kind::Text},
-          {"nome", Kind::Text},
-          {"citta", Kind::Text},
-          {"provincia", Kind::Text},
-          {"cap", Kind::Text},
-          {"indirizzo", Kind::Text},
-          {"nato_a", Kind::Text},
-          {"sesso", Kind::Text},
-          {"partita_iva", Kind::Text},
-          {"codice_fiscale", Kind::Text},
-          {"tel_abitazione", Kind::Text},
-          {"tel_secondario", Kind::Text},
-          {"tel_cellulare", Kind::Text},
-          {"e_mail", Kind::Text},
-          {"registrato_da", Kind::Text},
-          {"registrato_il", Kind::Text}}},
-        {"Animali",
-         {{"Codice_paziente", Kind::Code, true},
-          {"Nome", Kind::Text},
-          {"Specie", Kind::Text},
-          {"Razza", Kind::Text},
-          {"Sesso", Kind::Text},
-          {"Età", Kind::Text},
-          {"Peso", Kind::Text},
-          {"Codice_cliente", Kind::Text},
-          {"Numero_tatuaggio", Kind::Text},
-          {"Numero_microchip", Kind::Text},
-          {"Data_inserimento", Kind::Text}}},
-        {"Fatture",
-         {{"anno_riferimento", Kind::Integer, true},
-          {"numerofattura", Kind::Integer, true},
-          {"Importo_visita", Kind::Amount},
-          {"Importo_vaccini", Kind::Amount},
-          {"Importo_chirurgia", Kind::Amount},
-          {"Importo_prest_mediche", Kind::Amount},
-          {"esami_di_laboratorio", Kind::Amount},
-          {"importo_terapia", Kind::Amount},
-          {"data_fattura", Kind::Text},
-          {"totale_imponibile", Kind::Amount},
-          {"iva_20", Kind::Amount},
-          {"enpav_2", Kind::Amount},
-          {"ritenuta_acconto", Kind::Amount},
-          {"Totale_fattura", Kind::Amount},
-          {"totale_complessivo", Kind::Amount},
-          {"Codice_cliente", Kind::Text},
-          {"Tipo_Pagamento", Kind::Text},
-          {"stato_fattura", Kind::Text}}},
-        {"Numerazione",
-         {{"anno_riferimento", Kind::Integer, true}, {"numero_fattura", Kind::Integer, true}}},
-        {"SchedaPaziente",
-         {{"Numeroscheda", Kind::Code, true},
-          {"Codice_cliente", Kind::Text},
-          {"NomePaziente", Kind::Text},
-          {"codice_paziente", Kind::Text},
-          {"nome_medico", Kind::Text},
-          {"data", Kind::Text},
-          {"Anamnesi_recente", Kind::Text},
-          {"Anamnesi_remota", Kind::Text},
-          {"temperatura", Kind::Text},
-          {"mucose", Kind::Text},
-          {"linfonodi", Kind::Text},
-          {"respiro", Kind::Text},
-          {"polso", Kind::Text},
-          {"Auscultazione", Kind::Text},
-          {"cute", Kind::Text},
-          {"Stato_di_idratazione", Kind::Text},
-          {"Muscolo_scheletrico", Kind::Text},
-          {"App_urogenitale", Kind::Text},
-          {"Palpazione_addome", Kind::Text},
-          {"Stato_del_sensorio", Kind::Text},
-          {"Piano_diagnostico", Kind::Text},
-          {"Terapia", Kind::Text}}},
-        {"Farmaci",
-         {{"Nome_farmaco", Kind::Text},
-          {"quantità_venduta", Kind::Text},
-          {"data_vendita", Kind::Text},
-          {"prezzo_di_vendita", Kind::Text},
-          {"Codice_cliente", Kind::Integer}}},
-        {"Agendanote",
-         {{"Codice_nota", Kind::Code, true},
-          {"Tipo_nota", Kind::Text},
-          {"data_nota", Kind::Text},
-          {"Testo_nota", Kind::Text}}},
-    };
+    static const std::vector<Table> tables = [] {
+        std::vector<Table> result;
+        const QList<Schema::Table> &declared = Schema::declaredTables();
+        for (const ArchiveTable &from : archive) {
+            const auto table = std::find_if(
+                declared.cbegin(), declared.cend(),
+                [&from](const Schema::Table &table) { return table.name == from.name; });
+            if (table == declared.cend())
+                qFatal("The archive's table %s is not declared", from.name.data());
+            Table imported{table->name, {}};
+            for (const Schema::Column &column : table->columns) {
+                if (listed(from.added, column.name))
+                    continue;
+                imported.columns.push_back(
+                    {column.name, kindOf(column),
+                     column.primaryKey || column.notNull || listed(from.required, column.name)});
+            }
+            result.push_back(std::move(imported));
+        }
+        return result;
+    }();
     return tables;
 }
 
@@ -312,7 +293,7 @@ QStringList clinicTables()
 {
     QStringList names;
     for (const Table &table : clinic())
-        names << QString::fromUtf8(table.name);
+        names << table.name;
     return names;
 }
 
@@ -436,7 +417,7 @@ std::vector<Mapping> mapColumns(const Table &table, const std::vector<AccessColu
 {
     std::vector<Mapping> mappings;
     for (const Column &column : table.columns) {
-        const QString name = QString::fromUtf8(column.name);
+        const QString name = column.name;
         int found = -1;
         for (int i = 0; i < static_cast<int>(sourceColumns.size()) && found < 0; ++i) {
             if (sourceColumns[static_cast<size_t>(i)].name.compare(name, Qt::CaseInsensitive) == 0)
@@ -452,8 +433,7 @@ std::vector<Mapping> mapColumns(const Table &table, const std::vector<AccessColu
     for (const AccessColumn &from : sourceColumns) {
         bool kept = false;
         for (const Column &column : table.columns)
-            kept =
-                kept || from.name.compare(QString::fromUtf8(column.name), Qt::CaseInsensitive) == 0;
+            kept = kept || from.name.compare(column.name, Qt::CaseInsensitive) == 0;
         if (!kept)
             summary.skippedColumns << from.name;
     }
@@ -467,7 +447,7 @@ Sqlite::Statement prepareInsert(sqlite3 *db, const QString &tableName,
     QStringList names;
     QStringList marks;
     for (const Mapping &mapping : mappings) {
-        names << QLatin1Char('"') + QString::fromUtf8(mapping.column->name) + QLatin1Char('"');
+        names << QLatin1Char('"') + mapping.column->name + QLatin1Char('"');
         marks << QStringLiteral("?");
     }
     const QByteArray sql =
@@ -531,7 +511,7 @@ bool writeRow(sqlite3 *db, sqlite3_stmt *insert, const QString &tableName,
 bool importTable(AccessSource &source, sqlite3 *db, const Table &table, const QString &sourceName,
                  const Options &options, TableSummary &summary, QString *error)
 {
-    const QString tableName = QString::fromUtf8(table.name);
+    const QString tableName = table.name;
     const std::vector<Mapping> mappings = mapColumns(table, source.columns(sourceName), summary);
     const Sqlite::Statement insert = prepareInsert(db, tableName, mappings, error);
     if (!insert)
@@ -627,7 +607,7 @@ bool importInto(AccessSource &source, const QString &temporary, const QStringLis
     }
     for (size_t i = 0; i < clinic().size(); ++i) {
         TableSummary summary;
-        summary.table = QString::fromUtf8(clinic()[i].name);
+        summary.table = clinic()[i].name;
         const bool ok =
             importTable(source, engine, clinic()[i], sourceNames[static_cast<qsizetype>(i)],
                         options, summary, &result.error);
@@ -679,9 +659,9 @@ std::optional<QStringList> sourceTables(AccessSource &source, Result &result)
     QStringList sourceNames;
     QStringList missing;
     for (const Table &table : clinic()) {
-        const QString name = found(available, QString::fromUtf8(table.name));
+        const QString name = found(available, table.name);
         if (name.isEmpty())
-            missing << QString::fromUtf8(table.name);
+            missing << table.name;
         sourceNames << name;
     }
     if (!missing.isEmpty()) {
@@ -706,12 +686,11 @@ std::optional<QStringList> sourceTables(AccessSource &source, Result &result)
                 continue;
             bool present = false;
             for (const AccessColumn &from : columns)
-                present = present || from.name.compare(QString::fromUtf8(column.name),
-                                                       Qt::CaseInsensitive) == 0;
+                present = present || from.name.compare(column.name, Qt::CaseInsensitive) == 0;
             if (!present) {
                 result.error = QStringLiteral("La tabella %1 del file non ha la colonna %2: "
                                               "l'archivio non si può importare.")
-                                   .arg(sourceNames[i], QString::fromUtf8(column.name));
+                                   .arg(sourceNames[i], column.name);
                 return std::nullopt;
             }
         }

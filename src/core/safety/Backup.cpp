@@ -7,6 +7,12 @@
 #include "core/db/DatabaseFile.h"
 #include "core/db/DatabaseLock.h"
 #include "core/db/Sqlite.h"
+#include "core/db/columns/ClientColumns.h"
+#include "core/db/columns/DrugSaleColumns.h"
+#include "core/db/columns/InvoiceColumns.h"
+#include "core/db/columns/NoteColumns.h"
+#include "core/db/columns/PatientColumns.h"
+#include "core/db/columns/RecordCardColumns.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -32,10 +38,10 @@ using Sqlite::Engine;
 
 // The tables every database file the program ever made has; later tables are added by the
 // upgrade when the file is opened.
-const QStringList requiredTables = {QStringLiteral("Anagrafica"),     QStringLiteral("Animali"),
-                                    QStringLiteral("Fatture"),        QStringLiteral("Numerazione"),
-                                    QStringLiteral("SchedaPaziente"), QStringLiteral("Farmaci"),
-                                    QStringLiteral("Agendanote")};
+const QStringList requiredTables = {ClientColumns::Table,     PatientColumns::Table,
+                                    InvoiceColumns::Table,    NumberingColumns::Table,
+                                    RecordCardColumns::Table, DrugSaleColumns::Table,
+                                    NoteColumns::Table};
 
 QString stem()
 {

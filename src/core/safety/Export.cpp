@@ -7,6 +7,8 @@
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/Sqlite.h"
+#include "core/db/columns/InvoiceColumns.h"
+#include "core/db/columns/LoginColumns.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -192,10 +194,12 @@ Result toCsv(const QString &folder, const QString &database)
     // Every table but the invoice list's kept totals and the login, which the program keeps for
     // itself.
     QStringList tables;
-    if (const Sqlite::Statement list = Sqlite::prepare(
-            raw, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                 "'sqlite\\_%' ESCAPE '\\' AND name NOT IN ('TotaliFatture', 'Accesso') ORDER BY "
-                 "rowid")) {
+    const QByteArray listing =
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                       "'sqlite\\_%' ESCAPE '\\' AND name NOT IN ('%1', '%2') ORDER BY rowid")
+            .arg(InvoiceTotalColumns::Table, LoginColumns::Table)
+            .toUtf8();
+    if (const Sqlite::Statement list = Sqlite::prepare(raw, listing)) {
         int step = SQLITE_ROW;
         while ((step = sqlite3_step(list.get())) == SQLITE_ROW)
             tables << Sqlite::value(list.get(), 0).toString();

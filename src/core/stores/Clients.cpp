@@ -2,31 +2,33 @@
 
 #include "core/Surname.h"
 #include "core/db/Engine.h"
+#include "core/db/columns/ClientColumns.h"
 
 namespace Clients {
 
+namespace Column = ClientColumns;
+
 Client fromRow(const Query &row)
 {
-    const auto text = [&row](const char *column) { return row.text(QString::fromLatin1(column)); };
     Client client;
-    client.code = row.value(QStringLiteral("Codice_cliente")).toLongLong();
-    client.personType = text("tipo_persona");
-    client.surname = text("cognome");
-    client.firstName = text("nome");
-    client.city = text("citta");
-    client.province = text("provincia");
-    client.postCode = text("cap");
-    client.address = text("indirizzo");
-    client.birthPlace = text("nato_a");
-    client.sex = text("sesso");
-    client.vatNumber = text("partita_iva");
-    client.taxCode = text("codice_fiscale");
-    client.homePhone = text("tel_abitazione");
-    client.otherPhone = text("tel_secondario");
-    client.mobilePhone = text("tel_cellulare");
-    client.email = text("e_mail");
-    client.registeredBy = text("registrato_da");
-    client.registeredOn = text("registrato_il");
+    client.code = row.value(Column::Code).toLongLong();
+    client.personType = row.text(Column::PersonType);
+    client.surname = row.text(Column::Surname);
+    client.firstName = row.text(Column::FirstName);
+    client.city = row.text(Column::City);
+    client.province = row.text(Column::Province);
+    client.postCode = row.text(Column::PostCode);
+    client.address = row.text(Column::Address);
+    client.birthPlace = row.text(Column::BirthPlace);
+    client.sex = row.text(Column::Sex);
+    client.vatNumber = row.text(Column::VatNumber);
+    client.taxCode = row.text(Column::TaxCode);
+    client.homePhone = row.text(Column::HomePhone);
+    client.otherPhone = row.text(Column::OtherPhone);
+    client.mobilePhone = row.text(Column::MobilePhone);
+    client.email = row.text(Column::Email);
+    client.registeredBy = row.text(Column::RegisteredBy);
+    client.registeredOn = row.text(Column::RegisteredOn);
     return client;
 }
 
@@ -36,23 +38,23 @@ namespace {
 Sql::Values columnValues(const Client &client)
 {
     return {
-        {QStringLiteral("tipo_persona"), client.personType},
-        {QStringLiteral("cognome"), Surname::toStorage(client.surname)},
-        {QStringLiteral("nome"), client.firstName},
-        {QStringLiteral("citta"), client.city},
-        {QStringLiteral("provincia"), client.province},
-        {QStringLiteral("cap"), client.postCode},
-        {QStringLiteral("indirizzo"), client.address},
-        {QStringLiteral("nato_a"), client.birthPlace},
-        {QStringLiteral("sesso"), client.sex},
-        {QStringLiteral("partita_iva"), client.vatNumber},
-        {QStringLiteral("codice_fiscale"), client.taxCode},
-        {QStringLiteral("tel_abitazione"), client.homePhone},
-        {QStringLiteral("tel_secondario"), client.otherPhone},
-        {QStringLiteral("tel_cellulare"), client.mobilePhone},
-        {QStringLiteral("e_mail"), client.email},
-        {QStringLiteral("registrato_da"), client.registeredBy},
-        {QStringLiteral("registrato_il"), client.registeredOn},
+        {Column::PersonType, client.personType},
+        {Column::Surname, Surname::toStorage(client.surname)},
+        {Column::FirstName, client.firstName},
+        {Column::City, client.city},
+        {Column::Province, client.province},
+        {Column::PostCode, client.postCode},
+        {Column::Address, client.address},
+        {Column::BirthPlace, client.birthPlace},
+        {Column::Sex, client.sex},
+        {Column::VatNumber, client.vatNumber},
+        {Column::TaxCode, client.taxCode},
+        {Column::HomePhone, client.homePhone},
+        {Column::OtherPhone, client.otherPhone},
+        {Column::MobilePhone, client.mobilePhone},
+        {Column::Email, client.email},
+        {Column::RegisteredBy, client.registeredBy},
+        {Column::RegisteredOn, client.registeredOn},
     };
 }
 
@@ -81,12 +83,11 @@ std::optional<Client> first(Query &query, bool *failed)
 Query nameQuery(const Connection &db, const QString &surname,
                 const std::optional<QString> &firstName, const QString &tail)
 {
-    QString sql = QStringLiteral("SELECT * FROM Anagrafica WHERE ") +
-                  Sql::matches(QStringLiteral("cognome"), QStringLiteral(":cognome"));
+    QString sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(Column::Table) +
+                  Sql::matches(Column::Surname, QStringLiteral(":cognome"));
     if (firstName)
-        sql +=
-            QStringLiteral(" AND ") + Sql::matches(QStringLiteral("nome"), QStringLiteral(":nome"));
-    Query query(db, sql + QStringLiteral(" ORDER BY Codice_cliente") + tail);
+        sql += QStringLiteral(" AND ") + Sql::matches(Column::FirstName, QStringLiteral(":nome"));
+    Query query(db, sql + QStringLiteral(" ORDER BY %1").arg(Column::Code) + tail);
     query.bindMatch(QStringLiteral(":cognome"), Surname::toStorage(surname));
     if (firstName)
         query.bindMatch(QStringLiteral(":nome"), *firstName);
@@ -112,18 +113,16 @@ std::unique_ptr<ListRows> byNameRows(const QString &surname, const QString &firs
                                      const ListRows::Sizes &sizes)
 {
     ListQuery query{
-        QStringLiteral("Anagrafica"),
-        {QStringLiteral("Codice_cliente"), QStringLiteral("cognome"), QStringLiteral("nome")},
-        {QStringLiteral("Codice_cliente")}};
+        Column::Table, {Column::Code, Column::Surname, Column::FirstName}, {Column::Code}};
     query.texts = {
         [](const QVariant &code) { return QString::number(code.toLongLong()); },
         [](const QVariant &stored) {
             return Surname::fromStorage(stored.isNull() ? QString() : stored.toString());
         },
     };
-    query.where = Sql::matches(QStringLiteral("cognome"), QStringLiteral(":cognome")) +
+    query.where = Sql::matches(Column::Surname, QStringLiteral(":cognome")) +
                   QStringLiteral(" AND ") +
-                  Sql::matches(QStringLiteral("nome"), QStringLiteral(":nome"));
+                  Sql::matches(Column::FirstName, QStringLiteral(":nome"));
     const bool server = Engine::isServer();
     query.values =
         Sql::matchValues(QStringLiteral(":cognome"), Surname::toStorage(surname), server) +
@@ -133,7 +132,8 @@ std::unique_ptr<ListRows> byNameRows(const QString &surname, const QString &firs
 
 std::optional<Client> byCode(const Connection &db, qint64 code, bool *failed)
 {
-    Query query(db, QStringLiteral("SELECT * FROM Anagrafica WHERE Codice_cliente = :code"));
+    Query query(
+        db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
     query.bind(QStringLiteral(":code"), code);
     return first(query, failed);
 }
@@ -152,7 +152,7 @@ std::optional<Client> byCode(const Connection &db, const QString &code, bool *fa
 
 qint64 insert(const Connection &db, const Client &client)
 {
-    return Sql::insert(db, QStringLiteral("Anagrafica"), columnValues(client));
+    return Sql::insert(db, Column::Table, columnValues(client));
 }
 
 Outcome update(const Connection &db, const Client &client)
@@ -161,8 +161,8 @@ Outcome update(const Connection &db, const Client &client)
     QStringList assignments;
     for (const auto &[column, value] : values)
         assignments << QStringLiteral("%1 = :%1").arg(column);
-    Query query(db, QStringLiteral("UPDATE Anagrafica SET %1 WHERE Codice_cliente = :code")
-                        .arg(assignments.join(QStringLiteral(", "))));
+    Query query(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :code")
+                        .arg(Column::Table, assignments.join(QStringLiteral(", ")), Column::Code));
     for (const auto &[column, value] : values)
         query.bind(QLatin1Char(':') + column, value);
     query.bind(QStringLiteral(":code"), client.code);
@@ -173,7 +173,8 @@ Outcome update(const Connection &db, const Client &client)
 
 Outcome remove(const Connection &db, qint64 code)
 {
-    Query query(db, QStringLiteral("DELETE FROM Anagrafica WHERE Codice_cliente = :code"));
+    Query query(db,
+                QStringLiteral("DELETE FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
     query.bind(QStringLiteral(":code"), code);
     if (!query.exec())
         return Outcome::Failed;
@@ -183,13 +184,10 @@ Outcome remove(const Connection &db, qint64 code)
 const QStringList &wholeListColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("Codice_cliente"), QStringLiteral("cognome"),
-        QStringLiteral("nome"),           QStringLiteral("citta"),
-        QStringLiteral("provincia"),      QStringLiteral("cap"),
-        QStringLiteral("indirizzo"),      QStringLiteral("tel_abitazione"),
-        QStringLiteral("tel_cellulare"),  QStringLiteral("e_mail"),
-        QStringLiteral("partita_iva"),    QStringLiteral("codice_fiscale"),
-        QStringLiteral("registrato_da"),
+        Column::Code,         Column::Surname,  Column::FirstName, Column::City,
+        Column::Province,     Column::PostCode, Column::Address,   Column::HomePhone,
+        Column::MobilePhone,  Column::Email,    Column::VatNumber, Column::TaxCode,
+        Column::RegisteredBy,
     };
     return columns;
 }
@@ -197,9 +195,10 @@ const QStringList &wholeListColumns()
 TextRows wholeListRows(const Connection &db, bool *failed)
 {
     TextRows rows;
-    const bool ok = Sql::textRows(
-        db, QStringLiteral("SELECT * FROM Anagrafica order by cognome, Codice_cliente"),
-        wholeListColumns(), rows);
+    const bool ok = Sql::textRows(db,
+                                  QStringLiteral("SELECT * FROM %1 order by %2, %3")
+                                      .arg(Column::Table, Column::Surname, Column::Code),
+                                  wholeListColumns(), rows);
     if (failed)
         *failed = !ok;
     if (!ok)
@@ -209,9 +208,7 @@ TextRows wholeListRows(const Connection &db, bool *failed)
 
 std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes)
 {
-    return ListRows::open({QStringLiteral("Anagrafica"),
-                           wholeListColumns(),
-                           {QStringLiteral("cognome"), QStringLiteral("Codice_cliente")}},
+    return ListRows::open({Column::Table, wholeListColumns(), {Column::Surname, Column::Code}},
                           sizes);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Surname.h"
 #include "core/db/Engine.h"
+#include "core/db/columns/ClientColumns.h"
 
 namespace Companies {
 
@@ -9,18 +10,17 @@ namespace {
 
 QString condition()
 {
-    return Sql::matches(QStringLiteral("cognome"), QStringLiteral(":cognome")) +
-           QStringLiteral(" AND (nome IS NULL OR nome = '')");
+    return Sql::matches(ClientColumns::Surname, QStringLiteral(":cognome")) +
+           QStringLiteral(" AND (%1 IS NULL OR %1 = '')").arg(ClientColumns::FirstName);
 }
 
 } // namespace
 
 std::unique_ptr<ListRows> byNameRows(const QString &name, const ListRows::Sizes &sizes)
 {
-    ListQuery query{
-        QStringLiteral("Anagrafica"),
-        {QStringLiteral("Codice_cliente"), QStringLiteral("cognome"), QStringLiteral("nome")},
-        {QStringLiteral("Codice_cliente")}};
+    ListQuery query{ClientColumns::Table,
+                    {ClientColumns::Code, ClientColumns::Surname, ClientColumns::FirstName},
+                    {ClientColumns::Code}};
     query.texts = {
         [](const QVariant &code) { return QString::number(code.toLongLong()); },
         [](const QVariant &stored) {
@@ -35,15 +35,15 @@ std::unique_ptr<ListRows> byNameRows(const QString &name, const ListRows::Sizes 
 
 std::optional<Client> first(const Connection &db, const QString &name, bool *failed)
 {
-    Query query(db, QStringLiteral("SELECT Codice_cliente FROM Anagrafica WHERE ") + condition() +
-                        QStringLiteral(" ORDER BY Codice_cliente LIMIT 1"));
+    Query query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1 LIMIT 1")
+                        .arg(ClientColumns::Code, ClientColumns::Table, condition()));
     query.bindMatch(QStringLiteral(":cognome"), Surname::toStorage(name));
     const bool ok = query.exec();
     if (failed)
         *failed = !ok;
     if (!ok || !query.next())
         return std::nullopt;
-    return Clients::byCode(db, query.value(QStringLiteral("Codice_cliente")).toLongLong(), failed);
+    return Clients::byCode(db, query.value(ClientColumns::Code).toLongLong(), failed);
 }
 
 } // namespace Companies

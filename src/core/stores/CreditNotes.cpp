@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/Engine.h"
+#include "core/db/columns/CreditNoteColumns.h"
 #include "core/tax/FlatRate.h"
 
 #include <cmath>
@@ -10,18 +11,22 @@ namespace CreditNotes {
 
 namespace {
 
+namespace Column = CreditNoteColumns;
+
 const QStringList FeeColumns = {
-    QStringLiteral("Importo_visita"),       QStringLiteral("Importo_vaccini"),
-    QStringLiteral("Importo_chirurgia"),    QStringLiteral("Importo_prest_mediche"),
-    QStringLiteral("esami_di_laboratorio"), QStringLiteral("importo_terapia"),
+    Column::Visit,   Column::Vaccines,   Column::Surgery,
+    Column::Medical, Column::Laboratory, Column::Therapy,
 };
 
-const QString SelectColumns = QStringLiteral(
-    "anno_riferimento, numero_nota, data_nota, anno_fattura, numero_fattura, data_fattura, "
-    "Codice_cliente, Importo_visita, Importo_vaccini, Importo_chirurgia, Importo_prest_mediche, "
-    "esami_di_laboratorio, importo_terapia, totale_imponibile, iva_20, enpav_2, "
-    "ritenuta_acconto, Totale_fattura, totale_complessivo, aliquota_iva, regime_fiscale, "
-    "imposta_bollo, bollo_addebitato, causale");
+const QString SelectColumns =
+    QStringList{
+        Column::Year,          Column::Number,       Column::Date,         Column::InvoiceYear,
+        Column::InvoiceNumber, Column::InvoiceDate,  Column::ClientCode,   Column::Visit,
+        Column::Vaccines,      Column::Surgery,      Column::Medical,      Column::Laboratory,
+        Column::Therapy,       Column::Taxable,      Column::Vat,          Column::Enpav,
+        Column::Withholding,   Column::InvoiceTotal, Column::Total,        Column::VatRate,
+        Column::Regime,        Column::Stamp,        Column::StampCharged, Column::Reason}
+        .join(QStringLiteral(", "));
 
 qint64 cents(double value)
 {
@@ -47,32 +52,32 @@ CreditNote fromRow(const Query &query)
 {
     CreditNote note;
     Invoice &f = note.figures;
-    f.year = query.value(QStringLiteral("anno_riferimento")).toInt();
-    f.number = query.value(QStringLiteral("numero_nota")).toLongLong();
-    f.date = query.text(QStringLiteral("data_nota"));
-    f.clientCode = query.text(QStringLiteral("Codice_cliente"));
+    f.year = query.value(Column::Year).toInt();
+    f.number = query.value(Column::Number).toLongLong();
+    f.date = query.text(Column::Date);
+    f.clientCode = query.text(Column::ClientCode);
     f.visit = amount(query, FeeColumns[0]);
     f.vaccines = amount(query, FeeColumns[1]);
     f.surgery = amount(query, FeeColumns[2]);
     f.medical = amount(query, FeeColumns[3]);
     f.laboratory = amount(query, FeeColumns[4]);
     f.therapy = amount(query, FeeColumns[5]);
-    f.taxable = amount(query, QStringLiteral("totale_imponibile"));
-    f.vat = amount(query, QStringLiteral("iva_20"));
-    f.enpav = amount(query, QStringLiteral("enpav_2"));
-    f.withholding = amount(query, QStringLiteral("ritenuta_acconto"));
-    f.invoiceTotal = amount(query, QStringLiteral("Totale_fattura"));
-    f.total = amount(query, QStringLiteral("totale_complessivo"));
-    const int rate = query.value(QStringLiteral("aliquota_iva")).toInt();
+    f.taxable = amount(query, Column::Taxable);
+    f.vat = amount(query, Column::Vat);
+    f.enpav = amount(query, Column::Enpav);
+    f.withholding = amount(query, Column::Withholding);
+    f.invoiceTotal = amount(query, Column::InvoiceTotal);
+    f.total = amount(query, Column::Total);
+    const int rate = query.value(Column::VatRate).toInt();
     f.vatRate = rate == 0 ? 20 : rate;
-    f.regime = query.text(QStringLiteral("regime_fiscale"));
-    f.stamp = amount(query, QStringLiteral("imposta_bollo"));
-    f.stampCharged = query.value(QStringLiteral("bollo_addebitato")).toInt() == 1;
+    f.regime = query.text(Column::Regime);
+    f.stamp = amount(query, Column::Stamp);
+    f.stampCharged = query.value(Column::StampCharged).toInt() == 1;
     f.state = Invoices::Issued;
-    note.invoiceYear = query.value(QStringLiteral("anno_fattura")).toInt();
-    note.invoiceNumber = query.value(QStringLiteral("numero_fattura")).toLongLong();
-    note.invoiceDate = query.text(QStringLiteral("data_fattura"));
-    note.reason = query.text(QStringLiteral("causale"));
+    note.invoiceYear = query.value(Column::InvoiceYear).toInt();
+    note.invoiceNumber = query.value(Column::InvoiceNumber).toLongLong();
+    note.invoiceDate = query.text(Column::InvoiceDate);
+    note.reason = query.text(Column::Reason);
     return note;
 }
 
@@ -80,9 +85,8 @@ QList<CreditNote> list(const Connection &db, const QString &where, const Sql::Va
                        bool *failed)
 {
     QList<CreditNote> found;
-    Query query(db, QStringLiteral("SELECT %1 FROM NoteDiCredito WHERE %2 ORDER BY "
-                                   "anno_riferimento, numero_nota")
-                        .arg(SelectColumns, where));
+    Query query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4, %5")
+                        .arg(SelectColumns, Column::Table, where, Column::Year, Column::Number));
     for (const auto &[name, value] : values)
         query.bind(name, value);
     const bool ok = query.exec();
@@ -153,9 +157,9 @@ std::optional<Fees> credited(const Connection &db, int invoiceYear, qint64 invoi
     QStringList sums;
     for (const QString &column : FeeColumns)
         sums << QStringLiteral("COALESCE(SUM(%1), 0) AS %1").arg(column);
-    Query query(db, QStringLiteral("SELECT %1 FROM NoteDiCredito WHERE anno_fattura = :year AND "
-                                   "numero_fattura = :number")
-                        .arg(sums.join(QStringLiteral(", "))));
+    Query query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :year AND %4 = :number")
+                        .arg(sums.join(QStringLiteral(", ")), Column::Table, Column::InvoiceYear,
+                             Column::InvoiceNumber));
     query.bind(QStringLiteral(":year"), invoiceYear).bind(QStringLiteral(":number"), invoiceNumber);
     if (!query.exec() || !query.next())
         return std::nullopt;
@@ -203,7 +207,7 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
     if (!transaction.isActive())
         return stored;
     if (Engine::isServer(db.database()) &&
-        !Engine::execute(db, QStringLiteral("LOCK TABLE NoteDiCredito IN EXCLUSIVE MODE")))
+        !Engine::execute(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(Column::Table)))
         return stored;
     bool failed = false;
     const std::optional<Invoice> invoice = Invoices::fetch(db, invoiceNumber, invoiceYear, &failed);
@@ -222,8 +226,8 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
     if (!stored.refusal.isEmpty())
         return stored;
 
-    Query last(db, QStringLiteral("SELECT COALESCE(MAX(numero_nota), 0) AS highest FROM "
-                                  "NoteDiCredito WHERE anno_riferimento = :year"));
+    Query last(db, QStringLiteral("SELECT COALESCE(MAX(%1), 0) AS highest FROM %2 WHERE %3 = :year")
+                       .arg(Column::Number, Column::Table, Column::Year));
     last.bind(QStringLiteral(":year"), year);
     if (!last.exec() || !last.next())
         return stored;
@@ -231,28 +235,28 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
 
     const Invoice note = figures(*invoice, fees);
     Sql::Values values = {
-        {QStringLiteral("anno_riferimento"), year},
-        {QStringLiteral("numero_nota"), number},
-        {QStringLiteral("data_nota"), date},
-        {QStringLiteral("anno_fattura"), invoiceYear},
-        {QStringLiteral("numero_fattura"), invoiceNumber},
-        {QStringLiteral("data_fattura"), invoice->date},
-        {QStringLiteral("Codice_cliente"), invoice->clientCode},
+        {Column::Year, year},
+        {Column::Number, number},
+        {Column::Date, date},
+        {Column::InvoiceYear, invoiceYear},
+        {Column::InvoiceNumber, invoiceNumber},
+        {Column::InvoiceDate, invoice->date},
+        {Column::ClientCode, invoice->clientCode},
     };
     for (int i = 0; i < FeeCount; ++i)
         values.append({FeeColumns[i], fees[i]});
-    values.append({QStringLiteral("totale_imponibile"), bound(note.taxable)});
-    values.append({QStringLiteral("iva_20"), bound(note.vat)});
-    values.append({QStringLiteral("enpav_2"), bound(note.enpav)});
-    values.append({QStringLiteral("ritenuta_acconto"), bound(note.withholding)});
-    values.append({QStringLiteral("Totale_fattura"), bound(note.invoiceTotal)});
-    values.append({QStringLiteral("totale_complessivo"), bound(note.total)});
-    values.append({QStringLiteral("aliquota_iva"), note.vatRate});
-    values.append({QStringLiteral("regime_fiscale"), note.regime});
-    values.append({QStringLiteral("imposta_bollo"), bound(note.stamp)});
-    values.append({QStringLiteral("bollo_addebitato"), note.stampCharged ? 1 : 0});
-    values.append({QStringLiteral("causale"), reason.trimmed()});
-    if (Sql::insert(db, QStringLiteral("NoteDiCredito"), values) < 0)
+    values.append({Column::Taxable, bound(note.taxable)});
+    values.append({Column::Vat, bound(note.vat)});
+    values.append({Column::Enpav, bound(note.enpav)});
+    values.append({Column::Withholding, bound(note.withholding)});
+    values.append({Column::InvoiceTotal, bound(note.invoiceTotal)});
+    values.append({Column::Total, bound(note.total)});
+    values.append({Column::VatRate, note.vatRate});
+    values.append({Column::Regime, note.regime});
+    values.append({Column::Stamp, bound(note.stamp)});
+    values.append({Column::StampCharged, note.stampCharged ? 1 : 0});
+    values.append({Column::Reason, reason.trimmed()});
+    if (Sql::insert(db, Column::Table, values) < 0)
         return stored;
     if (!transaction.commit())
         return stored;
@@ -263,7 +267,7 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
 std::optional<CreditNote> fetch(const Connection &db, qint64 number, int year, bool *failed)
 {
     const QList<CreditNote> found =
-        list(db, QStringLiteral("anno_riferimento = :year AND numero_nota = :number"),
+        list(db, QStringLiteral("%1 = :year AND %2 = :number").arg(Column::Year, Column::Number),
              {{QStringLiteral(":year"), year}, {QStringLiteral(":number"), number}}, failed);
     if (found.isEmpty())
         return std::nullopt;
@@ -272,15 +276,17 @@ std::optional<CreditNote> fetch(const Connection &db, qint64 number, int year, b
 
 QList<CreditNote> ofYear(const Connection &db, int year, bool *failed)
 {
-    return list(db, QStringLiteral("anno_riferimento = :year"), {{QStringLiteral(":year"), year}},
-                failed);
+    return list(db, QStringLiteral("%1 = :year").arg(Column::Year),
+                {{QStringLiteral(":year"), year}}, failed);
 }
 
 QList<CreditNote> ofInvoice(const Connection &db, qint64 invoiceNumber, int invoiceYear,
                             bool *failed)
 {
     return list(
-        db, QStringLiteral("anno_fattura = :year AND numero_fattura = :number"),
+        db,
+        QStringLiteral("%1 = :year AND %2 = :number")
+            .arg(Column::InvoiceYear, Column::InvoiceNumber),
         {{QStringLiteral(":year"), invoiceYear}, {QStringLiteral(":number"), invoiceNumber}},
         failed);
 }

@@ -1,16 +1,18 @@
 #include "core/stores/DrugSales.h"
 
+#include "core/db/columns/DrugSaleColumns.h"
+
 namespace DrugSales {
 
 qint64 insert(const Connection &db, const DrugSale &sale)
 {
-    return Sql::insert(db, QStringLiteral("Farmaci"),
+    return Sql::insert(db, DrugSaleColumns::Table,
                        {
-                           {QStringLiteral("Nome_farmaco"), sale.drug},
-                           {QStringLiteral("quantità_venduta"), sale.quantity},
-                           {QStringLiteral("data_vendita"), sale.date},
-                           {QStringLiteral("prezzo_di_vendita"), sale.price},
-                           {QStringLiteral("Codice_cliente"), sale.clientCode},
+                           {DrugSaleColumns::Drug, sale.drug},
+                           {DrugSaleColumns::Quantity, sale.quantity},
+                           {DrugSaleColumns::Date, sale.date},
+                           {DrugSaleColumns::Price, sale.price},
+                           {DrugSaleColumns::ClientCode, sale.clientCode},
                        });
 }
 

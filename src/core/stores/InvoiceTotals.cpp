@@ -2,6 +2,7 @@
 
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
+#include "core/db/columns/InvoiceColumns.h"
 #include "core/stores/Invoices.h"
 #include "core/stores/StoredAmount.h"
 
@@ -15,6 +16,8 @@ namespace InvoiceTotals {
 
 namespace {
 
+namespace Column = InvoiceTotalColumns;
+
 struct Kept
 {
     double sum = 0;
@@ -25,8 +28,9 @@ struct Kept
 // The kept sums of the issued and of the cancelled invoices; false when they cannot be read.
 bool readKept(QSqlQuery &query, std::array<Kept, 2> &found)
 {
-    if (!query.exec(QStringLiteral(
-            "SELECT stato_fattura, somma, compensazione, da_rifare FROM TotaliFatture")))
+    if (!query.exec(QStringLiteral("SELECT %1, %2, %3, %4 FROM %5")
+                        .arg(Column::State, Column::Sum, Column::Compensation, Column::Redo,
+                             Column::Table)))
         return false;
     while (query.next()) {
         const QString state = query.value(0).toString();
@@ -62,7 +66,9 @@ bool check(QSqlDatabase &db)
     };
     // On the server the kept rows are locked first: a desk that changes an invoice meanwhile
     // waits for them, so the sums below and the kept totals speak of the same invoices.
-    if (server && !query.exec(QStringLiteral("SELECT stato_fattura FROM TotaliFatture FOR UPDATE")))
+    if (server &&
+        !query.exec(
+            QStringLiteral("SELECT %1 FROM %2 FOR UPDATE").arg(Column::State, Column::Table)))
         return rollBack();
     query.finish();
     std::array<Kept, 2> stored;
@@ -70,8 +76,8 @@ bool check(QSqlDatabase &db)
         return rollBack();
     // The invoices in storing order, as the list adds them up.
     query.setForwardOnly(true);
-    if (!query.exec(
-            QStringLiteral("SELECT totale_complessivo, stato_fattura FROM Fatture ORDER BY rowid")))
+    if (!query.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid")
+                        .arg(InvoiceColumns::Total, InvoiceColumns::State, InvoiceColumns::Table)))
         return rollBack();
     std::array<AmountTotal, 2> sums;
     while (query.next()) {
@@ -91,8 +97,9 @@ bool check(QSqlDatabase &db)
         if (!kept.stale && kept.sum == sum.sum() && kept.error == sum.error())
             continue;
         QSqlQuery rewrite(db);
-        rewrite.prepare(QStringLiteral("UPDATE TotaliFatture SET somma = ?, compensazione = ?, "
-                                       "da_rifare = 0 WHERE stato_fattura = ?"));
+        rewrite.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = 0 WHERE %5 = ?")
+                            .arg(Column::Table, Column::Sum, Column::Compensation, Column::Redo,
+                                 Column::State));
         rewrite.addBindValue(sum.sum());
         rewrite.addBindValue(sum.error());
         rewrite.addBindValue(states.at(i));

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/Engine.h"
+#include "core/db/columns/InvoiceColumns.h"
 #include "core/stores/InvoiceTotals.h"
 #include "core/stores/StoredAmount.h"
 
@@ -13,12 +14,16 @@ namespace Invoices {
 
 namespace {
 
-const QString SelectColumns = QStringLiteral(
-    "anno_riferimento, numerofattura, Importo_visita, Importo_vaccini, Importo_chirurgia, "
-    "Importo_prest_mediche, esami_di_laboratorio, importo_terapia, data_fattura, "
-    "totale_imponibile, iva_20, enpav_2, ritenuta_acconto, Totale_fattura, totale_complessivo, "
-    "Codice_cliente, Tipo_Pagamento, stato_fattura, aliquota_iva, regime_fiscale, imposta_bollo, "
-    "bollo_addebitato");
+namespace Column = InvoiceColumns;
+
+const QString SelectColumns =
+    QStringList{Column::Year,        Column::Number,       Column::Visit,      Column::Vaccines,
+                Column::Surgery,     Column::Medical,      Column::Laboratory, Column::Therapy,
+                Column::Date,        Column::Taxable,      Column::Vat,        Column::Enpav,
+                Column::Withholding, Column::InvoiceTotal, Column::Total,      Column::ClientCode,
+                Column::PaymentType, Column::State,        Column::VatRate,    Column::Regime,
+                Column::Stamp,       Column::StampCharged}
+        .join(QStringLiteral(", "));
 
 std::optional<double> amountOf(const QVariant &value)
 {
@@ -44,8 +49,8 @@ QVariant bound(const std::optional<double> &value)
 QList<Invoice> list(const Connection &db, const QString &column, const QString &value, bool *failed)
 {
     QList<Invoice> found;
-    Query query(db, QStringLiteral("SELECT %1 FROM Fatture WHERE %2 = :value ORDER BY rowid")
-                        .arg(SelectColumns, column));
+    Query query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :value ORDER BY rowid")
+                        .arg(SelectColumns, Column::Table, column));
     query.bind(QStringLiteral(":value"), value);
     const bool ok = query.exec();
     if (failed)
@@ -61,20 +66,18 @@ QList<Invoice> list(const Connection &db, const QString &column, const QString &
 std::unique_ptr<ListRows> listRows(const QString &column, const QString &value, bool withClient,
                                    const ListRows::Sizes &sizes)
 {
-    ListQuery query{QStringLiteral("Fatture"),
-                    {QStringLiteral("numerofattura"), QStringLiteral("data_fattura"),
-                     QStringLiteral("totale_complessivo")},
-                    {QStringLiteral("rowid")}};
+    ListQuery query{
+        Column::Table, {Column::Number, Column::Date, Column::Total}, {QStringLiteral("rowid")}};
     query.texts = {
         [](const QVariant &number) { return QString::number(number.toLongLong()); },
         {},
         [](const QVariant &total) { return Money::text(amountOf(total)); },
     };
     if (withClient) {
-        query.columns << QStringLiteral("Codice_cliente");
+        query.columns << Column::ClientCode;
         query.texts.emplace_back();
     }
-    query.columns << QStringLiteral("anno_riferimento");
+    query.columns << Column::Year;
     query.texts.emplace_back([](const QVariant &year) { return QString::number(year.toInt()); });
     query.where = QStringLiteral("%1 = :value").arg(column);
     query.values = {{QStringLiteral(":value"), value}};
@@ -84,10 +87,11 @@ std::unique_ptr<ListRows> listRows(const QString &column, const QString &value, 
 // The highest number that the counter or the stored rows of the year already hold.
 bool lastNumber(const Connection &db, int year, qint64 *last)
 {
-    Query query(db, QStringLiteral("SELECT COALESCE((SELECT MAX(numero_fattura) FROM Numerazione "
-                                   "WHERE anno_riferimento = :year), 0) AS counted, "
-                                   "COALESCE((SELECT MAX(numerofattura) FROM Fatture WHERE "
-                                   "anno_riferimento = :year2), 0) AS stored"));
+    Query query(db, QStringLiteral("SELECT COALESCE((SELECT MAX(%1) FROM %2 WHERE %3 = :year), 0) "
+                                   "AS counted, COALESCE((SELECT MAX(%4) FROM %5 WHERE %6 = "
+                                   ":year2), 0) AS stored")
+                        .arg(NumberingColumns::Number, NumberingColumns::Table,
+                             NumberingColumns::Year, Column::Number, Column::Table, Column::Year));
     query.bind(QStringLiteral(":year"), year).bind(QStringLiteral(":year2"), year);
     if (!query.exec() || !query.next())
         return false;
@@ -155,40 +159,40 @@ QString columns()
 Invoice fromRow(const Query &query)
 {
     Invoice invoice;
-    invoice.year = query.value(QStringLiteral("anno_riferimento")).toInt();
-    invoice.number = query.value(QStringLiteral("numerofattura")).toLongLong();
-    invoice.visit = amount(query, QStringLiteral("Importo_visita"));
-    invoice.vaccines = amount(query, QStringLiteral("Importo_vaccini"));
-    invoice.surgery = amount(query, QStringLiteral("Importo_chirurgia"));
-    invoice.medical = amount(query, QStringLiteral("Importo_prest_mediche"));
-    invoice.laboratory = amount(query, QStringLiteral("esami_di_laboratorio"));
-    invoice.therapy = amount(query, QStringLiteral("importo_terapia"));
-    invoice.date = query.text(QStringLiteral("data_fattura"));
-    invoice.taxable = amount(query, QStringLiteral("totale_imponibile"));
-    invoice.vat = amount(query, QStringLiteral("iva_20"));
-    invoice.enpav = amount(query, QStringLiteral("enpav_2"));
-    invoice.withholding = amount(query, QStringLiteral("ritenuta_acconto"));
-    invoice.invoiceTotal = amount(query, QStringLiteral("Totale_fattura"));
-    invoice.total = amount(query, QStringLiteral("totale_complessivo"));
-    invoice.clientCode = query.text(QStringLiteral("Codice_cliente"));
-    invoice.paymentType = query.text(QStringLiteral("Tipo_Pagamento"));
-    invoice.state = query.text(QStringLiteral("stato_fattura"));
+    invoice.year = query.value(Column::Year).toInt();
+    invoice.number = query.value(Column::Number).toLongLong();
+    invoice.visit = amount(query, Column::Visit);
+    invoice.vaccines = amount(query, Column::Vaccines);
+    invoice.surgery = amount(query, Column::Surgery);
+    invoice.medical = amount(query, Column::Medical);
+    invoice.laboratory = amount(query, Column::Laboratory);
+    invoice.therapy = amount(query, Column::Therapy);
+    invoice.date = query.text(Column::Date);
+    invoice.taxable = amount(query, Column::Taxable);
+    invoice.vat = amount(query, Column::Vat);
+    invoice.enpav = amount(query, Column::Enpav);
+    invoice.withholding = amount(query, Column::Withholding);
+    invoice.invoiceTotal = amount(query, Column::InvoiceTotal);
+    invoice.total = amount(query, Column::Total);
+    invoice.clientCode = query.text(Column::ClientCode);
+    invoice.paymentType = query.text(Column::PaymentType);
+    invoice.state = query.text(Column::State);
     // Rows written before the rate was recorded were all computed at 20%.
-    const QVariant rate = query.value(QStringLiteral("aliquota_iva"));
+    const QVariant rate = query.value(Column::VatRate);
     invoice.vatRate = rate.isNull() || rate.toInt() == 0 ? 20 : rate.toInt();
     // Rows written before the regime was recorded were all in the ordinary regime.
-    const QString regime = query.text(QStringLiteral("regime_fiscale")).trimmed().toUpper();
+    const QString regime = query.text(Column::Regime).trimmed().toUpper();
     invoice.regime = regime == QLatin1String("RF19") ? regime : QStringLiteral("RF01");
-    invoice.stamp = amount(query, QStringLiteral("imposta_bollo"));
-    invoice.stampCharged = query.value(QStringLiteral("bollo_addebitato")).toInt() == 1;
+    invoice.stamp = amount(query, Column::Stamp);
+    invoice.stampCharged = query.value(Column::StampCharged).toInt() == 1;
     return invoice;
 }
 
 std::optional<Invoice> fetch(const Connection &db, qint64 number, int year, bool *failed)
 {
-    Query query(db, QStringLiteral("SELECT %1 FROM Fatture WHERE numerofattura = :number AND "
-                                   "anno_riferimento = :year ORDER BY rowid LIMIT 1")
-                        .arg(SelectColumns));
+    Query query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :number AND %4 = :year ORDER BY "
+                                   "rowid LIMIT 1")
+                        .arg(SelectColumns, Column::Table, Column::Number, Column::Year));
     query.bind(QStringLiteral(":number"), number).bind(QStringLiteral(":year"), year);
     const bool ok = query.exec();
     if (failed)
@@ -200,23 +204,23 @@ std::optional<Invoice> fetch(const Connection &db, qint64 number, int year, bool
 
 QList<Invoice> ofDate(const Connection &db, const QString &date, bool *failed)
 {
-    return list(db, QStringLiteral("data_fattura"), date, failed);
+    return list(db, Column::Date, date, failed);
 }
 
 std::unique_ptr<ListRows> ofClientRows(const QString &clientCode, const ListRows::Sizes &sizes)
 {
-    return listRows(QStringLiteral("Codice_cliente"), clientCode, false, sizes);
+    return listRows(Column::ClientCode, clientCode, false, sizes);
 }
 
 std::unique_ptr<ListRows> ofDateRows(const QString &date, const ListRows::Sizes &sizes)
 {
-    return listRows(QStringLiteral("data_fattura"), date, true, sizes);
+    return listRows(Column::Date, date, true, sizes);
 }
 
 bool cancel(const Connection &db, qint64 number, int year, bool *failed)
 {
-    Query update(db, QStringLiteral("UPDATE Fatture SET stato_fattura = :state "
-                                    "WHERE numerofattura = :number AND anno_riferimento = :year"));
+    Query update(db, QStringLiteral("UPDATE %1 SET %2 = :state WHERE %3 = :number AND %4 = :year")
+                         .arg(Column::Table, Column::State, Column::Number, Column::Year));
     update.bind(QStringLiteral(":state"), Cancelled)
         .bind(QStringLiteral(":number"), number)
         .bind(QStringLiteral(":year"), year);
@@ -229,24 +233,14 @@ bool cancel(const Connection &db, qint64 number, int year, bool *failed)
 std::optional<RegisterList> registerList(const ListRows::Sizes &sizes)
 {
     const QStringList columns = {
-        QStringLiteral("numerofattura"),
-        QStringLiteral("data_fattura"),
-        QStringLiteral("totale_complessivo"),
-        QStringLiteral("stato_fattura"),
-        QStringLiteral("Codice_cliente"),
-        QStringLiteral("Importo_visita"),
-        QStringLiteral("Importo_vaccini"),
-        QStringLiteral("Importo_chirurgia"),
-        QStringLiteral("Importo_prest_mediche"),
-        QStringLiteral("esami_di_laboratorio"),
-        QStringLiteral("importo_terapia"),
-        QStringLiteral("iva_20"),
-        QStringLiteral("enpav_2"),
+        Column::Number,  Column::Date,     Column::Total,   Column::State,   Column::ClientCode,
+        Column::Visit,   Column::Vaccines, Column::Surgery, Column::Medical, Column::Laboratory,
+        Column::Therapy, Column::Vat,      Column::Enpav,
     };
     const QList<int> amountColumns = {2, 5, 6, 7, 8, 9, 10, 11, 12};
     // One cache of written amounts for the list's life: the same amounts come back often.
     auto amounts = std::make_shared<StoredAmountTexts>();
-    ListQuery query{QStringLiteral("Fatture"), columns, {QStringLiteral("rowid")}};
+    ListQuery query{Column::Table, columns, {QStringLiteral("rowid")}};
     for (int i = 0; i < columns.size(); ++i) {
         if (amountColumns.contains(i))
             query.texts.emplace_back(
@@ -272,16 +266,14 @@ std::optional<RegisterList> registerList(const ListRows::Sizes &sizes)
     }
     AmountTotal issued;
     AmountTotal cancelled;
-    const bool read =
-        found.rows->eachRow({QStringLiteral("totale_complessivo"), QStringLiteral("stato_fattura")},
-                            [&issued, &cancelled](const QVariantList &row) {
-                                const QString state =
-                                    row.at(1).isNull() ? QString() : row.at(1).toString();
-                                if (state == Issued)
-                                    issued.add(row.at(0).toDouble());
-                                else if (state == Cancelled)
-                                    cancelled.add(row.at(0).toDouble());
-                            });
+    const bool read = found.rows->eachRow(
+        {Column::Total, Column::State}, [&issued, &cancelled](const QVariantList &row) {
+            const QString state = row.at(1).isNull() ? QString() : row.at(1).toString();
+            if (state == Issued)
+                issued.add(row.at(0).toDouble());
+            else if (state == Cancelled)
+                cancelled.add(row.at(0).toDouble());
+        });
     if (!read)
         return std::nullopt;
     found.issued = issued.value();
@@ -311,9 +303,9 @@ std::optional<StoredRow> browse(const Connection &db, const QStringList &columns
         where = QStringLiteral("WHERE rowid = :from");
         break;
     }
-    Query query(db, QStringLiteral("SELECT rowid AS row_id, %1 FROM Fatture %2 ORDER BY rowid %3 "
-                                   "LIMIT 1")
-                        .arg(columns.join(QStringLiteral(", ")), where, order));
+    Query query(db,
+                QStringLiteral("SELECT rowid AS row_id, %1 FROM %2 %3 ORDER BY rowid %4 LIMIT 1")
+                    .arg(columns.join(QStringLiteral(", ")), Column::Table, where, order));
     if (!where.isEmpty())
         query.bind(QStringLiteral(":from"), from);
     if (!query.exec() || !query.next())
@@ -327,8 +319,9 @@ std::optional<StoredRow> browse(const Connection &db, const QStringList &columns
 
 bool numberTaken(const Connection &db, qint64 year, qint64 number, qint64 except, bool *failed)
 {
-    Query twin(db, QStringLiteral("SELECT COUNT(*) AS twins FROM Fatture WHERE anno_riferimento "
-                                  "= :year AND numerofattura = :number AND rowid <> :row"));
+    Query twin(db, QStringLiteral("SELECT COUNT(*) AS twins FROM %1 WHERE %2 = :year AND %3 = "
+                                  ":number AND rowid <> :row")
+                       .arg(Column::Table, Column::Year, Column::Number));
     twin.bind(QStringLiteral(":year"), year)
         .bind(QStringLiteral(":number"), number)
         .bind(QStringLiteral(":row"), except);
@@ -343,8 +336,8 @@ bool update(const Connection &db, qint64 rowid, const ColumnValues &changes)
     QStringList assignments;
     for (qsizetype i = 0; i < changes.size(); ++i)
         assignments << QStringLiteral("%1 = :v%2").arg(Engine::quoted(db, changes[i].first)).arg(i);
-    Query update(db, QStringLiteral("UPDATE Fatture SET %1 WHERE rowid = :row")
-                         .arg(assignments.join(QStringLiteral(", "))));
+    Query update(db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid = :row")
+                         .arg(Column::Table, assignments.join(QStringLiteral(", "))));
     for (qsizetype i = 0; i < changes.size(); ++i)
         update.bind(QStringLiteral(":v%1").arg(i), changes[i].second);
     update.bind(QStringLiteral(":row"), rowid);
@@ -360,57 +353,58 @@ qint64 store(const Connection &db, Invoice invoice)
     if (!transaction.isActive())
         return 0;
     if (Engine::isServer(db.database()) &&
-        !Engine::execute(db, QStringLiteral("LOCK TABLE Numerazione IN EXCLUSIVE MODE")))
+        !Engine::execute(
+            db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(NumberingColumns::Table)))
         return 0;
     qint64 last = 0;
     if (!lastNumber(db, invoice.year, &last))
         return 0;
     const qint64 number = last + 1;
 
-    Query counted(db, QStringLiteral("UPDATE Numerazione SET numero_fattura = :number "
-                                     "WHERE anno_riferimento = :year"));
+    Query counted(
+        db, QStringLiteral("UPDATE %1 SET %2 = :number WHERE %3 = :year")
+                .arg(NumberingColumns::Table, NumberingColumns::Number, NumberingColumns::Year));
     counted.bind(QStringLiteral(":number"), number).bind(QStringLiteral(":year"), invoice.year);
     if (!counted.exec())
         return 0;
     if (counted.numRowsAffected() == 0 &&
-        Sql::insert(db, QStringLiteral("Numerazione"),
-                    {{QStringLiteral("anno_riferimento"), invoice.year},
-                     {QStringLiteral("numero_fattura"), number}}) < 0)
+        Sql::insert(db, NumberingColumns::Table,
+                    {{Column::Year, invoice.year}, {NumberingColumns::Number, number}}) < 0)
         return 0;
 
     invoice.number = number;
     invoice.state = Issued;
     Sql::Values values = {
-        {QStringLiteral("anno_riferimento"), invoice.year},
-        {QStringLiteral("numerofattura"), invoice.number},
-        {QStringLiteral("Importo_visita"), bound(invoice.visit)},
-        {QStringLiteral("Importo_vaccini"), bound(invoice.vaccines)},
+        {Column::Year, invoice.year},
+        {Column::Number, invoice.number},
+        {Column::Visit, bound(invoice.visit)},
+        {Column::Vaccines, bound(invoice.vaccines)},
     };
     // A fee or amount that the invoice does not have is left out of the row.
     const auto optional = [&values](const QString &column, const std::optional<double> &value) {
         if (value)
             values.append({column, *value});
     };
-    optional(QStringLiteral("Importo_chirurgia"), invoice.surgery);
-    optional(QStringLiteral("Importo_prest_mediche"), invoice.medical);
-    optional(QStringLiteral("esami_di_laboratorio"), invoice.laboratory);
-    optional(QStringLiteral("importo_terapia"), invoice.therapy);
-    values.append({QStringLiteral("data_fattura"), invoice.date});
-    optional(QStringLiteral("totale_imponibile"), invoice.taxable);
-    optional(QStringLiteral("iva_20"), invoice.vat);
-    optional(QStringLiteral("enpav_2"), invoice.enpav);
-    optional(QStringLiteral("ritenuta_acconto"), invoice.withholding);
-    optional(QStringLiteral("Totale_fattura"), invoice.invoiceTotal);
-    optional(QStringLiteral("totale_complessivo"), invoice.total);
-    values.append({QStringLiteral("Codice_cliente"), invoice.clientCode});
-    values.append({QStringLiteral("Tipo_Pagamento"), invoice.paymentType});
-    values.append({QStringLiteral("stato_fattura"), invoice.state});
-    values.append({QStringLiteral("aliquota_iva"), invoice.vatRate});
-    values.append({QStringLiteral("regime_fiscale"), invoice.regime});
-    optional(QStringLiteral("imposta_bollo"), invoice.stamp);
+    optional(Column::Surgery, invoice.surgery);
+    optional(Column::Medical, invoice.medical);
+    optional(Column::Laboratory, invoice.laboratory);
+    optional(Column::Therapy, invoice.therapy);
+    values.append({Column::Date, invoice.date});
+    optional(Column::Taxable, invoice.taxable);
+    optional(Column::Vat, invoice.vat);
+    optional(Column::Enpav, invoice.enpav);
+    optional(Column::Withholding, invoice.withholding);
+    optional(Column::InvoiceTotal, invoice.invoiceTotal);
+    optional(Column::Total, invoice.total);
+    values.append({Column::ClientCode, invoice.clientCode});
+    values.append({Column::PaymentType, invoice.paymentType});
+    values.append({Column::State, invoice.state});
+    values.append({Column::VatRate, invoice.vatRate});
+    values.append({Column::Regime, invoice.regime});
+    optional(Column::Stamp, invoice.stamp);
     if (invoice.stamp)
-        values.append({QStringLiteral("bollo_addebitato"), invoice.stampCharged ? 1 : 0});
-    if (Sql::insert(db, QStringLiteral("Fatture"), values) < 0)
+        values.append({Column::StampCharged, invoice.stampCharged ? 1 : 0});
+    if (Sql::insert(db, Column::Table, values) < 0)
         return 0;
     return transaction.commit() ? number : 0;
 }

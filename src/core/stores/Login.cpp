@@ -1,5 +1,7 @@
 #include "core/stores/Login.h"
 
+#include "core/db/columns/LoginColumns.h"
+
 #include <QSqlQuery>
 
 namespace Login {
@@ -9,7 +11,9 @@ Read read(const Connection &db, StoredLogin &login)
     if (!db.isOpen())
         return Read::Unreadable;
     QSqlQuery query(db.database());
-    if (!query.exec(QStringLiteral("SELECT utente, hash FROM accesso WHERE riga = 1")))
+    if (!query.exec(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = 1")
+                        .arg(LoginColumns::User, LoginColumns::Hash, LoginColumns::Table,
+                             LoginColumns::Row)))
         return Read::Unreadable;
     if (!query.next())
         return Read::None;
@@ -23,8 +27,10 @@ Kept keepFirst(const Connection &db, const StoredLogin &login)
     if (!db.isOpen())
         return Kept::Failed;
     QSqlQuery query(db.database());
-    query.prepare(QStringLiteral("INSERT INTO accesso (riga, utente, hash) VALUES (1, ?, ?) ON "
-                                 "CONFLICT (riga) DO NOTHING"));
+    query.prepare(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (1, ?, ?) ON CONFLICT (%2) DO "
+                       "NOTHING")
+            .arg(LoginColumns::Table, LoginColumns::Row, LoginColumns::User, LoginColumns::Hash));
     query.addBindValue(login.userName);
     query.addBindValue(QString::fromLatin1(login.hash));
     if (!query.exec())

@@ -1,22 +1,22 @@
 #include "core/stores/Notes.h"
 
+#include "core/db/columns/NoteColumns.h"
+
 namespace Notes {
 
 Note fromRow(const Query &row)
 {
-    return {row.value(QStringLiteral("Codice_nota")).toLongLong(),
-            row.text(QStringLiteral("Tipo_nota")), row.text(QStringLiteral("data_nota")),
-            row.text(QStringLiteral("Testo_nota"))};
+    return {row.value(NoteColumns::Code).toLongLong(), row.text(NoteColumns::Type),
+            row.text(NoteColumns::Day), row.text(NoteColumns::Text)};
 }
 
 namespace {
 
 ListQuery listQuery()
 {
-    ListQuery query{QStringLiteral("Agendanote"),
-                    {QStringLiteral("Codice_nota"), QStringLiteral("Tipo_nota"),
-                     QStringLiteral("data_nota"), QStringLiteral("Testo_nota")},
-                    {QStringLiteral("Codice_nota")}};
+    ListQuery query{NoteColumns::Table,
+                    {NoteColumns::Code, NoteColumns::Type, NoteColumns::Day, NoteColumns::Text},
+                    {NoteColumns::Code}};
     query.texts = {[](const QVariant &code) { return QString::number(code.toLongLong()); }};
     return query;
 }
@@ -25,11 +25,11 @@ ListQuery listQuery()
 
 qint64 insert(const Connection &db, const Note &note)
 {
-    return Sql::insert(db, QStringLiteral("Agendanote"),
+    return Sql::insert(db, NoteColumns::Table,
                        {
-                           {QStringLiteral("Tipo_nota"), note.type},
-                           {QStringLiteral("data_nota"), note.day},
-                           {QStringLiteral("Testo_nota"), note.text},
+                           {NoteColumns::Type, note.type},
+                           {NoteColumns::Day, note.day},
+                           {NoteColumns::Text, note.text},
                        });
 }
 
@@ -41,7 +41,7 @@ std::unique_ptr<ListRows> allRows(const ListRows::Sizes &sizes)
 std::unique_ptr<ListRows> ofDayRows(const QString &day, const ListRows::Sizes &sizes)
 {
     ListQuery query = listQuery();
-    query.where = QStringLiteral("data_nota = :day");
+    query.where = QStringLiteral("%1 = :day").arg(NoteColumns::Day);
     query.values = {{QStringLiteral(":day"), day}};
     return ListRows::open(query, sizes);
 }

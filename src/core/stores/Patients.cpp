@@ -1,24 +1,26 @@
 #include "core/stores/Patients.h"
 
 #include "core/db/Engine.h"
+#include "core/db/columns/PatientColumns.h"
 
 namespace Patients {
 
+namespace Column = PatientColumns;
+
 Patient fromRow(const Query &row)
 {
-    const auto text = [&row](const QString &column) { return row.text(column); };
     Patient patient;
-    patient.code = row.value(QStringLiteral("Codice_paziente")).toLongLong();
-    patient.name = text(QStringLiteral("Nome"));
-    patient.species = text(QStringLiteral("Specie"));
-    patient.breed = text(QStringLiteral("Razza"));
-    patient.sex = text(QStringLiteral("Sesso"));
-    patient.age = text(QStringLiteral("Età"));
-    patient.weight = text(QStringLiteral("Peso"));
-    patient.ownerCode = text(QStringLiteral("Codice_cliente"));
-    patient.tattoo = text(QStringLiteral("Numero_tatuaggio"));
-    patient.microchip = text(QStringLiteral("Numero_microchip"));
-    patient.enteredOn = text(QStringLiteral("Data_inserimento"));
+    patient.code = row.value(Column::Code).toLongLong();
+    patient.name = row.text(Column::Name);
+    patient.species = row.text(Column::Species);
+    patient.breed = row.text(Column::Breed);
+    patient.sex = row.text(Column::Sex);
+    patient.age = row.text(Column::Age);
+    patient.weight = row.text(Column::Weight);
+    patient.ownerCode = row.text(Column::OwnerCode);
+    patient.tattoo = row.text(Column::Tattoo);
+    patient.microchip = row.text(Column::Microchip);
+    patient.enteredOn = row.text(Column::EnteredOn);
     return patient;
 }
 
@@ -40,9 +42,10 @@ QList<Patient> run(Query &query, bool *failed)
 Query ownerAndName(const Connection &db, const QString &ownerCode, const QString &name,
                    const QString &tail)
 {
-    Query query(db, QStringLiteral("SELECT * FROM Animali WHERE Codice_cliente = :owner AND %1 "
-                                   "ORDER BY Codice_paziente%2")
-                        .arg(Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome")), tail));
+    Query query(db,
+                QStringLiteral("SELECT * FROM %1 WHERE %2 = :owner AND %3 ORDER BY %4%5")
+                    .arg(Column::Table, Column::OwnerCode,
+                         Sql::matches(Column::Name, QStringLiteral(":nome")), Column::Code, tail));
     query.bind(QStringLiteral(":owner"), ownerCode);
     query.bindMatch(QStringLiteral(":nome"), name);
     return query;
@@ -59,8 +62,8 @@ Outcome outcome(Query &query)
 
 QList<Patient> ofOwner(const Connection &db, const QString &ownerCode, bool *failed)
 {
-    Query query(db, QStringLiteral("SELECT * FROM Animali WHERE Codice_cliente = :owner "
-                                   "ORDER BY Codice_paziente"));
+    Query query(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :owner ORDER BY %3")
+                        .arg(Column::Table, Column::OwnerCode, Column::Code));
     query.bind(QStringLiteral(":owner"), ownerCode);
     return run(query, failed);
 }
@@ -84,28 +87,29 @@ std::optional<Patient> firstOfOwner(const Connection &db, const QString &ownerCo
 
 qint64 insert(const Connection &db, const Patient &patient)
 {
-    return Sql::insert(db, QStringLiteral("Animali"),
+    return Sql::insert(db, Column::Table,
                        {
-                           {QStringLiteral("Nome"), patient.name},
-                           {QStringLiteral("Specie"), patient.species},
-                           {QStringLiteral("Razza"), patient.breed},
-                           {QStringLiteral("Sesso"), patient.sex},
-                           {QStringLiteral("Età"), patient.age},
-                           {QStringLiteral("Peso"), patient.weight},
-                           {QStringLiteral("Codice_cliente"), patient.ownerCode},
-                           {QStringLiteral("Numero_tatuaggio"), patient.tattoo},
-                           {QStringLiteral("Numero_microchip"), patient.microchip},
-                           {QStringLiteral("Data_inserimento"), patient.enteredOn},
+                           {Column::Name, patient.name},
+                           {Column::Species, patient.species},
+                           {Column::Breed, patient.breed},
+                           {Column::Sex, patient.sex},
+                           {Column::Age, patient.age},
+                           {Column::Weight, patient.weight},
+                           {Column::OwnerCode, patient.ownerCode},
+                           {Column::Tattoo, patient.tattoo},
+                           {Column::Microchip, patient.microchip},
+                           {Column::EnteredOn, patient.enteredOn},
                        });
 }
 
 Outcome update(const Connection &db, const Patient &patient)
 {
-    Query query(db, QStringLiteral("UPDATE Animali SET Nome = :nome, Specie = :specie, "
-                                   "Razza = :razza, Sesso = :sesso, \"Età\" = :eta, "
-                                   "Peso = :peso, Numero_tatuaggio = :tatuaggio, "
-                                   "Numero_microchip = :microchip, "
-                                   "Data_inserimento = :data WHERE Codice_paziente = :code"));
+    Query query(db, QStringLiteral("UPDATE %1 SET %2 = :nome, %3 = :specie, %4 = :razza, %5 = "
+                                   ":sesso, \"%6\" = :eta, %7 = :peso, %8 = :tatuaggio, %9 = "
+                                   ":microchip, %10 = :data WHERE %11 = :code")
+                        .arg(Column::Table, Column::Name, Column::Species, Column::Breed,
+                             Column::Sex, Column::Age, Column::Weight, Column::Tattoo,
+                             Column::Microchip, Column::EnteredOn, Column::Code));
     query.bind(QStringLiteral(":nome"), patient.name)
         .bind(QStringLiteral(":specie"), patient.species)
         .bind(QStringLiteral(":razza"), patient.breed)
@@ -121,7 +125,8 @@ Outcome update(const Connection &db, const Patient &patient)
 
 Outcome remove(const Connection &db, qint64 code)
 {
-    Query query(db, QStringLiteral("DELETE FROM Animali WHERE Codice_paziente = :code"));
+    Query query(db,
+                QStringLiteral("DELETE FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
     query.bind(QStringLiteral(":code"), code);
     return outcome(query);
 }
@@ -129,17 +134,9 @@ Outcome remove(const Connection &db, qint64 code)
 const QStringList &wholeListColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("Codice_paziente"),
-        QStringLiteral("Nome"),
-        QStringLiteral("Specie"),
-        QStringLiteral("Razza"),
-        QStringLiteral("Sesso"),
-        QStringLiteral("Data_inserimento"),
-        QStringLiteral("Età"),
-        QStringLiteral("Peso"),
-        QStringLiteral("Codice_cliente"),
-        QStringLiteral("Numero_tatuaggio"),
-        QStringLiteral("Numero_microchip"),
+        Column::Code,      Column::Name,      Column::Species,   Column::Breed,
+        Column::Sex,       Column::EnteredOn, Column::Age,       Column::Weight,
+        Column::OwnerCode, Column::Tattoo,    Column::Microchip,
     };
     return columns;
 }
@@ -147,8 +144,8 @@ const QStringList &wholeListColumns()
 TextRows wholeListRows(const Connection &db, bool *failed)
 {
     TextRows rows;
-    const bool ok =
-        Sql::textRows(db, QStringLiteral("SELECT * FROM Animali "), wholeListColumns(), rows);
+    const bool ok = Sql::textRows(db, QStringLiteral("SELECT * FROM %1 ").arg(Column::Table),
+                                  wholeListColumns(), rows);
     if (failed)
         *failed = !ok;
     if (!ok)
@@ -158,30 +155,27 @@ TextRows wholeListRows(const Connection &db, bool *failed)
 
 std::unique_ptr<ListRows> listRows(const ListRows::Sizes &sizes)
 {
-    return ListRows::open(
-        {QStringLiteral("Animali"), wholeListColumns(), {QStringLiteral("Codice_paziente")}},
-        sizes);
+    return ListRows::open({Column::Table, wholeListColumns(), {Column::Code}}, sizes);
 }
 
 std::unique_ptr<ListRows> byNameRows(const QString &name, const ListRows::Sizes &sizes)
 {
-    ListQuery query{QStringLiteral("Animali"),
-                    {QStringLiteral("Codice_cliente"), QStringLiteral("Nome"),
-                     QStringLiteral("Specie"), QStringLiteral("Razza"), QStringLiteral("Sesso"),
-                     QStringLiteral("Età"), QStringLiteral("Peso")},
-                    {QStringLiteral("Codice_paziente")}};
-    query.where = Sql::matches(QStringLiteral("Nome"), QStringLiteral(":nome"));
+    ListQuery query{Column::Table,
+                    {Column::OwnerCode, Column::Name, Column::Species, Column::Breed, Column::Sex,
+                     Column::Age, Column::Weight},
+                    {Column::Code}};
+    query.where = Sql::matches(Column::Name, QStringLiteral(":nome"));
     query.values = Sql::matchValues(QStringLiteral(":nome"), name, Engine::isServer());
     return ListRows::open(query, sizes);
 }
 
 std::unique_ptr<ListRows> ofOwnerRows(const QString &ownerCode, const ListRows::Sizes &sizes)
 {
-    ListQuery query{QStringLiteral("Animali"),
-                    {QStringLiteral("Nome"), QStringLiteral("Specie"), QStringLiteral("Razza"),
-                     QStringLiteral("Sesso"), QStringLiteral("Età"), QStringLiteral("Peso")},
-                    {QStringLiteral("Codice_paziente")}};
-    query.where = QStringLiteral("Codice_cliente = :owner");
+    ListQuery query{
+        Column::Table,
+        {Column::Name, Column::Species, Column::Breed, Column::Sex, Column::Age, Column::Weight},
+        {Column::Code}};
+    query.where = QStringLiteral("%1 = :owner").arg(Column::OwnerCode);
     query.values = {{QStringLiteral(":owner"), ownerCode}};
     return ListRows::open(query, sizes);
 }

@@ -3,6 +3,9 @@
 #include "core/Clock.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
+#include "core/db/columns/ClientColumns.h"
+#include "core/db/columns/PatientColumns.h"
+#include "core/db/columns/RecallColumns.h"
 
 #include <algorithm>
 
@@ -16,35 +19,34 @@ qint64 dayNumber(const QDate &day)
 Sql::Values columnValues(const Recall &recall, const QDate &due)
 {
     return {
-        {QStringLiteral("Codice_paziente"), recall.patientCode},
-        {QStringLiteral("Codice_cliente"), recall.ownerCode},
-        {QStringLiteral("tipo_richiamo"), recall.kind},
-        {QStringLiteral("descrizione"), recall.description},
-        {QStringLiteral("data_scadenza"), ShortDate::format(due)},
-        {QStringLiteral("giorno_scadenza"), dayNumber(due)},
-        {QStringLiteral("stato_richiamo"),
-         recall.state.isEmpty() ? Recalls::ToNotify : recall.state},
-        {QStringLiteral("numero_avvisi"), recall.notices},
-        {QStringLiteral("data_ultimo_avviso"), recall.lastNotice},
-        {QStringLiteral("canale_ultimo_avviso"), recall.lastChannel},
-        {QStringLiteral("nota"), recall.note},
+        {RecallColumns::PatientCode, recall.patientCode},
+        {RecallColumns::OwnerCode, recall.ownerCode},
+        {RecallColumns::Kind, recall.kind},
+        {RecallColumns::Description, recall.description},
+        {RecallColumns::Due, ShortDate::format(due)},
+        {RecallColumns::DueDay, dayNumber(due)},
+        {RecallColumns::State, recall.state.isEmpty() ? Recalls::ToNotify : recall.state},
+        {RecallColumns::Notices, recall.notices},
+        {RecallColumns::LastNotice, recall.lastNotice},
+        {RecallColumns::LastChannel, recall.lastChannel},
+        {RecallColumns::Note, recall.note},
     };
 }
 
 Recall recallOf(const Query &query)
 {
     Recall recall;
-    recall.code = query.value(QStringLiteral("Codice_richiamo")).toLongLong();
-    recall.patientCode = query.value(QStringLiteral("Codice_paziente")).toLongLong();
-    recall.ownerCode = query.value(QStringLiteral("Codice_cliente")).toLongLong();
-    recall.kind = query.text(QStringLiteral("tipo_richiamo"));
-    recall.description = query.text(QStringLiteral("descrizione"));
-    recall.due = query.text(QStringLiteral("data_scadenza"));
-    recall.state = query.text(QStringLiteral("stato_richiamo"));
-    recall.notices = query.value(QStringLiteral("numero_avvisi")).toInt();
-    recall.lastNotice = query.text(QStringLiteral("data_ultimo_avviso"));
-    recall.lastChannel = query.text(QStringLiteral("canale_ultimo_avviso"));
-    recall.note = query.text(QStringLiteral("nota"));
+    recall.code = query.value(RecallColumns::Code).toLongLong();
+    recall.patientCode = query.value(RecallColumns::PatientCode).toLongLong();
+    recall.ownerCode = query.value(RecallColumns::OwnerCode).toLongLong();
+    recall.kind = query.text(RecallColumns::Kind);
+    recall.description = query.text(RecallColumns::Description);
+    recall.due = query.text(RecallColumns::Due);
+    recall.state = query.text(RecallColumns::State);
+    recall.notices = query.value(RecallColumns::Notices).toInt();
+    recall.lastNotice = query.text(RecallColumns::LastNotice);
+    recall.lastChannel = query.text(RecallColumns::LastChannel);
+    recall.note = query.text(RecallColumns::Note);
     return recall;
 }
 
@@ -112,12 +114,13 @@ QDate dayOf(const QString &text)
 qint64 insert(const Connection &db, const Recall &recall)
 {
     const QDate due = dayOf(recall.due);
-    return Sql::insert(db, QStringLiteral("Richiami"), columnValues(recall, due));
+    return Sql::insert(db, RecallColumns::Table, columnValues(recall, due));
 }
 
 std::optional<Recall> byCode(const Connection &db, qint64 code, bool *failed)
 {
-    Query query(db, QStringLiteral("SELECT * FROM Richiami WHERE Codice_richiamo = :code"));
+    Query query(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :code")
+                        .arg(RecallColumns::Table, RecallColumns::Code));
     query.bind(QStringLiteral(":code"), code);
     const QList<Recall> found = run(query, failed);
     if (found.isEmpty())
@@ -127,16 +130,17 @@ std::optional<Recall> byCode(const Connection &db, qint64 code, bool *failed)
 
 QList<Recall> ofPatient(const Connection &db, qint64 patientCode, bool *failed)
 {
-    Query query(db, QStringLiteral("SELECT * FROM Richiami WHERE Codice_paziente = :patient "
-                                   "ORDER BY giorno_scadenza, Codice_richiamo"));
+    Query query(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :patient ORDER BY %3, %4")
+                        .arg(RecallColumns::Table, RecallColumns::PatientCode,
+                             RecallColumns::DueDay, RecallColumns::Code));
     query.bind(QStringLiteral(":patient"), patientCode);
     return run(query, failed);
 }
 
 Outcome setState(const Connection &db, qint64 code, const QString &state)
 {
-    Query query(db, QStringLiteral("UPDATE Richiami SET stato_richiamo = :state WHERE "
-                                   "Codice_richiamo = :code"));
+    Query query(db, QStringLiteral("UPDATE %1 SET %2 = :state WHERE %3 = :code")
+                        .arg(RecallColumns::Table, RecallColumns::State, RecallColumns::Code));
     query.bind(QStringLiteral(":state"), state);
     query.bind(QStringLiteral(":code"), code);
     if (!query.exec())
@@ -180,10 +184,11 @@ bool markNotified(const Connection &db, const QList<qint64> &codes, const QStrin
     if (!transaction.isActive())
         return false;
     for (const qint64 code : codes) {
-        Query query(db, QStringLiteral("UPDATE Richiami SET stato_richiamo = :state, "
-                                       "numero_avvisi = COALESCE(numero_avvisi, 0) + 1, "
-                                       "data_ultimo_avviso = :day, canale_ultimo_avviso = "
-                                       ":channel WHERE Codice_richiamo = :code"));
+        Query query(db, QStringLiteral("UPDATE %1 SET %2 = :state, %3 = COALESCE(%3, 0) + 1, %4 = "
+                                       ":day, %5 = :channel WHERE %6 = :code")
+                            .arg(RecallColumns::Table, RecallColumns::State, RecallColumns::Notices,
+                                 RecallColumns::LastNotice, RecallColumns::LastChannel,
+                                 RecallColumns::Code));
         query.bind(QStringLiteral(":state"), Notified);
         query.bind(QStringLiteral(":day"), ShortDate::format(day));
         query.bind(QStringLiteral(":channel"), channel);
@@ -199,15 +204,15 @@ std::vector<DueRecall> due(const Connection &db, const DueFilter &filter, bool *
     QStringList conditions;
     Sql::Values values;
     if (filter.from.isValid()) {
-        conditions << QStringLiteral("r.giorno_scadenza >= :from");
+        conditions << QStringLiteral("r.%1 >= :from").arg(RecallColumns::DueDay);
         values.append({QStringLiteral(":from"), dayNumber(filter.from)});
     }
     if (filter.to.isValid()) {
-        conditions << QStringLiteral("r.giorno_scadenza <= :to");
+        conditions << QStringLiteral("r.%1 <= :to").arg(RecallColumns::DueDay);
         values.append({QStringLiteral(":to"), dayNumber(filter.to)});
     }
     if (!filter.kind.isEmpty()) {
-        conditions << QStringLiteral("r.tipo_richiamo = :kind");
+        conditions << QStringLiteral("r.%1 = :kind").arg(RecallColumns::Kind);
         values.append({QStringLiteral(":kind"), filter.kind});
     }
     const QStringList wanted =
@@ -217,19 +222,29 @@ std::vector<DueRecall> due(const Connection &db, const DueFilter &filter, bool *
         placeholders << QStringLiteral(":state%1").arg(i);
         values.append({placeholders.last(), wanted[i]});
     }
-    conditions
-        << QStringLiteral("r.stato_richiamo IN (%1)").arg(placeholders.join(QLatin1Char(',')));
+    conditions << QStringLiteral("r.%1 IN (%2)")
+                      .arg(RecallColumns::State, placeholders.join(QLatin1Char(',')));
 
+    namespace Owner = ClientColumns;
+    // r the recall, a its owner, p its animal.
+    const QString ownerColumns =
+        QStringLiteral("a.%1 AS cognome_cliente, a.%2 AS nome_cliente, a.%3, a.%4, a.%5, a.%6, "
+                       "a.%7, a.%8, a.%9, a.%10")
+            .arg(Owner::Surname, Owner::FirstName, Owner::MobilePhone, Owner::HomePhone,
+                 Owner::OtherPhone, Owner::Email, Owner::Address, Owner::PostCode, Owner::City,
+                 Owner::Province);
+    const QString joined =
+        QStringLiteral("%1 r LEFT JOIN %2 a ON a.%3 = r.%4 LEFT JOIN %5 p ON p.%6 = r.%7")
+            .arg(RecallColumns::Table, Owner::Table, Owner::Code, RecallColumns::OwnerCode,
+                 PatientColumns::Table, PatientColumns::Code, RecallColumns::PatientCode);
+    const QString order = QStringLiteral("a.%1, a.%2, r.%3, r.%4, r.%5")
+                              .arg(Owner::Surname, Owner::FirstName, RecallColumns::OwnerCode,
+                                   RecallColumns::DueDay, RecallColumns::Code);
     Query query(db,
-                QStringLiteral("SELECT r.*, a.cognome AS cognome_cliente, a.nome AS nome_cliente, "
-                               "a.tel_cellulare, a.tel_abitazione, a.tel_secondario, a.e_mail, "
-                               "a.indirizzo, a.cap, a.citta, a.provincia, p.Nome AS nome_paziente "
-                               "FROM Richiami r "
-                               "LEFT JOIN Anagrafica a ON a.Codice_cliente = r.Codice_cliente "
-                               "LEFT JOIN Animali p ON p.Codice_paziente = r.Codice_paziente "
-                               "WHERE %1 ORDER BY a.cognome, a.nome, r.Codice_cliente, "
-                               "r.giorno_scadenza, r.Codice_richiamo")
-                    .arg(conditions.join(QStringLiteral(" AND "))));
+                QStringLiteral("SELECT r.*, %1, p.%2 AS nome_paziente FROM %3 WHERE %4 ORDER BY "
+                               "%5")
+                    .arg(ownerColumns, PatientColumns::Name, joined,
+                         conditions.join(QStringLiteral(" AND ")), order));
     for (const auto &[placeholder, value] : std::as_const(values))
         query.bind(placeholder, value);
     std::vector<DueRecall> found;
@@ -243,16 +258,17 @@ std::vector<DueRecall> due(const Connection &db, const DueFilter &filter, bool *
         row.recall = recallOf(query);
         row.ownerSurname = Surname::fromStorage(query.text(QStringLiteral("cognome_cliente")));
         row.ownerFirstName = query.text(QStringLiteral("nome_cliente"));
-        for (const char *phone : {"tel_cellulare", "tel_abitazione", "tel_secondario"}) {
-            row.phone = query.text(QString::fromLatin1(phone)).trimmed();
+        for (const QLatin1StringView phone :
+             {ClientColumns::MobilePhone, ClientColumns::HomePhone, ClientColumns::OtherPhone}) {
+            row.phone = query.text(phone).trimmed();
             if (!row.phone.isEmpty())
                 break;
         }
-        row.email = query.text(QStringLiteral("e_mail")).trimmed();
-        row.address = query.text(QStringLiteral("indirizzo"));
-        row.postCode = query.text(QStringLiteral("cap"));
-        row.city = query.text(QStringLiteral("citta"));
-        row.province = query.text(QStringLiteral("provincia"));
+        row.email = query.text(ClientColumns::Email).trimmed();
+        row.address = query.text(ClientColumns::Address);
+        row.postCode = query.text(ClientColumns::PostCode);
+        row.city = query.text(ClientColumns::City);
+        row.province = query.text(ClientColumns::Province);
         row.patientName = query.text(QStringLiteral("nome_paziente"));
         found.push_back(std::move(row));
     }

@@ -1,6 +1,7 @@
 #include "core/stores/RecordCards.h"
 
 #include "core/db/Engine.h"
+#include "core/db/columns/RecordCardColumns.h"
 
 namespace RecordCards {
 
@@ -9,32 +10,32 @@ namespace {
 // Each column of a card and where the card keeps it, in the order of the table.
 struct Column
 {
-    const char *name;
+    QLatin1StringView name;
     QString RecordCard::*field;
 };
 
 constexpr Column columns[] = {
-    {"Codice_cliente", &RecordCard::clientCode},
-    {"NomePaziente", &RecordCard::patientName},
-    {"codice_paziente", &RecordCard::patientCode},
-    {"nome_medico", &RecordCard::doctor},
-    {"data", &RecordCard::date},
-    {"Anamnesi_recente", &RecordCard::recentHistory},
-    {"Anamnesi_remota", &RecordCard::pastHistory},
-    {"temperatura", &RecordCard::temperature},
-    {"mucose", &RecordCard::mucousMembranes},
-    {"linfonodi", &RecordCard::lymphNodes},
-    {"respiro", &RecordCard::breathing},
-    {"polso", &RecordCard::pulse},
-    {"Auscultazione", &RecordCard::auscultation},
-    {"cute", &RecordCard::skin},
-    {"Stato_di_idratazione", &RecordCard::hydration},
-    {"Muscolo_scheletrico", &RecordCard::musculoskeletal},
-    {"App_urogenitale", &RecordCard::urogenital},
-    {"Palpazione_addome", &RecordCard::abdomen},
-    {"Stato_del_sensorio", &RecordCard::sensorium},
-    {"Piano_diagnostico", &RecordCard::diagnosticPlan},
-    {"Terapia", &RecordCard::therapy},
+    {RecordCardColumns::ClientCode, &RecordCard::clientCode},
+    {RecordCardColumns::PatientName, &RecordCard::patientName},
+    {RecordCardColumns::PatientCode, &RecordCard::patientCode},
+    {RecordCardColumns::Doctor, &RecordCard::doctor},
+    {RecordCardColumns::Date, &RecordCard::date},
+    {RecordCardColumns::RecentHistory, &RecordCard::recentHistory},
+    {RecordCardColumns::PastHistory, &RecordCard::pastHistory},
+    {RecordCardColumns::Temperature, &RecordCard::temperature},
+    {RecordCardColumns::MucousMembranes, &RecordCard::mucousMembranes},
+    {RecordCardColumns::LymphNodes, &RecordCard::lymphNodes},
+    {RecordCardColumns::Breathing, &RecordCard::breathing},
+    {RecordCardColumns::Pulse, &RecordCard::pulse},
+    {RecordCardColumns::Auscultation, &RecordCard::auscultation},
+    {RecordCardColumns::Skin, &RecordCard::skin},
+    {RecordCardColumns::Hydration, &RecordCard::hydration},
+    {RecordCardColumns::Musculoskeletal, &RecordCard::musculoskeletal},
+    {RecordCardColumns::Urogenital, &RecordCard::urogenital},
+    {RecordCardColumns::Abdomen, &RecordCard::abdomen},
+    {RecordCardColumns::Sensorium, &RecordCard::sensorium},
+    {RecordCardColumns::DiagnosticPlan, &RecordCard::diagnosticPlan},
+    {RecordCardColumns::Therapy, &RecordCard::therapy},
 };
 
 QList<RecordCard> run(Query &query, bool *failed)
@@ -55,9 +56,9 @@ QList<RecordCard> run(Query &query, bool *failed)
 RecordCard fromRow(const Query &row)
 {
     RecordCard card;
-    card.number = row.value(QStringLiteral("Numeroscheda")).toLongLong();
+    card.number = row.value(RecordCardColumns::Number).toLongLong();
     for (const Column &column : columns)
-        card.*column.field = row.text(QString::fromLatin1(column.name));
+        card.*column.field = row.text(column.name);
     return card;
 }
 
@@ -65,13 +66,14 @@ qint64 insert(const Connection &db, const RecordCard &card)
 {
     Sql::Values values;
     for (const Column &column : columns)
-        values.append({QString::fromLatin1(column.name), card.*column.field});
-    return Sql::insert(db, QStringLiteral("SchedaPaziente"), values);
+        values.append({column.name, card.*column.field});
+    return Sql::insert(db, RecordCardColumns::Table, values);
 }
 
 std::optional<RecordCard> byNumber(const Connection &db, qint64 number, bool *failed)
 {
-    Query query(db, QStringLiteral("SELECT * FROM SchedaPaziente WHERE Numeroscheda = :number"));
+    Query query(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :number")
+                        .arg(RecordCardColumns::Table, RecordCardColumns::Number));
     query.bind(QStringLiteral(":number"), number);
     const QList<RecordCard> found = run(query, failed);
     if (found.isEmpty())
@@ -82,17 +84,17 @@ std::optional<RecordCard> byNumber(const Connection &db, qint64 number, bool *fa
 std::unique_ptr<ListRows> ofPatientNamedRows(const QString &patientName,
                                              const ListRows::Sizes &sizes)
 {
-    ListQuery query{
-        QStringLiteral("SchedaPaziente"),
-        {QStringLiteral("Numeroscheda"), QStringLiteral("nome_medico"), QStringLiteral("data"),
-         QStringLiteral("mucose"), QStringLiteral("temperatura"), QStringLiteral("linfonodi"),
-         QStringLiteral("Stato_di_idratazione"), QStringLiteral("polso"), QStringLiteral("respiro"),
-         QStringLiteral("Auscultazione"), QStringLiteral("App_urogenitale"),
-         QStringLiteral("Muscolo_scheletrico"), QStringLiteral("codice_paziente"),
-         QStringLiteral("NomePaziente"), QStringLiteral("Codice_cliente")},
-        {QStringLiteral("Numeroscheda")}};
+    ListQuery query{RecordCardColumns::Table,
+                    {RecordCardColumns::Number, RecordCardColumns::Doctor, RecordCardColumns::Date,
+                     RecordCardColumns::MucousMembranes, RecordCardColumns::Temperature,
+                     RecordCardColumns::LymphNodes, RecordCardColumns::Hydration,
+                     RecordCardColumns::Pulse, RecordCardColumns::Breathing,
+                     RecordCardColumns::Auscultation, RecordCardColumns::Urogenital,
+                     RecordCardColumns::Musculoskeletal, RecordCardColumns::PatientCode,
+                     RecordCardColumns::PatientName, RecordCardColumns::ClientCode},
+                    {RecordCardColumns::Number}};
     query.texts = {[](const QVariant &number) { return QString::number(number.toLongLong()); }};
-    query.where = Sql::matches(QStringLiteral("NomePaziente"), QStringLiteral(":name"));
+    query.where = Sql::matches(RecordCardColumns::PatientName, QStringLiteral(":name"));
     query.values = Sql::matchValues(QStringLiteral(":name"), patientName, Engine::isServer());
     return ListRows::open(query, sizes);
 }

@@ -6,6 +6,7 @@
 #include "core/ShortDate.h"
 #include "core/Surname.h"
 #include "core/db/Engine.h"
+#include "core/db/columns/TaxColumns.h"
 #include "core/tax/FiscalCodes.h"
 #include "core/tax/FlatRate.h"
 #include "core/tax/InvoiceSchema.h"
@@ -240,9 +241,9 @@ std::optional<Subject> find(const Connection &db, qint64 number, int year, bool 
     if (!subject.client)
         return subject;
     const qint64 code = subject.client->code;
-    Query recipient(db, QStringLiteral("SELECT codice_destinatario, pec_destinatario FROM "
-                                       "DestinatariFatturaElettronica WHERE Codice_cliente = "
-                                       ":code"));
+    Query recipient(db, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = :code")
+                            .arg(RecipientColumns::RecipientCode, RecipientColumns::Pec,
+                                 RecipientColumns::Table, RecipientColumns::ClientCode));
     recipient.bind(QStringLiteral(":code"), code);
     if (!recipient.exec()) {
         if (failed)
@@ -250,8 +251,8 @@ std::optional<Subject> find(const Connection &db, qint64 number, int year, bool 
         return std::nullopt;
     }
     if (recipient.next()) {
-        subject.recipient.code = recipient.text(QStringLiteral("codice_destinatario"));
-        subject.recipient.pec = recipient.text(QStringLiteral("pec_destinatario"));
+        subject.recipient.code = recipient.text(RecipientColumns::RecipientCode);
+        subject.recipient.pec = recipient.text(RecipientColumns::Pec);
     }
     return subject;
 }
@@ -274,11 +275,10 @@ QString recipientProblem(const Recipient &recipient)
 
 bool keepRecipient(const Connection &db, qint64 clientCode, const Recipient &recipient)
 {
-    Query keep(db, QStringLiteral("INSERT INTO DestinatariFatturaElettronica (Codice_cliente, "
-                                  "codice_destinatario, pec_destinatario) VALUES (:code, "
-                                  ":recipient, :pec) ON CONFLICT (Codice_cliente) DO UPDATE SET "
-                                  "codice_destinatario = excluded.codice_destinatario, "
-                                  "pec_destinatario = excluded.pec_destinatario"));
+    Query keep(db, QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (:code, :recipient, :pec) ON "
+                                  "CONFLICT (%2) DO UPDATE SET %3 = excluded.%3, %4 = excluded.%4")
+                       .arg(RecipientColumns::Table, RecipientColumns::ClientCode,
+                            RecipientColumns::RecipientCode, RecipientColumns::Pec));
     keep.bind(QStringLiteral(":code"), clientCode)
         .bind(QStringLiteral(":recipient"), recipient.code.trimmed().toUpper())
         .bind(QStringLiteral(":pec"), recipient.pec.trimmed());
@@ -843,7 +843,8 @@ QString defaultFolder()
 
 int nextProgressive(const Connection &db)
 {
-    Query last(db, QStringLiteral("SELECT MAX(progressivo) AS ultimo FROM FattureElettroniche"));
+    Query last(db, QStringLiteral("SELECT MAX(%1) AS ultimo FROM %2")
+                       .arg(EInvoiceFileColumns::Progressive, EInvoiceFileColumns::Table));
     if (!last.exec())
         return 0;
     const qint64 recorded = last.next() ? last.value(QStringLiteral("ultimo")).toLongLong() : 0;
@@ -901,8 +902,9 @@ Outcome generate(const Subject &subject, const QString &folder)
     Transaction transaction(db);
     if (!transaction.isActive() ||
         (Engine::isServer(db.database()) &&
-         !Engine::execute(db, QStringLiteral("LOCK TABLE FattureElettroniche IN EXCLUSIVE "
-                                             "MODE")))) {
+         !Engine::execute(
+             db,
+             QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(EInvoiceFileColumns::Table)))) {
         outcome.problems << QStringLiteral("Impossibile leggere il progressivo dal database");
         return outcome;
     }
@@ -947,11 +949,11 @@ Outcome generate(const Subject &subject, const QString &folder)
         QFile::remove(path);
         return outcome;
     }
-    if (Sql::insert(db, QStringLiteral("FattureElettroniche"),
-                    {{QStringLiteral("progressivo"), progressive},
-                     {QStringLiteral("anno_riferimento"), subject.invoice.year},
-                     {QStringLiteral("numerofattura"), subject.invoice.number},
-                     {QStringLiteral("nome_file"), fileName(progressive)}}) < 0 ||
+    if (Sql::insert(db, EInvoiceFileColumns::Table,
+                    {{EInvoiceFileColumns::Progressive, progressive},
+                     {EInvoiceFileColumns::InvoiceYear, subject.invoice.year},
+                     {EInvoiceFileColumns::InvoiceNumber, subject.invoice.number},
+                     {EInvoiceFileColumns::FileName, fileName(progressive)}}) < 0 ||
         !transaction.commit()) {
         QFile::remove(path);
         outcome.problems << QStringLiteral("Impossibile registrare il progressivo nel database: "

@@ -2,6 +2,8 @@
 
 #include "core/Clock.h"
 #include "core/Surname.h"
+#include "core/db/columns/InvoiceColumns.h"
+#include "core/db/columns/TaxColumns.h"
 #include "core/stores/Clients.h"
 #include "core/stores/CreditNotes.h"
 #include "core/stores/StoredAmount.h"
@@ -102,21 +104,25 @@ struct Facts
 bool readFacts(const Connection &db, int year, Facts *facts)
 {
     facts->studio = Studio::load();
-    Query read(db, QStringLiteral("SELECT %1 FROM Fatture WHERE anno_riferimento BETWEEN :from "
-                                  "AND :to ORDER BY anno_riferimento, numerofattura")
-                       .arg(Invoices::columns()));
+    Query read(db,
+               QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN :from AND :to ORDER BY %3, %4")
+                   .arg(Invoices::columns(), InvoiceColumns::Table, InvoiceColumns::Year,
+                        InvoiceColumns::Number));
     read.bind(QStringLiteral(":from"), year - 1).bind(QStringLiteral(":to"), year + 1);
     if (!read.exec())
         return false;
     while (read.next())
         facts->invoices.append(Invoices::fromRow(read));
-    Query opposition(db, QStringLiteral("SELECT anno_riferimento, numerofattura FROM "
-                                        "OpposizioniSistemaTS"));
+    Query opposition(db,
+                     QStringLiteral("SELECT %1, %2 FROM %3")
+                         .arg(StsOppositionColumns::InvoiceYear,
+                              StsOppositionColumns::InvoiceNumber, StsOppositionColumns::Table));
     if (!opposition.exec())
         return false;
     while (opposition.next())
-        facts->opposed.insert(key(opposition.value(QStringLiteral("anno_riferimento")).toInt(),
-                                  opposition.value(QStringLiteral("numerofattura")).toLongLong()));
+        facts->opposed.insert(
+            key(opposition.value(StsOppositionColumns::InvoiceYear).toInt(),
+                opposition.value(StsOppositionColumns::InvoiceNumber).toLongLong()));
     return true;
 }
 
@@ -497,20 +503,20 @@ std::optional<Plan> plan(const Connection &db, int year)
 
 bool setOpposed(const Connection &db, int invoiceYear, qint64 invoiceNumber, bool opposed)
 {
-    Query write(db, opposed ? QStringLiteral("INSERT INTO OpposizioniSistemaTS (anno_riferimento, "
-                                             "numerofattura) VALUES (:year, :number) ON CONFLICT "
-                                             "(anno_riferimento, numerofattura) DO NOTHING")
-                            : QStringLiteral("DELETE FROM OpposizioniSistemaTS WHERE "
-                                             "anno_riferimento = :year AND numerofattura = "
-                                             ":number"));
+    Query write(db, (opposed ? QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:year, :number) ON "
+                                              "CONFLICT (%2, %3) DO NOTHING")
+                             : QStringLiteral("DELETE FROM %1 WHERE %2 = :year AND %3 = :number"))
+                        .arg(StsOppositionColumns::Table, StsOppositionColumns::InvoiceYear,
+                             StsOppositionColumns::InvoiceNumber));
     write.bind(QStringLiteral(":year"), invoiceYear).bind(QStringLiteral(":number"), invoiceNumber);
     return write.exec();
 }
 
 bool isOpposed(const Connection &db, int invoiceYear, qint64 invoiceNumber, bool *failed)
 {
-    Query read(db, QStringLiteral("SELECT COUNT(*) AS n FROM OpposizioniSistemaTS WHERE "
-                                  "anno_riferimento = :year AND numerofattura = :number"));
+    Query read(db, QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE %2 = :year AND %3 = :number")
+                       .arg(StsOppositionColumns::Table, StsOppositionColumns::InvoiceYear,
+                            StsOppositionColumns::InvoiceNumber));
     read.bind(QStringLiteral(":year"), invoiceYear).bind(QStringLiteral(":number"), invoiceNumber);
     const bool ok = read.exec() && read.next();
     if (failed)
@@ -520,29 +526,36 @@ bool isOpposed(const Connection &db, int invoiceYear, qint64 invoiceNumber, bool
 
 std::optional<QList<Sending>> sendings(const Connection &db, int year)
 {
-    Query read(db, QStringLiteral("SELECT codice, anno_spesa, anno_riferimento, numerofattura, "
-                                  "operazione, documento, file, preparato_il, protocollo, "
-                                  "inviato_il, stato, esito FROM InviiSistemaTS WHERE anno_spesa "
-                                  "= :year ORDER BY codice"));
+    const QString columns =
+        QStringList{StsSendingColumns::Code,        StsSendingColumns::SpendingYear,
+                    StsSendingColumns::InvoiceYear, StsSendingColumns::InvoiceNumber,
+                    StsSendingColumns::Operation,   StsSendingColumns::Document,
+                    StsSendingColumns::File,        StsSendingColumns::PreparedOn,
+                    StsSendingColumns::Protocol,    StsSendingColumns::SentOn,
+                    StsSendingColumns::State,       StsSendingColumns::Outcome}
+            .join(QStringLiteral(", "));
+    Query read(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :year ORDER BY %4")
+                       .arg(columns, StsSendingColumns::Table, StsSendingColumns::SpendingYear,
+                            StsSendingColumns::Code));
     read.bind(QStringLiteral(":year"), year);
     if (!read.exec())
         return std::nullopt;
     QList<Sending> found;
     while (read.next()) {
         Sending row;
-        row.code = read.value(QStringLiteral("codice")).toLongLong();
-        row.year = read.value(QStringLiteral("anno_spesa")).toInt();
-        row.invoiceYear = read.value(QStringLiteral("anno_riferimento")).toInt();
-        row.invoiceNumber = read.value(QStringLiteral("numerofattura")).toLongLong();
-        const QString operation = read.text(QStringLiteral("operazione"));
+        row.code = read.value(StsSendingColumns::Code).toLongLong();
+        row.year = read.value(StsSendingColumns::SpendingYear).toInt();
+        row.invoiceYear = read.value(StsSendingColumns::InvoiceYear).toInt();
+        row.invoiceNumber = read.value(StsSendingColumns::InvoiceNumber).toLongLong();
+        const QString operation = read.text(StsSendingColumns::Operation);
         row.operation = operation.isEmpty() ? QChar() : operation.at(0);
-        row.summary = read.text(QStringLiteral("documento"));
-        row.file = read.text(QStringLiteral("file"));
-        row.preparedOn = read.text(QStringLiteral("preparato_il"));
-        row.protocol = read.text(QStringLiteral("protocollo"));
-        row.sentOn = read.text(QStringLiteral("inviato_il"));
-        row.state = read.text(QStringLiteral("stato"));
-        row.outcome = read.text(QStringLiteral("esito"));
+        row.summary = read.text(StsSendingColumns::Document);
+        row.file = read.text(StsSendingColumns::File);
+        row.preparedOn = read.text(StsSendingColumns::PreparedOn);
+        row.protocol = read.text(StsSendingColumns::Protocol);
+        row.sentOn = read.text(StsSendingColumns::SentOn);
+        row.state = read.text(StsSendingColumns::State);
+        row.outcome = read.text(StsSendingColumns::Outcome);
         found.append(row);
     }
     return found;
@@ -550,16 +563,18 @@ std::optional<QList<Sending>> sendings(const Connection &db, int year)
 
 std::optional<QStringList> dropPrepared(const Connection &db, int year)
 {
-    Query files(db, QStringLiteral("SELECT DISTINCT file FROM InviiSistemaTS WHERE anno_spesa = "
-                                   ":year AND stato = :state"));
+    Query files(db, QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 = :year AND %4 = :state")
+                        .arg(StsSendingColumns::File, StsSendingColumns::Table,
+                             StsSendingColumns::SpendingYear, StsSendingColumns::State));
     files.bind(QStringLiteral(":year"), year).bind(QStringLiteral(":state"), Prepared);
     if (!files.exec())
         return std::nullopt;
     QStringList names;
     while (files.next())
-        names << files.text(QStringLiteral("file"));
-    Query drop(db, QStringLiteral("DELETE FROM InviiSistemaTS WHERE anno_spesa = :year AND stato "
-                                  "= :state"));
+        names << files.text(StsSendingColumns::File);
+    Query drop(db, QStringLiteral("DELETE FROM %1 WHERE %2 = :year AND %3 = :state")
+                       .arg(StsSendingColumns::Table, StsSendingColumns::SpendingYear,
+                            StsSendingColumns::State));
     drop.bind(QStringLiteral(":year"), year).bind(QStringLiteral(":state"), Prepared);
     if (!drop.exec())
         return std::nullopt;
@@ -574,10 +589,14 @@ bool recordPrepared(const Connection &db, int year, const QList<Document> &docum
         return false;
     const QString now = nowText();
     for (const Document &document : documents) {
-        Query insert(db, QStringLiteral("INSERT INTO InviiSistemaTS (anno_spesa, anno_riferimento, "
-                                        "numerofattura, operazione, documento, file, "
-                                        "preparato_il, stato) VALUES (:year, :invoiceYear, "
-                                        ":number, :operation, :document, :file, :now, :state)"));
+        Query insert(db, QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9) VALUES "
+                                        "(:year, :invoiceYear, :number, :operation, :document, "
+                                        ":file, :now, :state)")
+                             .arg(StsSendingColumns::Table, StsSendingColumns::SpendingYear,
+                                  StsSendingColumns::InvoiceYear, StsSendingColumns::InvoiceNumber,
+                                  StsSendingColumns::Operation, StsSendingColumns::Document,
+                                  StsSendingColumns::File, StsSendingColumns::PreparedOn,
+                                  StsSendingColumns::State));
         insert.bind(QStringLiteral(":year"), year)
             .bind(QStringLiteral(":invoiceYear"), document.invoiceYear)
             .bind(QStringLiteral(":number"), document.invoiceNumber)
@@ -594,9 +613,11 @@ bool recordPrepared(const Connection &db, int year, const QList<Document> &docum
 
 bool recordSent(const Connection &db, int year, const QString &file, const QString &protocol)
 {
-    Query write(db, QStringLiteral("UPDATE InviiSistemaTS SET protocollo = :protocol, inviato_il "
-                                   "= :now, stato = :sent WHERE anno_spesa = :year AND file = "
-                                   ":file AND stato = :prepared"));
+    Query write(db, QStringLiteral("UPDATE %1 SET %2 = :protocol, %3 = :now, %4 = :sent WHERE %5 = "
+                                   ":year AND %6 = :file AND %4 = :prepared")
+                        .arg(StsSendingColumns::Table, StsSendingColumns::Protocol,
+                             StsSendingColumns::SentOn, StsSendingColumns::State,
+                             StsSendingColumns::SpendingYear, StsSendingColumns::File));
     write.bind(QStringLiteral(":protocol"), protocol)
         .bind(QStringLiteral(":now"), nowText())
         .bind(QStringLiteral(":sent"), Sent)
@@ -612,23 +633,25 @@ bool recordOutcome(const Connection &db, const QString &protocol, const QString 
     Transaction transaction(db);
     if (!transaction.isActive())
         return false;
-    Query all(db, QStringLiteral("UPDATE InviiSistemaTS SET stato = :state, esito = :outcome "
-                                 "WHERE protocollo = :protocol"));
+    Query all(db, QStringLiteral("UPDATE %1 SET %2 = :state, %3 = :outcome WHERE %4 = :protocol")
+                      .arg(StsSendingColumns::Table, StsSendingColumns::State,
+                           StsSendingColumns::Outcome, StsSendingColumns::Protocol));
     all.bind(QStringLiteral(":state"), state)
         .bind(QStringLiteral(":outcome"), outcome)
         .bind(QStringLiteral(":protocol"), protocol);
     if (!all.exec())
         return false;
     if (!rejected.isEmpty()) {
-        Query rows(db, QStringLiteral("SELECT codice, documento FROM InviiSistemaTS WHERE "
-                                      "protocollo = :protocol"));
+        Query rows(db, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = :protocol")
+                           .arg(StsSendingColumns::Code, StsSendingColumns::Document,
+                                StsSendingColumns::Table, StsSendingColumns::Protocol));
         rows.bind(QStringLiteral(":protocol"), protocol);
         if (!rows.exec())
             return false;
         QList<std::pair<qint64, QString>> found;
         while (rows.next())
-            found.append({rows.value(QStringLiteral("codice")).toLongLong(),
-                          rows.text(QStringLiteral("documento"))});
+            found.append({rows.value(StsSendingColumns::Code).toLongLong(),
+                          rows.text(StsSendingColumns::Document)});
         for (const auto &[code, summary] : found) {
             const std::optional<Document> document = Document::fromSummary(summary);
             if (!document)
@@ -642,8 +665,10 @@ bool recordOutcome(const Connection &db, const QString &protocol, const QString 
             }
             if (reasons.isEmpty())
                 continue;
-            Query reject(db, QStringLiteral("UPDATE InviiSistemaTS SET stato = :state, esito = "
-                                            ":outcome WHERE codice = :code"));
+            Query reject(db,
+                         QStringLiteral("UPDATE %1 SET %2 = :state, %3 = :outcome WHERE %4 = :code")
+                             .arg(StsSendingColumns::Table, StsSendingColumns::State,
+                                  StsSendingColumns::Outcome, StsSendingColumns::Code));
             reject.bind(QStringLiteral(":state"), Rejected)
                 .bind(QStringLiteral(":outcome"), reasons.join(QStringLiteral("; ")))
                 .bind(QStringLiteral(":code"), code);
