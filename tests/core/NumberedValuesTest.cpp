@@ -55,9 +55,10 @@ private slots:
         QFETCH(QStringList, names);
         // Each name's value is its own text upper-cased, given in reverse order of appearance
         // and with one value no name asks for.
-        QList<std::pair<QString, QVariant>> values{{":unused", QStringLiteral("no")}};
-        for (auto it = names.crbegin(); it != names.crend(); ++it)
-            values.append({*it, it->toUpper()});
+        QList<std::pair<QString, QVariant>> values;
+        for (const QString &name : names)
+            values.prepend({name, name.toUpper()});
+        values.prepend({":unused", QStringLiteral("no")});
         const ServerSession::Numbered numbered = ServerSession::numbered(sql, values);
         QCOMPARE(numbered.text, expected);
         QCOMPARE(numbered.parameters.size(), names.size());
