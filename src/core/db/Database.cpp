@@ -7,6 +7,7 @@
 #include "core/db/Failures.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
+#include "core/db/ServerSession.h"
 #include "core/db/ShownText.h"
 #include "core/db/Sqlite.h"
 #include "core/db/TextRows.h"
@@ -22,7 +23,6 @@
 #include <QThread>
 #include <QUrl>
 
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -532,9 +532,7 @@ private:
         const QSqlDatabase db = QSqlDatabase::database(name, false);
         const ConnectionState state = connectionState(db.driver());
         if (Engine::isServer(db)) {
-            PGconn *server = Engine::session(db);
-            return state.open && server && PQstatus(server) == CONNECTION_OK &&
-                   PQtransactionStatus(server) == PQTRANS_IDLE;
+            return state.open && ServerSession::idle(ServerSession::of(db));
         }
         sqlite3 *sqlite = engineOf(db);
         if (!state.open || state.readOnly || !sqlite || !sqlite3_get_autocommit(sqlite))
@@ -565,9 +563,7 @@ private:
                 return false;
             // A session the server ended (a restart, a cable pulled) is not known lost until
             // it is used: an empty statement asks, so the save goes through a fresh one.
-            const std::unique_ptr<PGresult, void (*)(PGresult *)> answer(
-                PQexec(Engine::session(db), ""), PQclear);
-            return answer && PQresultStatus(answer.get()) == PGRES_EMPTY_QUERY;
+            return ServerSession::answers(ServerSession::of(db));
         }
         const QString path = DatabaseFile::path();
         if (!state.open || state.readOnly || db.databaseName() != path ||
@@ -931,34 +927,26 @@ bool eachServerRow(const Connection &connection, const QString &sql, const QStri
         return false;
     }
     const QSqlDatabase db = connection.database();
-    PGconn *server = Engine::session(db);
+    pg_conn *server = ServerSession::of(db);
     if (!server) {
         Failures::report(QSqlError(QString(), QStringLiteral("Database non disponibile"),
                                    QSqlError::ConnectionError));
         return false;
     }
-    if (PQtransactionStatus(server) == PQTRANS_ACTIVE)
+    if (ServerSession::busy(server))
         QSqlQuery(db).exec(QStringLiteral("SELECT 1"));
-    const std::unique_ptr<PGresult, void (*)(PGresult *)> result(
-        PQexec(server, ServerSchema::statement(sql).toUtf8().constData()), PQclear);
-    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
-        const QSqlError error = Engine::failure(server, result.get());
+    QSqlError error;
+    const ServerSession::Answer result =
+        ServerSession::run(server, ServerSchema::statement(sql), &error);
+    if (!result || !ServerSession::hasRows(result.get())) {
+        if (result) // a statement that returns no rows is not a list
+            error = ServerSession::failure(server, result.get());
         forgetIfLost(error, db.driver());
         Failures::report(Engine::explained(error));
         return false;
     }
-    std::vector<int> positions;
-    const int available = PQnfields(result.get());
-    for (const QString &column : columns) {
-        int found = -1;
-        for (int i = 0; i < available && found < 0; ++i) {
-            if (column.compare(QString::fromUtf8(PQfname(result.get(), i)), Qt::CaseInsensitive) ==
-                0)
-                found = i;
-        }
-        positions.push_back(found);
-    }
-    const int count = PQntuples(result.get());
+    const std::vector<int> positions = ServerSession::positions(result.get(), columns);
+    const int count = ServerSession::rowCount(result.get());
     for (int row = 0; row < count; ++row)
         addRow(result.get(), row, positions);
     return true;
@@ -986,21 +974,20 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
               std::vector<QStringList> &rows)
 {
     if (Engine::isServer(connection.database().driver()))
-        return eachServerRow(connection, sql, columns,
-                             [&rows](PGresult *result, int row, const std::vector<int> &positions) {
-                                 QStringList cells;
-                                 cells.reserve(static_cast<qsizetype>(positions.size()));
-                                 for (const int position : positions) {
-                                     if (position < 0 || PQgetisnull(result, row, position)) {
-                                         cells.append(QString());
-                                         continue;
-                                     }
-                                     cells.append(
-                                         QString::fromUtf8(PQgetvalue(result, row, position),
-                                                           PQgetlength(result, row, position)));
-                                 }
-                                 rows.push_back(std::move(cells));
-                             });
+        return eachServerRow(
+            connection, sql, columns,
+            [&rows](const pg_result *result, int row, const std::vector<int> &positions) {
+                QStringList cells;
+                cells.reserve(static_cast<qsizetype>(positions.size()));
+                for (const int position : positions) {
+                    int length = 0;
+                    const char *cell = position < 0
+                                           ? nullptr
+                                           : ServerSession::text(result, row, position, &length);
+                    cells.append(cell ? QString::fromUtf8(cell, length) : QString());
+                }
+                rows.push_back(std::move(cells));
+            });
     return eachRow(
         connection, sql, columns,
         [&rows](sqlite3_stmt *statement, const std::vector<int> &positions) {
@@ -1023,18 +1010,18 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
               TextRows &rows)
 {
     if (Engine::isServer(connection.database().driver())) {
-        const bool ok =
-            eachServerRow(connection, sql, columns,
-                          [&rows](PGresult *result, int row, const std::vector<int> &positions) {
-                              for (const int position : positions) {
-                                  if (position < 0 || PQgetisnull(result, row, position))
-                                      rows.addCell(nullptr, 0);
-                                  else
-                                      rows.addCell(PQgetvalue(result, row, position),
-                                                   PQgetlength(result, row, position));
-                              }
-                              rows.endRow();
-                          });
+        const bool ok = eachServerRow(
+            connection, sql, columns,
+            [&rows](const pg_result *result, int row, const std::vector<int> &positions) {
+                for (const int position : positions) {
+                    int length = 0;
+                    const char *cell = position < 0
+                                           ? nullptr
+                                           : ServerSession::text(result, row, position, &length);
+                    rows.addCell(cell, length);
+                }
+                rows.endRow();
+            });
         rows.squeeze();
         return ok;
     }

@@ -16,8 +16,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <libpq-fe.h>
-
 #include <array>
 #include <mutex>
 
@@ -403,26 +401,6 @@ QSqlError explained(const QSqlError &error, const QString &where)
     }
     return {error.driverText(), text + QStringLiteral("\n\nMessaggio del database: ") + serverText,
             error.type(), error.nativeErrorCode()};
-}
-
-pg_conn *session(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    // PGconn is libpq's name for struct pg_conn.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.data());
-}
-
-QSqlError failure(pg_conn *server, const pg_result *answer)
-{
-    const char *code = answer ? PQresultErrorField(answer, PG_DIAG_SQLSTATE) : nullptr;
-    return {QStringLiteral("QPSQL: Unable to create query"),
-            QString::fromUtf8(answer ? PQresultErrorMessage(answer) : PQerrorMessage(server)),
-            PQstatus(server) == CONNECTION_OK ? QSqlError::StatementError
-                                              : QSqlError::ConnectionError,
-            QString::fromLatin1(code ? code : "")};
 }
 
 } // namespace Engine

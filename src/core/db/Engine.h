@@ -9,9 +9,6 @@
 class Connection;
 class QSqlDatabase;
 class QSqlDriver;
-// libpq's PGconn and PGresult.
-struct pg_conn;
-struct pg_result;
 
 // Which database the program works on. Without an address it is the SQLite file in the working
 // directory, as for a single desk. An address, from the environment variable ZAMPALOG_DATABASE
@@ -88,12 +85,5 @@ QSqlError explained(const QSqlError &error, const QString &where = QString());
 // True when a failure means the connection to the server is gone (server restarted, network
 // down): the next statement opens it again.
 bool connectionLost(const QSqlError &error);
-
-// The server's session behind a connection (libpq's PGconn), for statements sent without the
-// driver; nullptr when the connection is not to a server.
-pg_conn *session(const QSqlDatabase &db);
-// A statement sent without the driver that failed, as the driver reports one: the server's
-// message and code, a connection error when the session is gone.
-QSqlError failure(pg_conn *server, const pg_result *answer);
 
 } // namespace Engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/ListBlocks.h"
+#include "core/db/ListLoaders.h"
 #include "core/db/TextRows.h"
 
 #include <QSqlError>
@@ -8,7 +10,6 @@
 #include <QVariant>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -51,6 +52,9 @@ struct ListQuery
 // would block every save) the rows are read whole at once, as before. On the server a block is
 // read through the same statements, the text columns of the order compared and sorted by their
 // NOCASE key (ServerSchema::orderTerm), as the server's other lists are.
+//
+// The blocks in memory are a ListBlocks, which knows nothing of the engine; the engine's part
+// (the picture of the table, names, running the statements) is the list's ListLoader.
 class ListRows
 {
 public:
@@ -92,44 +96,24 @@ public:
 private:
     ListRows();
 
-    struct Block
-    {
-        // The block's rows in shown order.
-        TextRows rows;
-        // The order values of the block's first and last shown row.
-        QVariantList firstKey;
-        QVariantList lastKey;
-    };
-
-    static Block reversed(const Block &block);
-    bool beginFileRead();
-    bool beginServerRead();
-    void endRead();
     bool countRows();
-    QSqlError failure() const;
     QString name(const QString &column) const;
-    QString orderTerm(const QString &column) const;
     QString statement(const QString &where, bool backwards, qsizetype limit,
                       qsizetype offset) const;
     QString afterKey(bool backwards) const;
-    QString textOf(int column, const QVariant &value) const;
     bool readWhole();
-    bool readRows(const QString &sql, const QVariantList &key, Block &block) const;
-    const Block *block(qsizetype index) const;
-    bool read(qsizetype index, Block &block) const;
-    void dropFarBlocks(qsizetype near) const;
+    bool readRows(const QString &sql, const QVariantList &key, ListBlock &block) const;
+    const ListBlock *block(qsizetype index) const;
+    bool read(qsizetype index, ListBlock &block) const;
 
     ListQuery m_query;
     Sizes m_sizes;
     std::unique_ptr<Connection> m_connection;
+    // Reads the rows from the connection's engine; none for rows read beforehand.
+    std::unique_ptr<ListLoader> m_loader;
     qsizetype m_size = 0;
     bool m_onDemand = false;
-    bool m_server = false;
     mutable bool m_failed = false;
-    // The server's last failure (the file's is read from its handle).
-    mutable QSqlError m_error;
-    mutable std::map<qsizetype, Block> m_blocks;
-    // The block asked for last (never dropped: dropping spares the block just asked for).
-    mutable qsizetype m_lastIndex = -1;
-    mutable const Block *m_last = nullptr;
+    // The blocks in memory, the only part that changes as the list is looked at.
+    mutable ListBlocks m_blocks;
 };

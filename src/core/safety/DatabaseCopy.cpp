@@ -299,6 +299,146 @@ QString notANumber(const QString &table, const QString &row, const QString &colu
         .arg(table, row, column, text.left(40));
 }
 
+// The columns copied, in the layout's order: those the source has (`present`), after the
+// storing order ("rowid") of a table without a code of its own (the invoice browser's order).
+QStringList copiedColumns(const Schema::Table &table, const QStringList &present)
+{
+    QStringList columns;
+    if (ServerSchema::hasRowid(table))
+        columns << QStringLiteral("rowid");
+    for (const Schema::Column &column : table.columns)
+        if (present.contains(column.name.toLower()))
+            columns << column.name;
+    return columns;
+}
+
+// Reads the source's rows in their storing order (on a server, by the code or the hidden
+// rowid); false with the failure in `error`.
+bool readSource(Side &from, const Schema::Table &table, const QStringList &columns, QSqlQuery &read,
+                QString *error)
+{
+    QStringList selected;
+    for (const QString &column : columns)
+        selected << (column == QLatin1String("rowid") ? column : from.name(column));
+    const bool ordered = ServerSchema::hasRowid(table);
+    const QString order = from.server ? (ordered ? QStringLiteral("rowid")
+                                                 : from.name(ServerSchema::keyColumn(table)))
+                                      : QStringLiteral("rowid");
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                       .arg(selected.join(QLatin1Char(',')), from.name(table.name), order))) {
+        *error = errorText(read.lastError());
+        return false;
+    }
+    return true;
+}
+
+// The rows read, written a statement of RowsPerStatement rows at a time, the rest in one
+// statement of its own. A number kept as text in the file goes to a server's numeric column as
+// a number, or stops the copy naming the row.
+class RowWriter
+{
+public:
+    RowWriter(Side &to, const Schema::Table &table, const QStringList &columns, QString *error)
+        : m_to(to), m_table(table), m_columns(columns), m_error(error), m_full(to.db()),
+          m_numeric(numericColumns(table, columns)),
+          m_keyAt(ServerSchema::hasRowid(table) ? -1
+                                                : columns.indexOf(ServerSchema::keyColumn(table)))
+    {
+    }
+
+    bool prepare();
+
+    // Takes the current row of `read`; -1 on failure, ValueRefused for a text that is no number.
+    qint64 add(const QSqlQuery &read);
+
+    // Writes the rows left; the rows written, or -1.
+    qint64 finish();
+
+private:
+    QString rowShown(const QSqlQuery &read) const;
+
+    bool flush(QSqlQuery &query);
+
+    Side &m_to;
+    const Schema::Table &m_table;
+    const QStringList &m_columns;
+    QString *m_error;
+    QSqlQuery m_full;
+    const QList<NumericColumn> m_numeric;
+    const qsizetype m_keyAt;
+    QVariantList m_pending;
+    qint64 m_written = 0;
+    int m_rows = 0;
+};
+
+bool RowWriter::prepare()
+{
+    if (m_full.prepare(insertStatement(m_to, m_table, m_columns, RowsPerStatement)))
+        return true;
+    *m_error = errorText(m_full.lastError());
+    return false;
+}
+
+qint64 RowWriter::add(const QSqlQuery &read)
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        QVariant value = read.value(i);
+        if (m_to.server && m_numeric.at(i) != NumericColumn::No &&
+            value.typeId() == QMetaType::QString) {
+            const std::optional<QVariant> number =
+                numberFromText(value.toString(), m_numeric.at(i) == NumericColumn::Integer);
+            if (!number) {
+                *m_error =
+                    notANumber(m_table.name, rowShown(read), m_columns.at(i), value.toString());
+                return ValueRefused;
+            }
+            value = *number;
+        }
+        m_pending << value;
+    }
+    ++m_written;
+    if (++m_rows == RowsPerStatement) {
+        if (!flush(m_full))
+            return -1;
+        m_rows = 0;
+    }
+    return m_written;
+}
+
+qint64 RowWriter::finish()
+{
+    if (m_rows > 0) {
+        QSqlQuery rest(m_to.db());
+        if (!rest.prepare(insertStatement(m_to, m_table, m_columns, m_rows))) {
+            *m_error = errorText(rest.lastError());
+            return -1;
+        }
+        if (!flush(rest))
+            return -1;
+    }
+    return m_written;
+}
+
+QString RowWriter::rowShown(const QSqlQuery &read) const
+{
+    return m_keyAt >= 0 ? QStringLiteral("la riga con %1 = %2")
+                              .arg(m_columns.at(m_keyAt), read.value(int(m_keyAt)).toString())
+                        : QStringLiteral("la riga %1").arg(m_written + 1);
+}
+
+bool RowWriter::flush(QSqlQuery &query)
+{
+    for (const QVariant &value : std::as_const(m_pending))
+        query.addBindValue(value);
+    m_pending.clear();
+    if (!query.exec()) {
+        *m_error = errorText(query.lastError());
+        return false;
+    }
+    return true;
+}
+
 qint64 copyTable(Side &from, Side &to, const Schema::Table &table, QString *error)
 {
     const QStringList present = columnsOf(from, table.name, error);
@@ -306,87 +446,27 @@ qint64 copyTable(Side &from, Side &to, const Schema::Table &table, QString *erro
         return -1;
     if (present.isEmpty())
         return 0; // a table that an older program did not have
-    QStringList columns;
-    // The storing order of a table without a code of its own (the invoice browser's order).
-    const bool ordered = ServerSchema::hasRowid(table);
-    if (ordered)
-        columns << QStringLiteral("rowid");
-    for (const Schema::Column &column : table.columns)
-        if (present.contains(column.name.toLower()))
-            columns << column.name;
-    QStringList selected;
-    for (const QString &column : columns)
-        selected << (column == QLatin1String("rowid") ? column : from.name(column));
-    const QString order = from.server ? (ordered ? QStringLiteral("rowid")
-                                                 : from.name(ServerSchema::keyColumn(table)))
-                                      : QStringLiteral("rowid");
+    const QStringList columns = copiedColumns(table, present);
     QSqlQuery read(from.db());
-    read.setForwardOnly(true);
-    if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                       .arg(selected.join(QLatin1Char(',')), from.name(table.name), order))) {
-        *error = errorText(read.lastError());
+    if (!readSource(from, table, columns, read, error))
         return -1;
-    }
-    QSqlQuery full(to.db());
-    if (!full.prepare(insertStatement(to, table, columns, RowsPerStatement))) {
-        *error = errorText(full.lastError());
+    RowWriter writer(to, table, columns, error);
+    if (!writer.prepare())
         return -1;
-    }
-    qint64 written = 0;
-    QVariantList pending;
-    const auto flush = [&](QSqlQuery &query) {
-        for (const QVariant &value : std::as_const(pending))
-            query.addBindValue(value);
-        pending.clear();
-        if (!query.exec()) {
-            *error = errorText(query.lastError());
-            return false;
-        }
-        return true;
-    };
-    const QList<NumericColumn> numeric = numericColumns(table, columns);
-    const qsizetype keyAt = ordered ? -1 : columns.indexOf(ServerSchema::keyColumn(table));
-    int rows = 0;
     while (read.next()) {
-        for (int i = 0; i < columns.size(); ++i) {
-            QVariant value = read.value(i);
-            if (to.server && numeric.at(i) != NumericColumn::No &&
-                value.typeId() == QMetaType::QString) {
-                const std::optional<QVariant> number =
-                    numberFromText(value.toString(), numeric.at(i) == NumericColumn::Integer);
-                if (!number) {
-                    const QString row =
-                        keyAt >= 0 ? QStringLiteral("la riga con %1 = %2")
-                                         .arg(columns.at(keyAt), read.value(int(keyAt)).toString())
-                                   : QStringLiteral("la riga %1").arg(written + 1);
-                    *error = notANumber(table.name, row, columns.at(i), value.toString());
-                    return ValueRefused;
-                }
-                value = *number;
-            }
-            pending << value;
-        }
-        ++written;
-        if (++rows == RowsPerStatement) {
-            if (!flush(full))
-                return -1;
-            rows = 0;
-        }
+        const qint64 added = writer.add(read);
+        if (added < 0)
+            return added;
     }
     if (read.lastError().isValid()) {
         *error = errorText(read.lastError());
         return -1;
     }
-    if (rows > 0) {
-        QSqlQuery rest(to.db());
-        if (!rest.prepare(insertStatement(to, table, columns, rows))) {
-            *error = errorText(rest.lastError());
-            return -1;
-        }
-        if (!flush(rest))
-            return -1;
-    }
-    if (ordered || table.create.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
+    const qint64 written = writer.finish();
+    if (written < 0)
+        return -1;
+    if (ServerSchema::hasRowid(table) ||
+        table.create.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive)) {
         const QString key = ServerSchema::keyColumn(table);
         if (!key.isEmpty() && !setLastCode(to, table, to.server ? key : QStringLiteral("rowid"),
                                            lastCode(from, table, key), error))

@@ -72,6 +72,74 @@ bool keep(const QString &path, const QByteArray &content)
     return written && Files::sync(path);
 }
 
+// The pincode every request carries, encrypted with the certificate; nothing, with the reason
+// among the result's problems, when the credentials or the certificate do not allow a request.
+std::optional<QString> pincodeToSend(Result &result)
+{
+    const QString refused = refusal();
+    if (!refused.isEmpty()) {
+        result.problems << refused;
+        return std::nullopt;
+    }
+    QString problem;
+    std::optional<QString> pincode = encryptedPincode(&problem);
+    if (!pincode)
+        result.problems << problem;
+    return pincode;
+}
+
+// The protocols of the year still waiting for their outcome, in the order they were sent, and
+// the file each protocol was sent from.
+QStringList pendingProtocols(const QList<Sts::Sending> &rows, QHash<QString, QString> *files)
+{
+    QStringList pending;
+    for (const Sts::Sending &row : rows) {
+        if (row.state == Sts::Sent && !pending.contains(row.protocol))
+            pending << row.protocol;
+        files->insert(row.protocol, row.file);
+    }
+    return pending;
+}
+
+QString outcomeLine(const QString &protocol, const StsService::Outcome &outcome)
+{
+    return QStringLiteral("Protocollo %1: %2 (%3; inviati %4, accolti %5, con segnalazioni %6, "
+                          "scartati %7)")
+        .arg(protocol, stateText(outcome.state), outcome.description)
+        .arg(outcome.sent)
+        .arg(outcome.accepted)
+        .arg(outcome.warnings)
+        .arg(outcome.errors);
+}
+
+// Records a final outcome (accepted, with errors, rejected); false with nothing recorded while
+// the sending is still being worked on, or after adding the problem to the result.
+bool recordFinalOutcome(const Connection &db, const QString &protocol,
+                        const StsService::Outcome &outcome, const QString &pincode, Result &result)
+{
+    bool recorded = true;
+    if (outcome.state == 2) {
+        recorded = Sts::recordOutcome(db, protocol, Sts::Accepted, outcome.description);
+    } else if (outcome.state == 3) {
+        const StsService::Errors errors = StsService::errors(protocol, pincode);
+        if (!errors.problem.isEmpty()) {
+            result.problems << QStringLiteral("Protocollo %1, dettaglio degli errori: %2")
+                                   .arg(protocol, errors.problem);
+            return false;
+        }
+        recorded =
+            Sts::recordOutcome(db, protocol, Sts::Accepted, outcome.description, errors.documents);
+    } else if (outcome.state == 5 || outcome.state == 9) {
+        recorded = Sts::recordOutcome(db, protocol, Sts::Rejected, outcome.description);
+    } else {
+        return false;
+    }
+    if (!recorded)
+        result.problems
+            << QStringLiteral("Protocollo %1: impossibile registrare l'esito").arg(protocol);
+    return recorded;
+}
+
 } // namespace
 
 QString refusal()
@@ -87,17 +155,9 @@ QString refusal()
 Result send(int year, qint64 limit)
 {
     Result result;
-    const QString refused = refusal();
-    if (!refused.isEmpty()) {
-        result.problems << refused;
+    const std::optional<QString> pincode = pincodeToSend(result);
+    if (!pincode)
         return result;
-    }
-    QString problem;
-    const std::optional<QString> pincode = encryptedPincode(&problem);
-    if (!pincode) {
-        result.problems << problem;
-        return result;
-    }
     const StsFile::Outcome prepared = StsFile::prepare(year, QString(), limit);
     result.refusals = prepared.refusals;
     result.problems = prepared.problems;
@@ -131,30 +191,17 @@ Result send(int year, qint64 limit)
 Result updateOutcomes(int year)
 {
     Result result;
-    const QString refused = refusal();
-    if (!refused.isEmpty()) {
-        result.problems << refused;
+    const std::optional<QString> pincode = pincodeToSend(result);
+    if (!pincode)
         return result;
-    }
-    QString problem;
-    const std::optional<QString> pincode = encryptedPincode(&problem);
-    if (!pincode) {
-        result.problems << problem;
-        return result;
-    }
     const Connection db;
     const std::optional<QList<Sts::Sending>> rows = Sts::sendings(db, year);
     if (!rows) {
         result.problems << QStringLiteral("Impossibile leggere gli invii dal database");
         return result;
     }
-    QStringList pending;
     QHash<QString, QString> files;
-    for (const Sts::Sending &row : *rows) {
-        if (row.state == Sts::Sent && !pending.contains(row.protocol))
-            pending << row.protocol;
-        files.insert(row.protocol, row.file);
-    }
+    const QStringList pending = pendingProtocols(*rows, &files);
     if (pending.isEmpty())
         result.lines << QStringLiteral("Nessun invio del %1 in attesa di esito").arg(year);
     for (const QString &protocol : pending) {
@@ -163,35 +210,9 @@ Result updateOutcomes(int year)
             result.problems << QStringLiteral("Protocollo %1: %2").arg(protocol, outcome.problem);
             continue;
         }
-        result.lines << QStringLiteral("Protocollo %1: %2 (%3; inviati %4, accolti %5, con "
-                                       "segnalazioni %6, scartati %7)")
-                            .arg(protocol, stateText(outcome.state), outcome.description)
-                            .arg(outcome.sent)
-                            .arg(outcome.accepted)
-                            .arg(outcome.warnings)
-                            .arg(outcome.errors);
-        bool recorded = true;
-        if (outcome.state == 2) {
-            recorded = Sts::recordOutcome(db, protocol, Sts::Accepted, outcome.description);
-        } else if (outcome.state == 3) {
-            const StsService::Errors errors = StsService::errors(protocol, *pincode);
-            if (!errors.problem.isEmpty()) {
-                result.problems << QStringLiteral("Protocollo %1, dettaglio degli errori: %2")
-                                       .arg(protocol, errors.problem);
-                continue;
-            }
-            recorded = Sts::recordOutcome(db, protocol, Sts::Accepted, outcome.description,
-                                          errors.documents);
-        } else if (outcome.state == 5 || outcome.state == 9) {
-            recorded = Sts::recordOutcome(db, protocol, Sts::Rejected, outcome.description);
-        } else {
+        result.lines << outcomeLine(protocol, outcome);
+        if (!recordFinalOutcome(db, protocol, outcome, *pincode, result))
             continue;
-        }
-        if (!recorded) {
-            result.problems
-                << QStringLiteral("Protocollo %1: impossibile registrare l'esito").arg(protocol);
-            continue;
-        }
         const StsService::Receipt receipt = StsService::receipt(protocol, *pincode);
         const QString path = receiptPath(year, protocol, files.value(protocol));
         if (receipt.problem.isEmpty() && keep(path, receipt.pdf))
@@ -203,17 +224,9 @@ Result updateOutcomes(int year)
 Result saveReceipt(int year, const QString &protocol)
 {
     Result result;
-    const QString refused = refusal();
-    if (!refused.isEmpty()) {
-        result.problems << refused;
+    const std::optional<QString> pincode = pincodeToSend(result);
+    if (!pincode)
         return result;
-    }
-    QString problem;
-    const std::optional<QString> pincode = encryptedPincode(&problem);
-    if (!pincode) {
-        result.problems << problem;
-        return result;
-    }
     QString file;
     const Connection db;
     if (const auto rows = Sts::sendings(db, year)) {
