@@ -55,6 +55,54 @@ bool isServer()
     return !address().isEmpty();
 }
 
+namespace {
+
+const QString PasswordInAddress =
+    QStringLiteral("l'indirizzo del database contiene una password: toglierla e scriverla nel "
+                   "file delle impostazioni o in ~/.pgpass");
+
+// The parts of a postgresql:// address, still percent-encoded.
+struct AddressParts
+{
+    QString userInfo;
+    QString host;
+    QString port;
+    QString path;
+    QString query;
+};
+
+// Read by hand: a Unix socket folder written in the host ("%2Ftmp%2Fx") is no host to QUrl.
+std::optional<AddressParts> split(const QString &address)
+{
+    QString rest = address;
+    if (rest.startsWith(QLatin1String("postgresql://")))
+        rest.remove(0, 13);
+    else if (rest.startsWith(QLatin1String("postgres://")))
+        rest.remove(0, 11);
+    else
+        return std::nullopt;
+    AddressParts parts;
+    const qsizetype question = rest.indexOf(QLatin1Char('?'));
+    if (question >= 0) {
+        parts.query = rest.mid(question + 1);
+        rest.truncate(question);
+    }
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    const QString authority = slash < 0 ? rest : rest.left(slash);
+    parts.path = slash < 0 ? QString() : rest.mid(slash + 1);
+    const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+    parts.userInfo = at < 0 ? QString() : authority.left(at);
+    parts.host = authority.mid(at + 1);
+    const qsizetype colon = parts.host.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && !parts.host.endsWith(QLatin1Char(']'))) {
+        parts.port = parts.host.mid(colon + 1);
+        parts.host.truncate(colon);
+    }
+    return parts;
+}
+
+} // namespace
+
 std::optional<Server> parse(const QString &address, QString *problem)
 {
     const auto refuse = [problem](const QString &why) -> std::optional<Server> {
@@ -65,63 +113,38 @@ std::optional<Server> parse(const QString &address, QString *problem)
     const QString unreadable =
         QStringLiteral("l'indirizzo del database non si legge: deve avere la forma "
                        "postgresql://utente@server:porta/database");
-    // Read by hand: a Unix socket folder written in the host ("%2Ftmp%2Fx") is no host to QUrl.
-    QString rest = address;
-    if (rest.startsWith(QLatin1String("postgresql://")))
-        rest.remove(0, 13);
-    else if (rest.startsWith(QLatin1String("postgres://")))
-        rest.remove(0, 11);
-    else
+    std::optional<AddressParts> parts = split(address);
+    if (!parts)
         return refuse(unreadable);
-    QString query;
-    const qsizetype question = rest.indexOf(QLatin1Char('?'));
-    if (question >= 0) {
-        query = rest.mid(question + 1);
-        rest.truncate(question);
-    }
-    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-    const QString authority = slash < 0 ? rest : rest.left(slash);
-    const QString path = slash < 0 ? QString() : rest.mid(slash + 1);
-    const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
-    const QString userInfo = at < 0 ? QString() : authority.left(at);
-    QString hostPort = authority.mid(at + 1);
     const auto decoded = [](const QString &text) {
         return QUrl::fromPercentEncoding(text.toUtf8());
     };
 
     Server server;
-    if (userInfo.contains(QLatin1Char(':')))
-        return refuse(QStringLiteral("l'indirizzo del database contiene una password: toglierla "
-                                     "e scriverla nel file delle impostazioni o in ~/.pgpass"));
-    server.user = decoded(userInfo);
-    QString portText;
-    const qsizetype colon = hostPort.lastIndexOf(QLatin1Char(':'));
-    if (colon >= 0 && !hostPort.endsWith(QLatin1Char(']'))) {
-        portText = hostPort.mid(colon + 1);
-        hostPort.truncate(colon);
-    }
-    server.host = decoded(hostPort);
+    if (parts->userInfo.contains(QLatin1Char(':')))
+        return refuse(PasswordInAddress);
+    server.user = decoded(parts->userInfo);
+    server.host = decoded(parts->host);
     if (server.host.startsWith(QLatin1Char('[')) && server.host.endsWith(QLatin1Char(']')))
         server.host = server.host.mid(1, server.host.size() - 2);
     if (server.host.contains(QLatin1Char('@')))
         return refuse(unreadable);
-    const QUrlQuery options(query);
+    const QUrlQuery options(parts->query);
     if (options.hasQueryItem(QStringLiteral("host")))
         server.host = options.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
     if (options.hasQueryItem(QStringLiteral("user")))
         server.user = options.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
     if (options.hasQueryItem(QStringLiteral("port")))
-        portText = options.queryItemValue(QStringLiteral("port"));
+        parts->port = options.queryItemValue(QStringLiteral("port"));
     if (options.hasQueryItem(QStringLiteral("password")))
-        return refuse(QStringLiteral("l'indirizzo del database contiene una password: toglierla "
-                                     "e scriverla nel file delle impostazioni o in ~/.pgpass"));
-    if (!portText.isEmpty()) {
+        return refuse(PasswordInAddress);
+    if (!parts->port.isEmpty()) {
         bool ok = false;
-        server.port = portText.toInt(&ok);
+        server.port = parts->port.toInt(&ok);
         if (!ok || server.port <= 0 || server.port > 65535)
             return refuse(QStringLiteral("la porta dell'indirizzo del database non è valida"));
     }
-    server.database = decoded(path);
+    server.database = decoded(parts->path);
     if (server.host.isEmpty())
         server.host = QStringLiteral("/var/run/postgresql");
     if (server.database.isEmpty() || server.database.contains(QLatin1Char('/')))
@@ -327,78 +350,108 @@ bool connectionLost(const QSqlError &error)
     return false;
 }
 
-QSqlError explained(const QSqlError &error, const QString &where)
+namespace {
+
+// What to do when the server refuses the login or does not know the database; empty for any
+// other failure.
+QString loginAdvice(const QSqlError &error, const QString &serverText, const QString &server)
 {
-    QString serverText = error.databaseText();
-    if (serverText.isEmpty())
-        serverText = error.driverText();
     const QString code = error.nativeErrorCode();
-    QString server = where;
-    if (server.isEmpty()) {
-        const std::optional<Server> named = parse(address());
-        server = named ? named->shown() : address();
-    }
-    QString text;
     static const QRegularExpression unknownRole(
         QStringLiteral(R"re(role "([^"]*)" does not exist)re"));
     const QRegularExpressionMatch role = unknownRole.match(serverText);
     if (role.hasMatch()) {
-        text = QStringLiteral("Il server del database %1 non conosce l'utente %2: correggere "
+        return QStringLiteral("Il server del database %1 non conosce l'utente %2: correggere "
                               "l'utente nell'indirizzo o crearlo sul server (createuser), poi "
                               "riprovare.")
-                   .arg(server, role.captured(1));
-    } else if (serverText.contains(QLatin1String("no password supplied"))) {
-        text = QStringLiteral("Il server del database %1 chiede una password, che non è stata "
+            .arg(server, role.captured(1));
+    }
+    if (serverText.contains(QLatin1String("no password supplied"))) {
+        return QStringLiteral("Il server del database %1 chiede una password, che non è stata "
                               "data: scriverla nel file delle impostazioni o in ~/.pgpass, poi "
                               "riprovare.")
-                   .arg(server);
-    } else if (code == QLatin1String("28P01") || code == QLatin1String("28000") ||
-               serverText.contains(QLatin1String("password authentication failed"))) {
+            .arg(server);
+    }
+    if (code == QLatin1String("28P01") || code == QLatin1String("28000") ||
+        serverText.contains(QLatin1String("password authentication failed"))) {
         // The server answers alike for an unknown user and a wrong password, so that a
         // stranger cannot learn which users exist: both are named.
         static const QRegularExpression refusedUser(
             QStringLiteral(R"re(authentication failed for user "([^"]*)")re"));
         const QRegularExpressionMatch user = refusedUser.match(serverText);
-        text =
-            QStringLiteral("Il server del database %1 non accetta l'utente o la password%2: "
-                           "o l'utente non esiste sul server o la password è sbagliata (il "
-                           "server non dice quale dei due). Controllare l'utente "
-                           "nell'indirizzo e la password nel file delle impostazioni o in "
-                           "~/.pgpass, poi riprovare.")
-                .arg(server, user.hasMatch() ? QStringLiteral(" (utente %1)").arg(user.captured(1))
-                                             : QString());
-    } else if (code == QLatin1String("3D000") ||
-               (error.type() == QSqlError::ConnectionError &&
-                serverText.contains(QLatin1String("does not exist")))) {
-        text = QStringLiteral("Il database %1 non esiste sul server: crearlo (createdb) o "
+        return QStringLiteral("Il server del database %1 non accetta l'utente o la password%2: "
+                              "o l'utente non esiste sul server o la password è sbagliata (il "
+                              "server non dice quale dei due). Controllare l'utente "
+                              "nell'indirizzo e la password nel file delle impostazioni o in "
+                              "~/.pgpass, poi riprovare.")
+            .arg(server, user.hasMatch() ? QStringLiteral(" (utente %1)").arg(user.captured(1))
+                                         : QString());
+    }
+    if (code == QLatin1String("3D000") || (error.type() == QSqlError::ConnectionError &&
+                                           serverText.contains(QLatin1String("does not exist")))) {
+        return QStringLiteral("Il database %1 non esiste sul server: crearlo (createdb) o "
                               "correggere l'indirizzo, poi riprovare.")
-                   .arg(server);
-    } else if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")) ||
-               error.type() == QSqlError::ConnectionError || connectionLost(error)) {
-        text = QStringLiteral("Connessione al server del database persa o impossibile (%1): la "
+            .arg(server);
+    }
+    return {};
+}
+
+// What to do when the connection is lost, the data is held by another desk or the server's
+// disk is full; empty for any other failure.
+QString troubleAdvice(const QSqlError &error, const QString &server)
+{
+    const QString code = error.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")) ||
+        error.type() == QSqlError::ConnectionError || connectionLost(error)) {
+        return QStringLiteral("Connessione al server del database persa o impossibile (%1): la "
                               "modifica non è stata salvata e i dati scritti sullo schermo sono "
                               "rimasti. Controllare la rete e il server, poi riprovare: il "
                               "programma si ricollega da solo.")
-                   .arg(server);
-    } else if (code == QLatin1String("40001") || code == QLatin1String("40P01") ||
-               code == QLatin1String("55P03")) {
-        text = QStringLiteral("Il database è in uso da un'altra postazione che non lo ha ancora "
+            .arg(server);
+    }
+    if (code == QLatin1String("40001") || code == QLatin1String("40P01") ||
+        code == QLatin1String("55P03")) {
+        return QStringLiteral("Il database è in uso da un'altra postazione che non lo ha ancora "
                               "rilasciato: la modifica non è stata salvata. Attendere qualche "
                               "istante e riprovare.");
-    } else if (code == QLatin1String("53100")) {
-        text = QStringLiteral("Il disco del server del database è pieno: la modifica non è stata "
-                              "salvata. Liberare spazio sul server e riprovare.");
-    } else {
-        // The server's own words as SQLite gives them: the message alone, without the
-        // severity before it, the context lines and the code after it.
-        QString message = error.databaseText().section(QLatin1Char('\n'), 0, 0);
-        static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
-        static const QRegularExpression code(QStringLiteral("\\s*\\(\\w{5}\\)$"));
-        message.remove(severity).remove(code);
-        if (message.isEmpty())
-            return error;
-        return {error.driverText(), message, error.type(), error.nativeErrorCode()};
     }
+    if (code == QLatin1String("53100")) {
+        return QStringLiteral("Il disco del server del database è pieno: la modifica non è "
+                              "stata salvata. Liberare spazio sul server e riprovare.");
+    }
+    return {};
+}
+
+// The server's own words as SQLite gives them: the message alone, without the severity before
+// it, the context lines and the code after it.
+QSqlError inServerWords(const QSqlError &error)
+{
+    QString message = error.databaseText().section(QLatin1Char('\n'), 0, 0);
+    static const QRegularExpression severity(QStringLiteral("^(ERROR|FATAL|PANIC):\\s+"));
+    static const QRegularExpression code(QStringLiteral("\\s*\\(\\w{5}\\)$"));
+    message.remove(severity).remove(code);
+    if (message.isEmpty())
+        return error;
+    return {error.driverText(), message, error.type(), error.nativeErrorCode()};
+}
+
+} // namespace
+
+QSqlError explained(const QSqlError &error, const QString &where)
+{
+    QString serverText = error.databaseText();
+    if (serverText.isEmpty())
+        serverText = error.driverText();
+    QString server = where;
+    if (server.isEmpty()) {
+        const std::optional<Server> named = parse(address());
+        server = named ? named->shown() : address();
+    }
+    QString text = loginAdvice(error, serverText, server);
+    if (text.isEmpty())
+        text = troubleAdvice(error, server);
+    if (text.isEmpty())
+        return inServerWords(error);
     return {error.driverText(), text + QStringLiteral("\n\nMessaggio del database: ") + serverText,
             error.type(), error.nativeErrorCode()};
 }
