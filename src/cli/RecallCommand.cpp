@@ -2,8 +2,8 @@
 
 #include "cli/CommandLine.h"
 #include "core/Clock.h"
-#include "core/RecallNotices.h"
 #include "core/ShortDate.h"
+#include "core/stores/RecallNotices.h"
 
 namespace CommandLine {
 

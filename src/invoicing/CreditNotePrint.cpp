@@ -2,7 +2,7 @@
 
 #include "core/Money.h"
 #include "core/Surname.h"
-#include "core/tax/FlatRate.h"
+#include "core/stores/FlatRate.h"
 #include "printing/Letterhead.h"
 #include "printing/Page.h"
 #include "printing/Printing.h"

@@ -23,7 +23,7 @@ using Form::Kind;
 namespace {
 
 const QString Ordinary = QStringLiteral("ordinario");
-const QString FlatRate = QStringLiteral("forfettario");
+const QString FlatRateChoice = QStringLiteral("forfettario");
 
 // The rates in force, one a line: "22% dal 01/10/2013".
 QString rateLines(const QList<VatRates::Period> &table)
@@ -117,8 +117,8 @@ DatiFiscaliStudio::DatiFiscaliStudio()
                      {"Regime fiscale",
                       "Combo2",
                       Kind::Combo,
-                      data.regime == Studio::FlatRateRegime ? FlatRate : Ordinary,
-                      {Ordinary, FlatRate}},
+                      data.regime == Studio::FlatRateRegime ? FlatRateChoice : Ordinary,
+                      {Ordinary, FlatRateChoice}},
                      {"Imposta di bollo addebitata al cliente", "Check1", Kind::Check,
                       data.stampCharged ? QStringLiteral("1") : QString()},
                  },
@@ -166,7 +166,7 @@ DatiFiscaliStudio::DatiFiscaliStudio()
     m_stampCharged = control<QCheckBox>(QStringLiteral("Check1"));
     // The stamp duty is a matter of the flat-rate regime alone.
     const auto followRegime = [this] {
-        m_stampCharged->setEnabled(m_regime->currentText() == FlatRate);
+        m_stampCharged->setEnabled(m_regime->currentText() == FlatRateChoice);
     };
     followRegime();
     connect(m_regime, &QComboBox::currentTextChanged, this, followRegime);
@@ -191,7 +191,7 @@ void DatiFiscaliStudio::save()
     data.phone = box("Text12")->text().trimmed();
     data.vatRate = m_loadedRate;
     // Leaving "ordinario" as it was keeps "no choice made".
-    if (m_regime->currentText() == FlatRate)
+    if (m_regime->currentText() == FlatRateChoice)
         data.regime = Studio::FlatRateRegime;
     else
         data.regime = m_loadedRegime.isEmpty() ? QString() : Studio::OrdinaryRegime;

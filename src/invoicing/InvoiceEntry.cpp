@@ -4,7 +4,7 @@
 #include "core/Money.h"
 #include "core/ShortDate.h"
 #include "core/stores/Clients.h"
-#include "core/tax/FlatRate.h"
+#include "core/stores/FlatRate.h"
 #include "core/tax/StudioData.h"
 #include "core/tax/VatRates.h"
 #include "invoicing/VatRateLabel.h"

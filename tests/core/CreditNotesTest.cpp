@@ -1,7 +1,7 @@
 #include "core/stores/CreditNotes.h"
 #include "core/db/Database.h"
+#include "core/stores/FlatRate.h"
 #include "core/stores/Invoices.h"
-#include "core/tax/FlatRate.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 

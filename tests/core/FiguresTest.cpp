@@ -1,5 +1,5 @@
+#include "core/stores/FlatRate.h"
 #include "core/stores/Invoices.h"
-#include "core/tax/FlatRate.h"
 #include "support/TestMain.h"
 
 #include <QTest>

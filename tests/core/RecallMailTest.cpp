@@ -1,6 +1,6 @@
 #include "cli/CommandLine.h"
-#include "core/RecallNotices.h"
 #include "core/Settings.h"
+#include "core/stores/RecallNotices.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
 #include "support/TestMain.h"

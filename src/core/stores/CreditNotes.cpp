@@ -3,7 +3,7 @@
 #include "core/Money.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/CreditNoteColumns.h"
-#include "core/tax/FlatRate.h"
+#include "core/stores/FlatRate.h"
 
 #include <cmath>
 

@@ -7,8 +7,8 @@
 #include "core/Surname.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/TaxColumns.h"
+#include "core/stores/FlatRate.h"
 #include "core/tax/FiscalCodes.h"
-#include "core/tax/FlatRate.h"
 #include "core/tax/InvoiceSchema.h"
 #include "core/tax/VatRates.h"
 

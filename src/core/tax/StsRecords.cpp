@@ -6,10 +6,10 @@
 #include "core/db/columns/TaxColumns.h"
 #include "core/stores/Clients.h"
 #include "core/stores/CreditNotes.h"
+#include "core/stores/FlatRate.h"
 #include "core/stores/StoredAmount.h"
 #include "core/tax/ElectronicInvoice.h"
 #include "core/tax/FiscalCodes.h"
-#include "core/tax/FlatRate.h"
 #include "core/tax/StudioData.h"
 #include "core/tax/VatRates.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/stores/FlatRate.h"
+
 #include <QList>
 #include <QString>
 
@@ -30,8 +32,8 @@ namespace Studio {
 inline constexpr int OldVatRate = 20;
 inline constexpr int VatRate = 22;
 inline constexpr int LastProgressive = 99999;
-inline const QString OrdinaryRegime = QStringLiteral("RF01");
-inline const QString FlatRateRegime = QStringLiteral("RF19");
+using FlatRate::FlatRateRegime;
+using FlatRate::OrdinaryRegime;
 
 enum class Field {
     Surname,

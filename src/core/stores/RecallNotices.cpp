@@ -1,4 +1,4 @@
-#include "core/RecallNotices.h"
+#include "core/stores/RecallNotices.h"
 
 #include "core/ShortDate.h"
 

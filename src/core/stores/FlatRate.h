@@ -10,6 +10,10 @@
 // stamp duty, which the studio either bears or charges to the client.
 namespace FlatRate {
 
+// The regimes as the electronic invoice and the STS name them.
+inline const QString OrdinaryRegime = QStringLiteral("RF01");
+inline const QString FlatRateRegime = QStringLiteral("RF19");
+
 inline constexpr qint64 StampThresholdCents = 7747;
 inline constexpr double StampDuty = 2.0;
 

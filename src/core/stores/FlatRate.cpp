@@ -1,7 +1,6 @@
-#include "core/tax/FlatRate.h"
+#include "core/stores/FlatRate.h"
 
 #include "core/Money.h"
-#include "core/tax/StudioData.h"
 
 #include <cmath>
 
@@ -9,12 +8,12 @@ namespace FlatRate {
 
 bool applies(const Invoice &invoice)
 {
-    return invoice.regime == Studio::FlatRateRegime;
+    return invoice.regime == FlatRateRegime;
 }
 
 QString regimeOf(const Invoice &invoice)
 {
-    return applies(invoice) ? Studio::FlatRateRegime : Studio::OrdinaryRegime;
+    return applies(invoice) ? FlatRateRegime : OrdinaryRegime;
 }
 
 bool stampDue(double taxable, double enpav)
@@ -32,7 +31,7 @@ qint64 chargedStampCents(const Invoice &invoice)
 Amounts amounts(double sum, bool legalPerson, bool stampCharged)
 {
     Amounts amounts;
-    amounts.regime = Studio::FlatRateRegime;
+    amounts.regime = FlatRateRegime;
     amounts.taxable = Money::round(sum * 100 / 102, 2);
     amounts.enpav = Money::round(sum * 2 / 102, 2);
     amounts.vat = 0;
