@@ -258,6 +258,8 @@ void ResultList::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
     if (!index.isValid() || index.model() != m_model)
         return;
+    // Rows shown a moment ago are laid out first, so that the scroll bar knows their number.
+    executeDelayedItemsLayout();
     const int row = index.row();
     const int lines = wholeLinesShown();
     QScrollBar *down = verticalScrollBar();

@@ -218,6 +218,16 @@ private slots:
         QCOMPARE(list.selectedRow(), top + 2);
         QVERIFY(!onScreen(top + 2));
         QCOMPARE(list.indexAt(QPoint(1, 1)).row(), 500);
+
+        // A line chosen as soon as the rows are shown, before the list has laid them out.
+        list.clear();
+        QCoreApplication::processEvents();
+        TextRows again;
+        for (int i = 0; i < count; ++i)
+            again.append(QStringList{QString::number(i), QString("n%1").arg(i)});
+        list.showRows(std::move(again));
+        list.selectRow(count - 1);
+        QVERIFY(onScreen(count - 1));
     }
 
     // A list looks as a plain list of lines: every line as high as a tree view's line in the same
