@@ -377,6 +377,31 @@ Step prepareForWriting(QSqlDatabase &db, const QString &path, const ConnectionSt
 
 // Opens (or opens again) the connection's database: read-only when the file cannot be
 // written, after checking the file once per run, upgrading its tables when it can be written.
+// Opens the file for writing, or for reading only when it cannot be written (damaged, of a
+// layout this program cannot write, on a disk or in a folder that refuses writing); false with
+// the failure in the state.
+bool openFile(QSqlDatabase &db, const QString &path, const FileState &file, ConnectionState &state)
+{
+    if (file.damaged)
+        state.readOnlyReason = QStringLiteral("il file è danneggiato");
+    else if (!file.layoutProblem.isEmpty())
+        state.readOnlyReason = file.layoutProblem;
+    else
+        state.readOnlyReason = Files::writeBlocker(path);
+    state.readOnly = !state.readOnlyReason.isEmpty();
+
+    db.setDatabaseName(state.readOnly ? DatabaseFile::readingName(path) : path);
+    db.setConnectOptions(
+        state.readOnly
+            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")
+            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        state.failure = DatabaseFile::explained(db.lastError(), state.readOnlyReason);
+        return false;
+    }
+    return true;
+}
+
 ConnectionState openDatabase(QSqlDatabase db)
 {
     ConnectionState state;
@@ -397,23 +422,8 @@ ConnectionState openDatabase(QSqlDatabase db)
         return state;
     state.fileKey = fileKey(path);
     const FileState file = stateOf(state.fileKey);
-    if (file.damaged)
-        state.readOnlyReason = QStringLiteral("il file è danneggiato");
-    else if (!file.layoutProblem.isEmpty())
-        state.readOnlyReason = file.layoutProblem;
-    else
-        state.readOnlyReason = Files::writeBlocker(path);
-    state.readOnly = !state.readOnlyReason.isEmpty();
-
-    db.setDatabaseName(state.readOnly ? DatabaseFile::readingName(path) : path);
-    db.setConnectOptions(
-        state.readOnly
-            ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")
-            : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        state.failure = DatabaseFile::explained(db.lastError(), state.readOnlyReason);
+    if (!openFile(db, path, file, state))
         return state;
-    }
     QSqlError error = italian(QStringLiteral("Impossibile preparare il database."));
     Step step = registerCollation(db) ? Step::Done : Step::Failed;
     if (step == Step::Done && file.checkedStamp != fileStamp(path) && !file.damaged)
