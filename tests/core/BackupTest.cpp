@@ -240,6 +240,30 @@ private slots:
         QCOMPARE(log.takeSummary(), QStringList());
     }
 
+    // A damaged database is replaced all the same, and kept as it was, under a name that never
+    // passes for a verified copy.
+    void restoreKeepsADamagedDatabaseAsItWas()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        fillClients(600);
+        const Backup::Result copy = Backup::make(backupFolder());
+        QVERIFY2(copy.ok, qPrintable(copy.error));
+        damagePages(4, 7);
+        const QByteArray damaged = fingerprint(DatabaseFile::path());
+
+        const Backup::Result restored = Backup::restore(copy.path);
+        QVERIFY2(restored.ok, qPrintable(restored.error));
+        QVERIFY2(QFileInfo(restored.path).fileName().contains("-danneggiato-"),
+                 qPrintable(restored.path));
+        QCOMPARE(fingerprint(restored.path), damaged);
+        QCOMPARE(modeOf(restored.path), 0600);
+        QCOMPARE(QDir(backupFolder()).entryList({"*-ripristino-*.sqlite"}), QStringList());
+        QCOMPARE(Backup::check(DatabaseFile::path()), QString());
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM Anagrafica").toInt(), 600);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
     // Programs open the database at every moment of a long restore and save one client each:
     // every save they were told was made is in the database that was replaced (its kept copy)
     // or in the one put in its place, never lost with the old file.

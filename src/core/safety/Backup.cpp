@@ -348,6 +348,92 @@ QString rotate(const QString &folder)
     return rotate(folder, Clock::today());
 }
 
+namespace {
+
+// Everything in the write-ahead log goes into the file itself, and nobody else may have the
+// database open from here on: what is kept after this is all there is. False when another
+// program still has the database open.
+bool logFlushed(const QString &current)
+{
+    QString error;
+    Engine engine = openEngine(current, SQLITE_OPEN_READWRITE, &error);
+    if (!engine)
+        return true;
+    int busy = 1;
+    {
+        // Finalized before the engine closes: a statement left open keeps it open.
+        const Sqlite::Statement statement =
+            Sqlite::prepare(engine.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
+        if (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
+            busy = sqlite3_column_int(statement.get(), 0);
+    }
+    engine.reset();
+    const QFileInfo log(current + QStringLiteral("-wal"));
+    return busy == 0 && !log.exists();
+}
+
+// The database being replaced is kept; one that is damaged is kept as it is, under a name that
+// never passes for a verified copy. False with the error in the result when it cannot be kept.
+bool keepReplaced(const QString &current, const QString &folder, const QDateTime &now,
+                  Result &result)
+{
+    const QString name = QStringLiteral("%1-%2-ripristino-%3.sqlite")
+                             .arg(stem(), now.toString(QStringLiteral("yyyy-MM-dd")),
+                                  now.toString(QStringLiteral("HHmmss")));
+    const Result kept = makeNamed(folder, name, current);
+    if (kept.ok) {
+        result.path = kept.path;
+        return true;
+    }
+    if (check(current).isEmpty()) {
+        result.error = kept.error + QStringLiteral(" Ripristino annullato: il database "
+                                                   "attuale non è stato toccato.");
+        return false;
+    }
+    const QString damaged =
+        QDir(folder).filePath(QStringLiteral("%1-danneggiato-%2.sqlite")
+                                  .arg(stem(), now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
+    if (!Files::makePrivateFolder(folder) || !QFile::copy(current, damaged)) {
+        result.error = QStringLiteral("Il database attuale, danneggiato, non si può "
+                                      "conservare in %1: ripristino annullato, il "
+                                      "database non è stato toccato.")
+                           .arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    Files::tighten(damaged);
+    result.path = damaged;
+    return true;
+}
+
+// The copy verified beside the database, then put in its place. False with the error in the
+// result.
+bool replaceWith(const QString &source, const QString &current, Result &result)
+{
+    const QString temporary = Files::partBeside(current);
+    const QString copyProblem = copyVerified(source, temporary);
+    if (!copyProblem.isEmpty()) {
+        QFile::remove(temporary);
+        result.error =
+            QStringLiteral("Ripristino non riuscito: %1. Il database attuale non è stato "
+                           "toccato.")
+                .arg(copyProblem);
+        return false;
+    }
+    // The log of the old file must never be applied to the new one; it is gone by now.
+    QFile::remove(current + QStringLiteral("-wal"));
+    QFile::remove(current + QStringLiteral("-shm"));
+    if (!Files::putInPlace(temporary, current)) {
+        QFile::remove(temporary);
+        result.error = QStringLiteral("Ripristino non riuscito: il file %1 non si può sostituire. "
+                                      "Il database attuale non è stato toccato.")
+                           .arg(QDir::toNativeSeparators(current));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 Result restore(const QString &file)
 {
     Result result;
@@ -380,78 +466,16 @@ Result restore(const QString &file)
     const QString folder = Backup::folder();
     const QDateTime now = QDateTime::currentDateTime();
     if (QFileInfo(current).isFile()) {
-        // Everything in the write-ahead log goes into the file itself, and nobody else may have
-        // the database open from here on: what is kept below is all there is.
-        QString error;
-        Engine engine = openEngine(current, SQLITE_OPEN_READWRITE, &error);
-        if (engine) {
-            int busy = 1;
-            {
-                // Finalized before the engine closes: a statement left open keeps it open.
-                const Sqlite::Statement statement =
-                    Sqlite::prepare(engine.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
-                if (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
-                    busy = sqlite3_column_int(statement.get(), 0);
-            }
-            engine.reset();
-            const QFileInfo log(current + QStringLiteral("-wal"));
-            if (busy != 0 || log.exists()) {
-                result.error = QStringLiteral("Il database è in uso da un altro programma: "
-                                              "chiudere Zampalog su questo computer e riprovare. "
-                                              "Il database non è stato toccato.");
-                return result;
-            }
-        }
-
-        // The database being replaced is kept; one that is damaged is kept as it is, under
-        // a name that never passes for a verified copy.
-        const QString name = QStringLiteral("%1-%2-ripristino-%3.sqlite")
-                                 .arg(stem(), now.toString(QStringLiteral("yyyy-MM-dd")),
-                                      now.toString(QStringLiteral("HHmmss")));
-        const Result kept = makeNamed(folder, name, current);
-        if (kept.ok) {
-            result.path = kept.path;
-        } else if (!check(current).isEmpty()) {
-            const QString damaged = QDir(folder).filePath(
-                QStringLiteral("%1-danneggiato-%2.sqlite")
-                    .arg(stem(), now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
-            if (!Files::makePrivateFolder(folder) || !QFile::copy(current, damaged)) {
-                result.error = QStringLiteral("Il database attuale, danneggiato, non si può "
-                                              "conservare in %1: ripristino annullato, il "
-                                              "database non è stato toccato.")
-                                   .arg(QDir::toNativeSeparators(folder));
-                return result;
-            }
-            Files::tighten(damaged);
-            result.path = damaged;
-        } else {
-            result.error = kept.error + QStringLiteral(" Ripristino annullato: il database "
-                                                       "attuale non è stato toccato.");
+        if (!logFlushed(current)) {
+            result.error = QStringLiteral("Il database è in uso da un altro programma: "
+                                          "chiudere Zampalog su questo computer e riprovare. "
+                                          "Il database non è stato toccato.");
             return result;
         }
+        if (!keepReplaced(current, folder, now, result))
+            return result;
     }
-
-    const QString temporary = Files::partBeside(current);
-    const QString copyProblem = copyVerified(source, temporary);
-    if (!copyProblem.isEmpty()) {
-        QFile::remove(temporary);
-        result.error =
-            QStringLiteral("Ripristino non riuscito: %1. Il database attuale non è stato "
-                           "toccato.")
-                .arg(copyProblem);
-        return result;
-    }
-    // The log of the old file must never be applied to the new one; it is gone by now.
-    QFile::remove(current + QStringLiteral("-wal"));
-    QFile::remove(current + QStringLiteral("-shm"));
-    if (!Files::putInPlace(temporary, current)) {
-        QFile::remove(temporary);
-        result.error = QStringLiteral("Ripristino non riuscito: il file %1 non si può sostituire. "
-                                      "Il database attuale non è stato toccato.")
-                           .arg(QDir::toNativeSeparators(current));
-        return result;
-    }
-    result.ok = true;
+    result.ok = replaceWith(source, current, result);
     return result;
 }
 
