@@ -920,6 +920,57 @@ private slots:
         QCOMPARE(CommandLine::run({"zampalog", "--nota-di-credito", "uno"}).value_or(-1), 2);
     }
 
+    // The check made on every file written: the summaries must state what the lines and the
+    // ENPAV add up to at each rate, and every rate must have its summary.
+    void sumProblemsNameEachMismatch_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QStringList>("expected");
+        const QString line = "<DettaglioLinee><PrezzoTotale>%1</PrezzoTotale>"
+                             "<AliquotaIVA>%2</AliquotaIVA></DettaglioLinee>";
+        const QString fund = "<DatiCassaPrevidenziale><ImportoContributoCassa>%1"
+                             "</ImportoContributoCassa><AliquotaIVA>%2</AliquotaIVA>"
+                             "</DatiCassaPrevidenziale>";
+        const QString summary = "<DatiRiepilogo><AliquotaIVA>%1</AliquotaIVA><ImponibileImporto>"
+                                "%2</ImponibileImporto><Imposta>%3</Imposta></DatiRiepilogo>";
+        const QString lines = line.arg("100.00", "22.00");
+        QTest::newRow("agreeing") << lines + summary.arg("22.00", "100.00", "22.00")
+                                  << QStringList();
+        QTest::newRow("ENPAV counted")
+            << lines + fund.arg("2.00", "22.00") + summary.arg("22.00", "102.00", "22.44")
+            << QStringList();
+        QTest::newRow("taxable not the lines' sum")
+            << lines + summary.arg("22.00", "150.00", "33.00")
+            << QStringList{"Imponibile dell'aliquota 22.00%: 150.00 dichiarati, ma righe e "
+                           "contributo ENPAV fanno 100.00"};
+        QTest::newRow("tax not the rate's")
+            << lines + summary.arg("22.00", "100.00", "20.00")
+            << QStringList{"Imposta dell'aliquota 22.00%: 20.00 dichiarati, ma 100.00 x 22.00% "
+                           "fa un'altra cifra"};
+        QTest::newRow("a rate without summary")
+            << lines + line.arg("5.00", "10.00") + summary.arg("22.00", "100.00", "22.00")
+            << QStringList{"Manca il riepilogo dell'aliquota 10.00%"};
+        QTest::newRow("no summary at all") << lines
+                                           << QStringList{"Manca il riepilogo dell'aliquota 22.00%",
+                                                          "Manca il riepilogo per aliquota IVA"};
+        QTest::newRow("unreadable")
+            << lines + "<DatiRiepilogo>" << QStringList{"Il file non si rilegge: "};
+    }
+    void sumProblemsNameEachMismatch()
+    {
+        QFETCH(QString, body);
+        QFETCH(QStringList, expected);
+        const QString document = "<p:FatturaElettronica xmlns:p=\"urn:prova\">"
+                                 "<FatturaElettronicaBody><DatiBeniServizi>" +
+                                 body +
+                                 "</DatiBeniServizi></FatturaElettronicaBody>"
+                                 "</p:FatturaElettronica>";
+        const QStringList found = ElectronicInvoice::sumProblems(document.toUtf8());
+        QCOMPARE(found.size(), expected.size());
+        for (qsizetype i = 0; i < found.size(); ++i)
+            QVERIFY2(found.at(i).startsWith(expected.at(i)), qPrintable(found.at(i)));
+    }
+
     // The flat-rate examples pass the same checks as the program's own files.
     void flatRateExamplesPassTheChecks_data()
     {

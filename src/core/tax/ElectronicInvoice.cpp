@@ -724,7 +724,10 @@ QByteArray document(const Subject &subject, const StudioData &studio, const QStr
     return out;
 }
 
-QStringList sumProblems(const QByteArray &document)
+namespace {
+
+// What an e-invoice's lines and ENPAV add up to by rate, and what its summaries state.
+struct DocumentSums
 {
     struct Totals
     {
@@ -740,15 +743,23 @@ QStringList sumProblems(const QByteArray &document)
     };
     QHash<int, Totals> byRate; // rate in hundredths of a per cent
     QList<Stated> summaries;
+    bool readable = true;
+    QString unreadable; // why not
+};
 
-    const auto amount = [](const QString &text) {
-        return std::llround(text.trimmed().toDouble() * 100);
-    };
+qint64 cents(const QString &text)
+{
+    return std::llround(text.trimmed().toDouble() * 100);
+}
+
+DocumentSums readSums(const QByteArray &document)
+{
+    DocumentSums sums;
     QXmlStreamReader xml(document);
     QString block;
     qint64 blockAmount = 0;
     int blockRate = 0;
-    Stated stated;
+    DocumentSums::Stated stated;
     while (!xml.atEnd()) {
         xml.readNext();
         const QString name = xml.name().toString();
@@ -759,45 +770,57 @@ QStringList sumProblems(const QByteArray &document)
                 block = name;
                 blockAmount = 0;
                 blockRate = 0;
-                stated = Stated();
+                stated = DocumentSums::Stated();
                 continue;
             }
             if (block.isEmpty())
                 continue;
             const QString value = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             if (name == QLatin1String("AliquotaIVA")) {
-                blockRate = static_cast<int>(amount(value));
+                blockRate = static_cast<int>(cents(value));
                 stated.rate = blockRate;
             } else if (name == QLatin1String("PrezzoTotale") ||
                        name == QLatin1String("ImportoContributoCassa")) {
-                blockAmount = amount(value);
+                blockAmount = cents(value);
             } else if (name == QLatin1String("Arrotondamento")) {
-                stated.rounding = amount(value);
+                stated.rounding = cents(value);
             } else if (name == QLatin1String("ImponibileImporto")) {
-                stated.taxable = amount(value);
+                stated.taxable = cents(value);
             } else if (name == QLatin1String("Imposta")) {
-                stated.tax = amount(value);
+                stated.tax = cents(value);
             }
         } else if (xml.isEndElement() && name == block) {
             if (block == QLatin1String("DettaglioLinee"))
-                byRate[blockRate].lines += blockAmount;
+                sums.byRate[blockRate].lines += blockAmount;
             else if (block == QLatin1String("DatiCassaPrevidenziale"))
-                byRate[blockRate].fund += blockAmount;
+                sums.byRate[blockRate].fund += blockAmount;
             else
-                summaries.append(stated);
+                sums.summaries.append(stated);
             block.clear();
         }
     }
-    QStringList found;
     if (xml.hasError()) {
-        found << QStringLiteral("Il file non si rilegge: %1").arg(xml.errorString());
+        sums.readable = false;
+        sums.unreadable = xml.errorString();
+    }
+    return sums;
+}
+
+} // namespace
+
+QStringList sumProblems(const QByteArray &document)
+{
+    const DocumentSums sums = readSums(document);
+    QStringList found;
+    if (!sums.readable) {
+        found << QStringLiteral("Il file non si rilegge: %1").arg(sums.unreadable);
         return found;
     }
     QHash<int, bool> summarised;
-    for (const Stated &summary : summaries) {
+    for (const DocumentSums::Stated &summary : sums.summaries) {
         summarised[summary.rate] = true;
         const QString rate = amountText(summary.rate);
-        const Totals totals = byRate.value(summary.rate);
+        const DocumentSums::Totals totals = sums.byRate.value(summary.rate);
         const qint64 expected = totals.lines + totals.fund + summary.rounding;
         if (std::llabs(summary.taxable - expected) > 100)
             found << QStringLiteral("Imponibile dell'aliquota %1%: %2 dichiarati, ma righe e "
@@ -809,12 +832,12 @@ QStringList sumProblems(const QByteArray &document)
                                     "un'altra cifra")
                          .arg(rate, amountText(summary.tax), amountText(summary.taxable));
     }
-    for (auto it = byRate.cbegin(); it != byRate.cend(); ++it) {
+    for (auto it = sums.byRate.cbegin(); it != sums.byRate.cend(); ++it) {
         if (!summarised.value(it.key()))
             found
                 << QStringLiteral("Manca il riepilogo dell'aliquota %1%").arg(amountText(it.key()));
     }
-    if (summaries.isEmpty())
+    if (sums.summaries.isEmpty())
         found << QStringLiteral("Manca il riepilogo per aliquota IVA");
     return found;
 }
