@@ -93,11 +93,12 @@ int main(int argc, char *argv[])
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
     QCoreApplication::setOrganizationName(QStringLiteral("Zampalog"));
     QCoreApplication::setApplicationName(QStringLiteral("Zampalog"));
+    // The credentials are kept in the database, which is the working folder's.
+    QDir::setCurrent(home.path());
     if (!Credentials::set(QStringLiteral("medico"), QStringLiteral("prova"))) {
         std::fprintf(stderr, "the credentials were not written\n");
         return 1;
     }
-    QDir::setCurrent(home.path());
 
     const QString self = QCoreApplication::applicationFilePath();
     const QString dialog =
