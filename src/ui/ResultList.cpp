@@ -167,7 +167,6 @@ ResultList::ResultList(const QString &objectName, QWidget *parent)
         viewport()->update();
     });
     connect(m_header, &QHeaderView::sectionCountChanged, this, [this] { updateGeometries(); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_header, &QHeaderView::setOffset);
     fitLineHeight();
 }
 

@@ -213,6 +213,14 @@ private slots:
         QCOMPARE(list.selectedText(0), QString::number(count - 1 - (top + 2)));
         QCOMPARE(list.indexAt(third.center()).row(), top + 2);
 
+        // Sideways, the headings move with the lines.
+        const int across = list.horizontalScrollBar()->maximum();
+        QVERIFY(across > 0);
+        list.horizontalScrollBar()->setValue(across);
+        QCOMPARE(list.header()->offset(), across);
+        QCOMPARE(list.visualRect(list.model()->index(top, 0)).left(), -across);
+        list.horizontalScrollBar()->setValue(0);
+
         list.verticalScrollBar()->setValue(500);
         QCOMPARE(list.rowAt(0), 500);
         QCOMPARE(list.selectedRow(), top + 2);
