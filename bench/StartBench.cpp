@@ -44,13 +44,14 @@ int login(int argc, char *argv[])
     const QApplication app(argc, argv);
     Start::prepare();
     frmLogin window;
-    // Stamped before what waits for the window runs, as the desk sees it.
+    Start::afterPainted(&window, Start::rest);
+    // Stamped before what waits for the window runs, as the desk sees it: the watcher added
+    // last is the first to see the paint.
     Start::afterPainted(&window, [] {
         std::printf("painted %lld\n", static_cast<long long>(now()));
         std::fflush(stdout);
         std::_Exit(0);
     });
-    Start::afterPainted(&window, Start::rest);
     window.exec();
     return 1;
 }

@@ -115,7 +115,17 @@ void useSettingsFile(const QString &path)
 
 bool isConfigured()
 {
+    // A login in the settings file is enough to tell: whatever the database holds, there is one.
+    // The database is opened only when the settings file has none, so that on a desk that has
+    // chosen its login the window does not wait for the file or the server.
+    if (settingsLogin())
+        return true;
     return currentLogin().has_value();
+}
+
+void takeOverSettingsLogin()
+{
+    currentLogin();
 }
 
 bool set(const QString &userName, const QString &password)

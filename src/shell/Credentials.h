@@ -10,6 +10,9 @@ namespace Credentials {
 void useSettingsFile(const QString &path);
 
 bool isConfigured();
+// Opens the database and lets one without a login take over the settings file's. The start
+// does it once the login window is painted; checking a login does it too.
+void takeOverSettingsLogin();
 bool set(const QString &userName, const QString &password);
 // Exact match of both, letter case included.
 bool check(const QString &userName, const QString &password);

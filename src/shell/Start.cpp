@@ -1,5 +1,6 @@
 #include "shell/Start.h"
 
+#include "shell/Credentials.h"
 #include "ui/Language.h"
 
 #include <QApplication>
@@ -69,6 +70,9 @@ void rest()
     // The icon (an image read through Qt's image plugins) reaches the windows already shown.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     Language::useItalian();
+    // The database opens while the name and password are typed; a message of its own, if any,
+    // comes over the login window.
+    Credentials::takeOverSettingsLogin();
 }
 
 } // namespace Start

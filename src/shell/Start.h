@@ -15,8 +15,9 @@ void prepare();
 // Runs `rest` once, right after the window's first paint has reached the screen.
 void afterPainted(QWidget *window, std::function<void()> rest);
 
-// What waits for the login window: the program's icon and Qt's own Italian texts (its boxes'
-// buttons, the text boxes' menu). Done once, however often it is called.
+// What waits for the login window: the program's icon, Qt's own Italian texts (its boxes'
+// buttons, the text boxes' menu) and the database, which takes over the settings file's login
+// when it holds none. Done once, however often it is called.
 void rest();
 
 } // namespace Start

@@ -97,6 +97,31 @@ private slots:
         QVERIFY(log.all().isEmpty());
     }
 
+    // The login window reads the settings file alone when it holds a login: the database (a
+    // file, or a server) is opened after the window is painted, and takes the login over then.
+    void theWindowLeavesTheDatabaseForLater_data()
+    {
+        QTest::addColumn<bool>("afterPainted");
+        QTest::newRow("window only") << false;
+        QTest::newRow("window, then what waited for it") << true;
+    }
+    void theWindowLeavesTheDatabaseForLater()
+    {
+        QFETCH(bool, afterPainted);
+        MessageLog log;
+        QVERIFY(Credentials::set("Medico", "Coda lunga"));
+        m_work.reset();
+        m_work = std::make_unique<WorkFolder>();
+        QVERIFY(!asksToChoose());
+        if (afterPainted)
+            Credentials::takeOverSettingsLogin();
+        QVERIFY(QFile::remove(settingsPath()));
+        // Without the settings file, only a database that took the login over still has one.
+        QCOMPARE(asksToChoose(), !afterPainted);
+        QCOMPARE(Credentials::check("Medico", "Coda lunga"), afterPainted);
+        QVERIFY(log.all().isEmpty());
+    }
+
     void otherHashesAreNotTakenOver_data()
     {
         QTest::addColumn<QString>("hash");
