@@ -1,11 +1,11 @@
 // The PostgreSQL client library and libcurl, loaded when first used rather than when the program
 // starts. Between them they bring some twenty libraries (Kerberos, LDAP, TLS, SSH...) that the
 // dynamic loader would otherwise map and relocate before the login window, for a desk that may
-// use neither (the file, no mail). Each function the program calls is defined here with the
-// library's own declaration and passes the call on to the library, loaded at the first call
-// (dlopen); a program without the library stops with a message, as the loader would have.
+// use neither (the file, no mail).
 
 #define CURL_DISABLE_TYPECHECK
+
+#include "core/LateLibraries.h"
 
 #include <QtGlobal>
 
@@ -16,7 +16,7 @@
 
 #include <dlfcn.h>
 
-namespace {
+namespace LateLibraries {
 
 void *loaded(const char *library)
 {
@@ -26,36 +26,35 @@ void *loaded(const char *library)
     return handle;
 }
 
+void *function(void *library, const char *name)
+{
+    void *symbol = dlsym(library, name);
+    if (!symbol)
+        qFatal("La libreria non ha la funzione %s: %s", name, dlerror());
+    return symbol;
+}
+
+} // namespace LateLibraries
+
+namespace {
+
 void *postgres()
 {
-    static void *const handle = loaded("libpq.so.5");
+    static void *const handle = LateLibraries::loaded("libpq.so.5");
     return handle;
 }
 
 void *curl()
 {
-    static void *const handle = loaded("libcurl.so.4");
+    static void *const handle = LateLibraries::loaded("libcurl.so.4");
     return handle;
-}
-
-// The library's own function of that name, looked up once.
-template <typename Function> Function *found(void *library, const char *name)
-{
-    void *symbol = dlsym(library, name);
-    if (!symbol)
-        qFatal("La libreria non ha la funzione %s: %s", name, dlerror());
-    return reinterpret_cast<Function *>(symbol);
 }
 
 } // namespace
 
 // One definition per function: the same name and declaration as the library's header.
-#define LATE_POSTGRES(name, ...)                                                                   \
-    static auto *const real = found<decltype(name)>(postgres(), #name);                            \
-    return real(__VA_ARGS__)
-#define LATE_CURL(name, ...)                                                                       \
-    static auto *const real = found<decltype(name)>(curl(), #name);                                \
-    return real(__VA_ARGS__)
+#define LATE_POSTGRES(name, ...) LATE_CALL(postgres(), name, __VA_ARGS__)
+#define LATE_CURL(name, ...) LATE_CALL(curl(), name, __VA_ARGS__)
 
 extern "C" {
 
@@ -157,7 +156,8 @@ CURL *curl_easy_init()
 // from there, a pointer again from CURLOPTTYPE_BLOB.
 CURLcode curl_easy_setopt(CURL *handle, CURLoption option, ...)
 {
-    static auto *const real = found<decltype(curl_easy_setopt)>(curl(), "curl_easy_setopt");
+    static auto *const real = reinterpret_cast<decltype(curl_easy_setopt) *>(
+        LateLibraries::function(curl(), "curl_easy_setopt"));
     va_list arguments;
     // The declaration is libcurl's own; the option, an enum of int, arrives as an int.
 #ifdef __clang__

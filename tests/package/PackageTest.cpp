@@ -93,6 +93,9 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("executable");
         QTest::newRow("program") << Program << true;
+        // Where the installed program looks for it: ../lib/zampalog/modules from its folder.
+        QTest::newRow("network module")
+            << "usr/lib/zampalog/modules/libzampalog_network.so" << false;
         QTest::newRow("desktop entry") << DesktopEntry << false;
         QTest::newRow("AppStream") << Metainfo << false;
         QTest::newRow("manual") << "usr/share/man/man1/zampalog.1.gz" << false;
@@ -201,6 +204,12 @@ private slots:
                                                             << "libpq5";
         QTest::newRow("mail library, loaded late") << "Depends"
                                                    << "libcurl4";
+        QTest::newRow("schema checks, loaded late") << "Depends"
+                                                    << "libxml2";
+        QTest::newRow("zipped tax files, loaded late") << "Depends"
+                                                       << "libzip4";
+        QTest::newRow("fiscal codes' encryption, loaded late") << "Depends"
+                                                               << "libssl3";
         QTest::newRow("Qt's Italian texts") << "Depends"
                                             << "qt6-translations-l10n";
         QTest::newRow("printing font") << "Depends"

@@ -2,15 +2,11 @@
 
 #include "core/Settings.h"
 #include "core/tax/StsFile.h"
+#include "core/tax/StsNetwork.h"
 #include "core/tax/StsSettings.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <QXmlStreamReader>
@@ -56,47 +52,31 @@ Answer post(const QString &path, const QByteArray &body, const QByteArray &conte
     if (!answer.problem.isEmpty())
         return answer;
     const StsSettings::Credentials credentials = StsSettings::credentials();
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    request.setRawHeader("SOAPAction", "\"\"");
-    // Pre-emptive: the service does not ask for the credentials first.
-    request.setRawHeader("Authorization", "Basic " + (credentials.user.trimmed().toUpper() +
-                                                      QLatin1Char(':') + credentials.password)
-                                                         .toUtf8()
-                                                         .toBase64());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = manager.post(request, body);
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&limit, &QTimer::timeout, &loop, [&] {
-        timedOut = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    limit.start(timeoutSeconds() * 1000);
-    if (!reply->isFinished())
-        loop.exec();
-    limit.stop();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.body = reply->readAll();
-    if (timedOut) {
+    StsNetwork::Request request;
+    request.url = url;
+    request.body = body;
+    request.contentType = contentType;
+    request.authorization =
+        "Basic " + (credentials.user.trimmed().toUpper() + QLatin1Char(':') + credentials.password)
+                       .toUtf8()
+                       .toBase64();
+    request.timeoutSeconds = timeoutSeconds();
+    const StsNetwork::Reply reply = StsNetwork::post(request);
+    answer.body = reply.body;
+    if (reply.timedOut) {
         answer.problem = QStringLiteral("Il Sistema TS non ha risposto entro %1 secondi: riprovare "
                                         "più tardi")
                              .arg(timeoutSeconds());
-    } else if (status == 401 || status == 403) {
+    } else if (reply.status == 401 || reply.status == 403) {
         answer.problem = QStringLiteral("Il Sistema TS ha rifiutato l'accesso: controllare utente "
                                         "e password in \"Dati fiscali dello studio\"");
-    } else if (reply->error() != QNetworkReply::NoError && status != 500) {
-        answer.problem = QStringLiteral("Impossibile comunicare con il Sistema TS: %1")
-                             .arg(reply->errorString());
+    } else if (reply.failed && reply.status != 500) {
+        answer.problem =
+            QStringLiteral("Impossibile comunicare con il Sistema TS: %1").arg(reply.problem);
     } else if (answer.body.isEmpty()) {
-        answer.problem = QStringLiteral("Il Sistema TS non ha dato risposta (HTTP %1)").arg(status);
+        answer.problem =
+            QStringLiteral("Il Sistema TS non ha dato risposta (HTTP %1)").arg(reply.status);
     }
-    reply->deleteLater();
     return answer;
 }
 
