@@ -210,6 +210,10 @@ private slots:
                                                        << "libzip4";
         QTest::newRow("fiscal codes' encryption, loaded late") << "Depends"
                                                                << "libssl3";
+        QTest::newRow("password hashing, loaded late") << "Depends"
+                                                       << "libsodium23";
+        QTest::newRow("SQLite's own calls, loaded late") << "Depends"
+                                                         << "libsqlite3-0";
         QTest::newRow("Qt's Italian texts") << "Depends"
                                             << "qt6-translations-l10n";
         QTest::newRow("printing font") << "Depends"
