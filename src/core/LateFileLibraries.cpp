@@ -17,32 +17,10 @@
 
 #include <ctime>
 
-namespace {
-
-void *xmlLibrary()
-{
-    static void *const handle = LateLibraries::loaded("libxml2.so.2");
-    return handle;
-}
-
-void *zipLibrary()
-{
-    static void *const handle = LateLibraries::loaded("libzip.so.4");
-    return handle;
-}
-
-void *cryptoLibrary()
-{
-    static void *const handle = LateLibraries::loaded("libcrypto.so.3");
-    return handle;
-}
-
-} // namespace
-
 // One definition per function: the same name and declaration as the library's header.
-#define LATE_XML(name, ...) LATE_CALL(xmlLibrary(), name, __VA_ARGS__)
-#define LATE_ZIP(name, ...) LATE_CALL(zipLibrary(), name, __VA_ARGS__)
-#define LATE_CRYPTO(name, ...) LATE_CALL(cryptoLibrary(), name, __VA_ARGS__)
+#define LATE_XML(name, ...) LATE_CALL("libxml2.so.2", name, __VA_ARGS__)
+#define LATE_ZIP(name, ...) LATE_CALL("libzip.so.4", name, __VA_ARGS__)
+#define LATE_CRYPTO(name, ...) LATE_CALL("libcrypto.so.3", name, __VA_ARGS__)
 
 extern "C" {
 

@@ -36,25 +36,9 @@ void *function(void *library, const char *name)
 
 } // namespace LateLibraries
 
-namespace {
-
-void *postgres()
-{
-    static void *const handle = LateLibraries::loaded("libpq.so.5");
-    return handle;
-}
-
-void *curl()
-{
-    static void *const handle = LateLibraries::loaded("libcurl.so.4");
-    return handle;
-}
-
-} // namespace
-
 // One definition per function: the same name and declaration as the library's header.
-#define LATE_POSTGRES(name, ...) LATE_CALL(postgres(), name, __VA_ARGS__)
-#define LATE_CURL(name, ...) LATE_CALL(curl(), name, __VA_ARGS__)
+#define LATE_POSTGRES(name, ...) LATE_CALL("libpq.so.5", name, __VA_ARGS__)
+#define LATE_CURL(name, ...) LATE_CALL("libcurl.so.4", name, __VA_ARGS__)
 
 extern "C" {
 
@@ -157,7 +141,7 @@ CURL *curl_easy_init()
 CURLcode curl_easy_setopt(CURL *handle, CURLoption option, ...)
 {
     static auto *const real = reinterpret_cast<decltype(curl_easy_setopt) *>(
-        LateLibraries::function(curl(), "curl_easy_setopt"));
+        LateLibraries::function(LateLibraries::loaded("libcurl.so.4"), "curl_easy_setopt"));
     va_list arguments;
     // The declaration is libcurl's own; the option, an enum of int, arrives as an int.
 #ifdef __clang__

@@ -7,16 +7,17 @@
 
 namespace LateLibraries {
 
-// The library of that file name, loaded once for the program's life.
+// The library of that file name, loaded for the program's life (loading it again gives the
+// same library).
 void *loaded(const char *library);
 // The library's own function of that name.
 void *function(void *library, const char *name);
 
 } // namespace LateLibraries
 
-// The body of a function defined in place of the library's: the library's own, looked up once,
-// called with the same arguments.
+// The body of a function defined in place of the library's (given by its file name): the
+// library's own, looked up once, called with the same arguments.
 #define LATE_CALL(library, name, ...)                                                              \
-    static auto *const real =                                                                      \
-        reinterpret_cast<decltype(name) *>(LateLibraries::function(library, #name));               \
+    static auto *const real = reinterpret_cast<decltype(name) *>(                                  \
+        LateLibraries::function(LateLibraries::loaded(library), #name));                           \
     return real(__VA_ARGS__)

@@ -5,18 +5,8 @@
 
 #include <sodium.h>
 
-namespace {
-
-void *sodium()
-{
-    static void *const handle = LateLibraries::loaded("libsodium.so.23");
-    return handle;
-}
-
-} // namespace
-
 // One definition per function: the same name and declaration as the library's header.
-#define LATE_SODIUM(name, ...) LATE_CALL(sodium(), name, __VA_ARGS__)
+#define LATE_SODIUM(name, ...) LATE_CALL("libsodium.so.23", name, __VA_ARGS__)
 
 extern "C" {
 

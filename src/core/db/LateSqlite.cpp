@@ -7,18 +7,8 @@
 
 #include <sqlite3.h>
 
-namespace {
-
-void *sqlite()
-{
-    static void *const handle = LateLibraries::loaded("libsqlite3.so.0");
-    return handle;
-}
-
-} // namespace
-
 // One definition per function: the same name and declaration as the library's header.
-#define LATE_SQLITE(name, ...) LATE_CALL(sqlite(), name, __VA_ARGS__)
+#define LATE_SQLITE(name, ...) LATE_CALL("libsqlite3.so.0", name, __VA_ARGS__)
 
 extern "C" {
 
