@@ -10,7 +10,8 @@ const QString ModuleName = QStringLiteral("libzampalog_network.so");
 
 using PostFunction = decltype(&zampalogNetworkPost);
 
-// The module beside the program (a build, and the tests), else where the package installs it.
+// The module beside the program (a build, and the tests), else where the package installs it,
+// else where the build made it (a program of the build kept in a folder of its own).
 PostFunction loadedModule(QString *problem)
 {
     static PostFunction function = nullptr;
@@ -20,7 +21,8 @@ PostFunction loadedModule(QString *problem)
     const QStringList places{
         program.filePath(ModuleName),
         QDir::cleanPath(program.filePath(QStringLiteral(ZAMPALOG_INSTALLED_MODULES)) +
-                        QLatin1Char('/') + ModuleName)};
+                        QLatin1Char('/') + ModuleName),
+        QDir(QStringLiteral(ZAMPALOG_BUILT_MODULES)).filePath(ModuleName)};
     QStringList failures;
     for (const QString &place : places) {
         if (!QFile::exists(place))
