@@ -1,6 +1,7 @@
 #include "printing/PainterPage.h"
 
 #include "core/Files.h"
+#include "printing/PrinterDevice.h"
 #include "printing/Printing.h"
 #include "ui/MessageOffer.h"
 #include "ui/Messages.h"
@@ -8,34 +9,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QPageLayout>
 #include <QPageSize>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPagedPaintDevice>
 #include <utility>
 
-std::unique_ptr<PainterPage> PainterPage::forPrinter(const QPrinterInfo &info,
+std::unique_ptr<PainterPage> PainterPage::forPrinter(const QString &printer,
                                                      const QString &document)
 {
-    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    printer->setDocName(document);
-    printer->setCreator(QStringLiteral("Zampalog"));
     return std::unique_ptr<PainterPage>(
-        new PainterPage(std::move(printer), false, info.printerName()));
+        new PainterPage(PrinterDevice::forPrinter(printer, document), QString(), printer));
 }
 
 std::unique_ptr<PainterPage> PainterPage::forPdf(const QString &path, const QString &document)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(path);
-    printer->setDocName(document);
-    printer->setCreator(QStringLiteral("Zampalog"));
-    printer->setPageSize(QPageSize(QPageSize::A4));
-    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer->setFullPage(true);
-    return std::unique_ptr<PainterPage>(
-        new PainterPage(std::move(printer), true, QDir::toNativeSeparators(path)));
+    return std::unique_ptr<PainterPage>(new PainterPage(PrinterDevice::forPdf(path, document), path,
+                                                        QDir::toNativeSeparators(path)));
 }
 
 QString PainterPage::fileWritten(const QString &path)
@@ -45,8 +33,9 @@ QString PainterPage::fileWritten(const QString &path)
         .arg(path);
 }
 
-PainterPage::PainterPage(std::unique_ptr<QPrinter> printer, bool toFile, QString where)
-    : m_printer(std::move(printer)), m_toFile(toFile), m_where(std::move(where))
+PainterPage::PainterPage(std::unique_ptr<QPagedPaintDevice> printer, QString file, QString where)
+    : m_printer(std::move(printer)), m_file(std::move(file)), m_toFile(!m_file.isEmpty()),
+      m_where(std::move(where))
 {
 }
 
@@ -64,9 +53,8 @@ bool PainterPage::start()
     if (m_toFile) {
         // A printed page carries names and addresses: the owner alone reads it, as the
         // database.
-        const QString file = m_printer->outputFileName();
-        Files::makePrivateFolder(QFileInfo(file).absolutePath());
-        Files::createPrivate(file);
+        Files::makePrivateFolder(QFileInfo(m_file).absolutePath());
+        Files::createPrivate(m_file);
     }
     m_failed = !m_painter.begin(m_printer.get());
     if (!m_failed) {
@@ -81,7 +69,7 @@ bool PainterPage::start()
 
 double PainterPage::toPixels(double centimetres) const
 {
-    return centimetres / 2.54 * m_printer->resolution();
+    return centimetres / 2.54 * PrinterDevice::resolution(*m_printer);
 }
 
 void PainterPage::choosePaperA4()
@@ -116,7 +104,7 @@ bool PainterPage::finish()
 {
     const bool started = start();
     const bool ended = started && m_painter.end();
-    if (!started || !ended || m_printer->printerState() == QPrinter::Error) {
+    if (!started || !ended || PrinterDevice::failed(*m_printer)) {
         if (m_toFile)
             Messages::error(
                 QStringLiteral("Impossibile scrivere il file di stampa \"%1\"").arg(m_where));
@@ -125,7 +113,7 @@ bool PainterPage::finish()
         return false;
     }
     if (m_toFile) {
-        const QString file = m_printer->outputFileName();
+        const QString file = m_file;
         Files::tighten(file);
         Messages::offer(fileWritten(m_where), [file] { Messages::openFile(file); });
     }

@@ -6,17 +6,16 @@
 
 #include <memory>
 
-class QPrinter;
-class QPrinterInfo;
+class QPagedPaintDevice;
 
-// Draws with a QPainter on a QPrinter: the system's print queue or a PDF file. The painter
-// starts at the first drawing, so that the paper chosen in the set-up applies.
+// Draws with a QPainter on a printer's device (PrinterDevice): the system's print queue or a
+// PDF file. The painter starts at the first drawing, so that the paper chosen in the set-up
+// applies. Made only once PrinterDevice::available() has said yes.
 class PainterPage : public Page
 {
 public:
     // A page for a printer of the system; positions start at its printable area.
-    static std::unique_ptr<PainterPage> forPrinter(const QPrinterInfo &printer,
-                                                   const QString &document);
+    static std::unique_ptr<PainterPage> forPrinter(const QString &printer, const QString &document);
     // A page written to a PDF file; positions start PdfMargin in from the paper's corner.
     static std::unique_ptr<PainterPage> forPdf(const QString &path, const QString &document);
 
@@ -30,8 +29,6 @@ public:
 
     ~PainterPage() override;
 
-    QPrinter &printer() { return *m_printer; }
-
 protected:
     void drawText(double x, double y, const QString &text, const Style &style) override;
     void drawSegment(double x1, double y1, double x2, double y2, int widthPixels) override;
@@ -39,12 +36,14 @@ protected:
     bool finish() override;
 
 private:
-    PainterPage(std::unique_ptr<QPrinter> printer, bool toFile, QString where);
+    PainterPage(std::unique_ptr<QPagedPaintDevice> printer, QString file, QString where);
     bool start();
     double toPixels(double centimetres) const;
 
-    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPagedPaintDevice> m_printer;
     QPainter m_painter;
+    // The PDF file written; empty for a printer.
+    QString m_file;
     bool m_toFile;
     QString m_where;
     bool m_started = false;

@@ -1,13 +1,13 @@
 #include "printing/Printing.h"
 
 #include "printing/PainterPage.h"
+#include "printing/PrinterDevice.h"
 #include "ui/Messages.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QPrinterInfo>
 #include <QRegularExpression>
 
 namespace Printing {
@@ -110,16 +110,20 @@ std::unique_ptr<Page> openPage(const QString &document)
 {
     if (currentFactory())
         return currentFactory()(document);
+    QString problem;
+    if (!PrinterDevice::available(&problem)) {
+        Messages::error(QStringLiteral("Impossibile stampare: %1").arg(problem));
+        return nullptr;
+    }
     if (currentDestination() == Destination::Automatic) {
-        const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-        if (!printer.isNull()) {
+        if (const std::optional<PrinterDevice::Printer> printer = PrinterDevice::defaultPrinter()) {
             // A stopped printer's queue takes a job without a word, and a queue that rejects
             // jobs loses it: say so now.
-            if (printer.state() == QPrinter::Error || !acceptsJobs(printer.printerName())) {
-                Messages::error(unavailablePrinter(printer.printerName()));
+            if (printer->inError || !acceptsJobs(printer->name)) {
+                Messages::error(unavailablePrinter(printer->name));
                 return nullptr;
             }
-            return PainterPage::forPrinter(printer, document);
+            return PainterPage::forPrinter(printer->name, document);
         }
     }
     return PainterPage::forPdf(newPdfPath(document), document);

@@ -96,6 +96,8 @@ private slots:
         // Where the installed program looks for it: ../lib/zampalog/modules from its folder.
         QTest::newRow("network module")
             << "usr/lib/zampalog/modules/libzampalog_network.so" << false;
+        QTest::newRow("printer module")
+            << "usr/lib/zampalog/modules/libzampalog_printer.so" << false;
         QTest::newRow("desktop entry") << DesktopEntry << false;
         QTest::newRow("AppStream") << Metainfo << false;
         QTest::newRow("manual") << "usr/share/man/man1/zampalog.1.gz" << false;
