@@ -102,7 +102,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZAMPALOG_ARCHITECTURE})
 set(CPACK_DEBIAN_FILE_NAME zampalog_${ZAMPALOG_PACKAGE_VERSION}_${ZAMPALOG_ARCHITECTURE}.deb)
-# The libraries come from dpkg-shlibdeps. What the program loads only while it runs is named
+# The libraries come from dpkg-shlibdeps, which reads the program and its modules (Qt Network,
+# Qt Print Support). What the program loads only while it runs is named
 # here: Qt's SQL drivers (the file and the server), the PostgreSQL client library, libcurl and
 # the tax files' libxml2, libzip and libcrypto (libssl3), the login's libsodium and SQLite,
 # all loaded at their first use (src/core/LateLibraries.cpp, LateFileLibraries.cpp,
