@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The one user name and the Argon2id hash of the password, kept in the program's settings file.
-// The password itself is never stored.
+// The one user name and the Argon2id hash of the password, kept in the database (shared by
+// every desk of a server) with a copy in the program's settings file. The password itself is
+// never stored.
 namespace Credentials {
 
 // Tests keep their settings in a file of their own; an empty path restores the user's file.
