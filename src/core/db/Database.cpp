@@ -375,8 +375,6 @@ Step prepareForWriting(QSqlDatabase &db, const QString &path, const ConnectionSt
     return Step::Done;
 }
 
-// Opens (or opens again) the connection's database: read-only when the file cannot be
-// written, after checking the file once per run, upgrading its tables when it can be written.
 // Opens the file for writing, or for reading only when it cannot be written (damaged, of a
 // layout this program cannot write, on a disk or in a folder that refuses writing); false with
 // the failure in the state.
@@ -402,6 +400,8 @@ bool openFile(QSqlDatabase &db, const QString &path, const FileState &file, Conn
     return true;
 }
 
+// Opens (or opens again) the connection's database: read-only when the file cannot be
+// written, after checking the file once per run, upgrading its tables when it can be written.
 ConnectionState openDatabase(QSqlDatabase db)
 {
     ConnectionState state;
