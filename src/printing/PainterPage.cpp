@@ -34,8 +34,7 @@ QString PainterPage::fileWritten(const QString &path)
 }
 
 PainterPage::PainterPage(std::unique_ptr<QPagedPaintDevice> printer, QString file, QString where)
-    : m_printer(std::move(printer)), m_file(std::move(file)), m_toFile(!m_file.isEmpty()),
-      m_where(std::move(where))
+    : m_printer(std::move(printer)), m_file(std::move(file)), m_where(std::move(where))
 {
 }
 
@@ -50,7 +49,7 @@ bool PainterPage::start()
     if (m_started)
         return !m_failed;
     m_started = true;
-    if (m_toFile) {
+    if (!m_file.isEmpty()) {
         // A printed page carries names and addresses: the owner alone reads it, as the
         // database.
         Files::makePrivateFolder(QFileInfo(m_file).absolutePath());
@@ -61,7 +60,7 @@ bool PainterPage::start()
         m_painter.setRenderHint(QPainter::TextAntialiasing);
         // A file's page starts where a printer's printable area starts, so that the file
         // printed later at full size looks like a page printed directly.
-        if (m_toFile)
+        if (!m_file.isEmpty())
             m_painter.translate(toPixels(PdfMargin), toPixels(PdfMargin));
     }
     return !m_failed;
@@ -105,17 +104,16 @@ bool PainterPage::finish()
     const bool started = start();
     const bool ended = started && m_painter.end();
     if (!started || !ended || PrinterDevice::failed(*m_printer)) {
-        if (m_toFile)
+        if (!m_file.isEmpty())
             Messages::error(
                 QStringLiteral("Impossibile scrivere il file di stampa \"%1\"").arg(m_where));
         else
             Messages::error(Printing::unavailablePrinter(m_where));
         return false;
     }
-    if (m_toFile) {
-        const QString file = m_file;
-        Files::tighten(file);
-        Messages::offer(fileWritten(m_where), [file] { Messages::openFile(file); });
+    if (!m_file.isEmpty()) {
+        Files::tighten(m_file);
+        Messages::offer(fileWritten(m_where), [file = m_file] { Messages::openFile(file); });
     }
     return true;
 }

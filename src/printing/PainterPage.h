@@ -44,7 +44,6 @@ private:
     QPainter m_painter;
     // The PDF file written; empty for a printer.
     QString m_file;
-    bool m_toFile;
     QString m_where;
     bool m_started = false;
     bool m_failed = false;
