@@ -82,6 +82,7 @@ private slots:
     void copyIsVerifiedAndNamedByDay()
     {
         WorkFolder folder;
+        FixedDay day(QDate(2026, 12, 13)); // the copy is rotated by today
         TestDb::exec("INSERT INTO Anagrafica (cognome, nome) VALUES ('Bianchi', 'Anna')");
         const Backup::Result copy =
             Backup::make(backupFolder(), QDate(2026, 12, 13), DatabaseFile::path());
@@ -270,6 +271,7 @@ private slots:
     void restoreHoldsTheDatabaseForItsWholeLength()
     {
         WorkFolder folder;
+        FixedDay day(QDate(2026, 1, 1)); // the copy is rotated by today
         MessageLog log;
         fillClients(20000);
         const Backup::Result copy =

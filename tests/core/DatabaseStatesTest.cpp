@@ -176,6 +176,7 @@ private slots:
         const QStringList before = QDir(data).entryList(QDir::Files | QDir::Hidden);
 
         QCOMPARE(TestDb::scalar("SELECT count(*) FROM Anagrafica").toInt(), 2);
+        FixedDay day(QDate(2026, 12, 13)); // the copy is rotated by today
         const Backup::Result copy =
             Backup::make(work.filePath("chiavetta"), QDate(2026, 12, 13), DatabaseFile::path());
         QVERIFY2(copy.ok, qPrintable(copy.error));

@@ -262,7 +262,7 @@ private slots:
             QVERIFY(Settings::saveOwnerOnly(*settings));
         }
         if (failure == "expired")
-            later = std::make_unique<FixedDay>(QDate(2040, 1, 1));
+            later = std::make_unique<FixedDay>(StsKeys::Expiry.addDays(1));
         if (failure == "http") {
             const auto settings = Settings::open();
             settings->setValue("sts/indirizzo", "http://example.org");

@@ -358,7 +358,7 @@ private slots:
         QVERIFY(Studio::save(studio));
         std::unique_ptr<FixedDay> later;
         if (missing == "expired")
-            later = std::make_unique<FixedDay>(QDate(2040, 1, 1));
+            later = std::make_unique<FixedDay>(StsKeys::Expiry.addDays(1));
         if (missing == "unreadable") {
             const QString junk = m_folder->filePath(QStringLiteral("rotto.cer"));
             QFile file(junk);

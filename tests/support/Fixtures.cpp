@@ -182,14 +182,21 @@ WorkFolder::~WorkFolder()
     onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
 }
 
-FixedDay::FixedDay(const QDate &day)
+namespace {
+// The day the innermost FixedDay set: the one an inner FixedDay gives back when it ends.
+QDate fixedByTests;
+} // namespace
+
+FixedDay::FixedDay(const QDate &day) : m_previous(fixedByTests)
 {
+    fixedByTests = day;
     Clock::setToday(day);
 }
 
 FixedDay::~FixedDay()
 {
-    Clock::setToday(QDate());
+    fixedByTests = m_previous;
+    Clock::setToday(m_previous);
 }
 
 namespace TestDb {

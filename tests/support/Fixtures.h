@@ -70,7 +70,8 @@ private:
     bool m_hadAddress = false;
 };
 
-// Today is the given day for as long as it lives.
+// Today is the given day for as long as it lives; then the day before it again (one fixed by an
+// outer FixedDay, or the clock).
 class FixedDay
 {
 public:
@@ -78,6 +79,9 @@ public:
     ~FixedDay();
     FixedDay(const FixedDay &) = delete;
     FixedDay &operator=(const FixedDay &) = delete;
+
+private:
+    QDate m_previous; // the day set before this one, given back at the end (none: the clock)
 };
 
 // Reading and writing the database the way a test checks it, apart from any screen.

@@ -1,5 +1,6 @@
 #include "support/StsKeys.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -16,12 +17,40 @@ bool StsKeys::make(QString *problem)
     }
     m_key = m_folder.filePath(QStringLiteral("chiave.pem"));
     m_certificate = m_folder.filePath(QStringLiteral("certificato.pem"));
-    QProcess make;
-    make.start(m_openssl, {"req", "-x509", "-newkey", "rsa:1024", "-nodes", "-keyout", m_key,
-                           "-out", m_certificate, "-days", "3650", "-subj", "/CN=ProvaTS"});
-    if (!make.waitForFinished(60000) || make.exitCode() != 0) {
-        *problem = QString::fromLocal8Bit(make.readAllStandardError());
+    const QString request = m_folder.filePath(QStringLiteral("richiesta.pem"));
+    const QString config = m_folder.filePath(QStringLiteral("ca.cnf"));
+    QFile configFile(config);
+    QFile index(m_folder.filePath(QStringLiteral("index.txt")));
+    if (!configFile.open(QIODevice::WriteOnly) || !index.open(QIODevice::WriteOnly)) {
+        *problem = QStringLiteral("cannot write the signing configuration");
         return false;
+    }
+    configFile.write("[ca]\ndefault_ca = tests\n"
+                     "[tests]\ndatabase = index.txt\nnew_certs_dir = .\nrand_serial = yes\n"
+                     "default_md = sha256\npolicy = any\nunique_subject = no\n"
+                     "[any]\ncommonName = supplied\n");
+    configFile.close();
+    index.close();
+    // Signed by itself with validity dates of its own, so that the tests' fixed days fall inside
+    // them (or after them, for an expired certificate) whatever the machine's clock says.
+    const auto validity = [](const QDate &day, const char *time) {
+        return day.toString(QStringLiteral("yyyyMMdd")) + QLatin1String(time);
+    };
+    const QList<QStringList> steps{
+        {"req", "-new", "-newkey", "rsa:1024", "-nodes", "-keyout", m_key, "-out", request,
+         "-subj", "/CN=ProvaTS"},
+        {"ca", "-batch", "-selfsign", "-notext", "-config", config, "-keyfile", m_key, "-in",
+         request, "-out", m_certificate, "-startdate", validity(ValidFrom, "000000Z"), "-enddate",
+         validity(Expiry, "235959Z")},
+    };
+    for (const QStringList &step : steps) {
+        QProcess make;
+        make.setWorkingDirectory(m_folder.path());
+        make.start(m_openssl, step);
+        if (!make.waitForFinished(60000) || make.exitCode() != 0) {
+            *problem = QString::fromLocal8Bit(make.readAllStandardError());
+            return false;
+        }
     }
     return true;
 }

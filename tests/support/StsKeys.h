@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -9,6 +10,11 @@
 class StsKeys
 {
 public:
+    // The certificate's validity, from its first day to its last (it expires at the end of
+    // Expiry): a test's fixed day falls inside it unless the test wants it expired.
+    static inline const QDate ValidFrom{2020, 1, 1};
+    static inline const QDate Expiry{2039, 12, 31};
+
     // Makes the pair; false with `problem` set when it cannot (no openssl command).
     bool make(QString *problem);
 
