@@ -37,8 +37,8 @@ bool StsKeys::make(QString *problem)
         return day.toString(QStringLiteral("yyyyMMdd")) + QLatin1String(time);
     };
     const QList<QStringList> steps{
-        {"req", "-new", "-newkey", "rsa:1024", "-nodes", "-keyout", m_key, "-out", request,
-         "-subj", "/CN=ProvaTS"},
+        {"req", "-new", "-newkey", "rsa:1024", "-nodes", "-keyout", m_key, "-out", request, "-subj",
+         "/CN=ProvaTS"},
         {"ca", "-batch", "-selfsign", "-notext", "-config", config, "-keyfile", m_key, "-in",
          request, "-out", m_certificate, "-startdate", validity(ValidFrom, "000000Z"), "-enddate",
          validity(Expiry, "235959Z")},
