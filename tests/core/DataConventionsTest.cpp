@@ -3,6 +3,7 @@
 #include "core/Surname.h"
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
+#include "core/tax/StsRecords.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
@@ -50,6 +51,44 @@ private slots:
         FixedDay fixed(day);
         QCOMPARE(ShortDate::today(), text);
         QCOMPARE(Clock::currentYear(), day.year());
+    }
+
+    // What the program takes from today where the year turns and around the Sistema Tessera
+    // Sanitaria's deadline: the year due, and the year of a date typed without one or with two
+    // digits.
+    void daysAtTheTurns_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("stsYear");
+        QTest::addColumn<QString>("withoutYear");
+        QTest::addColumn<QString>("typedYearOf");
+        QTest::newRow("last day of the year") << QDate(2026, 12, 31) << 2026 << "31/12/26"
+                                              << "31/12/26 2026";
+        QTest::newRow("first day of the year") << QDate(2027, 1, 1) << 2026 << "31/12/27"
+                                               << "31/12/26 2026";
+        QTest::newRow("the deadline") << QDate(2027, 3, 16) << 2026 << "31/12/27"
+                                      << "01/01/27 2027";
+        QTest::newRow("the day after it") << QDate(2027, 3, 17) << 2027 << "31/12/27"
+                                          << "01/01/27 2027";
+        QTest::newRow("leap day") << QDate(2028, 2, 29) << 2027 << "31/12/28"
+                                  << "29/02/28 2028";
+        QTest::newRow("a year typed that is yet to come") << QDate(2027, 6, 1) << 2027 << "31/12/27"
+                                                          << "01/01/28 1928";
+    }
+    void daysAtTheTurns()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, stsYear);
+        QFETCH(QString, withoutYear);
+        QFETCH(QString, typedYearOf);
+        FixedDay fixed(today);
+        QCOMPARE(Sts::yearDueOn(Clock::today()), stsYear);
+        QCOMPARE(Sts::deadline(stsYear), QDate(stsYear + 1, 3, 16));
+        QCOMPARE(ShortDate::parse(QStringLiteral("31/12")), std::optional<QString>(withoutYear));
+        const QStringList typed = typedYearOf.split(' ');
+        const std::optional<QDate> day = ShortDate::day(typed[0]);
+        QVERIFY(day);
+        QCOMPARE(day->year(), typed[1].toInt());
     }
 
     void invalidDateRestoresTheSystemClock()
