@@ -1,7 +1,7 @@
 #include "clients/ClientChecks.h"
 
 #include "core/tax/FiscalCodes.h"
-#include "ui/Question.h"
+#include "ui/Messages.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -30,7 +30,7 @@ bool confirmMalformed(QWidget *screen, const Client &client)
     for (const Check &check : checks) {
         if (check.value.isEmpty() || check.valid(check.value))
             continue;
-        if (Question::ask(QString::fromUtf8(check.question)))
+        if (Messages::ask(QString::fromUtf8(check.question)))
             continue;
         if (auto *box = screen->findChild<QLineEdit *>(QString::fromLatin1(check.box))) {
             box->setFocus(Qt::OtherFocusReason);

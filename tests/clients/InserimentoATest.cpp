@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -268,10 +269,10 @@ private slots:
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:" + question});
         QCOMPARE(QApplication::focusWidget(), screen->findChild<QWidget *>(box));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 0);
-        {
-            const Answers yes(true);
-            Ui::click(screen, "Command1");
-        }
+        // The question reaches whoever watches the messages, who answers it.
+        log.answer(true);
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.all().first().icon, QMessageBox::Question);
         QCOMPARE(log.takeSummary(), (QStringList{"Confirmation:CONFERMA:" + question,
                                                  "Confirmation:CONFERMA:Inserimento effettuato"}));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 1);

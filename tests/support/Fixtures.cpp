@@ -1,5 +1,7 @@
 #include "support/Fixtures.h"
 
+#include "support/Answers.h"
+
 #include "core/Clock.h"
 #include "core/db/Database.h"
 #include "core/db/Engine.h"
@@ -90,7 +92,28 @@ void MessageLog::record()
         m_messages.append(message);
         if (message.answer && !m_answers.isEmpty())
             *message.answer = m_answers.takeFirst();
+        else if (message.answer && m_standing)
+            *message.answer = *m_standing;
     });
+}
+
+MessageLog *MessageLog::innermost()
+{
+    return innermostLog;
+}
+
+Answers::Answers(bool yes)
+{
+    if (!MessageLog::innermost())
+        TestSupport::fail(QStringLiteral("Answers needs a MessageLog to record the questions"));
+    else
+        MessageLog::innermost()->answerEvery(yes);
+}
+
+Answers::~Answers()
+{
+    if (MessageLog::innermost())
+        MessageLog::innermost()->answerEvery(std::nullopt);
 }
 
 QList<Message> MessageLog::take()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "ui/Messages.h"
 
 #include <QDate>
@@ -35,6 +37,10 @@ public:
     // The answers of the next questions (Messages::ask), in order; a question that finds no
     // answer left takes its default, "No".
     void answer(bool yes) { m_answers.append(yes); }
+    // The answer of every question beyond those queued with answer(); none: the default, "No".
+    void answerEvery(std::optional<bool> yes) { m_standing = yes; }
+    // The log that records the messages now, if any.
+    static MessageLog *innermost();
     // Forgets the messages so far, which the test does not check.
     void clear() { m_messages.clear(); }
 
@@ -43,6 +49,7 @@ private:
 
     QList<Message> m_messages;
     QList<bool> m_answers;
+    std::optional<bool> m_standing;
     MessageLog *m_outer;
 };
 
