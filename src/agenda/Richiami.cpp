@@ -1,7 +1,6 @@
 #include "agenda/Richiami.h"
 
 #include "clients/ClientLookup.h"
-#include "clients/Sections.h"
 #include "core/Clock.h"
 #include "core/ShortDate.h"
 #include "core/stores/Patients.h"
@@ -9,6 +8,7 @@
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
+#include "ui/Sections.h"
 #include "ui/Validation.h"
 
 #include <QCheckBox>

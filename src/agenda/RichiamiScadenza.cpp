@@ -1,6 +1,5 @@
 #include "agenda/RichiamiScadenza.h"
 
-#include "clients/Sections.h"
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "core/ShortDate.h"
@@ -10,6 +9,7 @@
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
+#include "ui/Sections.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "clients/Sections.h"
 #include "core/db/Database.h"
 #include "core/stores/Clients.h"
 #include "ui/Form.h"
 #include "ui/Screen.h"
+#include "ui/Sections.h"
 
 #include <optional>
 

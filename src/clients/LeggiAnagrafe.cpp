@@ -1,12 +1,12 @@
 #include "clients/LeggiAnagrafe.h"
 
-#include "clients/Sections.h"
 #include "core/stores/Clients.h"
 #include "core/stores/Companies.h"
 #include "core/stores/Patients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
+#include "ui/Sections.h"
 #include "ui/Validation.h"
 
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "clients/ListaA.h"
 
-#include "clients/Sections.h"
 #include "core/stores/Clients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
+#include "ui/Sections.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #include "patients/InserimentoP.h"
 
 #include "clients/ClientLookup.h"
-#include "clients/Sections.h"
 #include "core/stores/Patients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/Picture.h"
+#include "ui/Sections.h"
 #include "ui/Validation.h"
 
 #include <QComboBox>

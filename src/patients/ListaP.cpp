@@ -1,10 +1,10 @@
 #include "patients/ListaP.h"
 
-#include "clients/Sections.h"
 #include "core/stores/Patients.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
+#include "ui/Sections.h"
 
 #include <QGroupBox>
 #include <QPushButton>

@@ -1,6 +1,5 @@
 #include "records/InserimetoSP.h"
 
-#include "clients/Sections.h"
 #include "core/stores/Clients.h"
 #include "core/stores/Patients.h"
 #include "core/stores/RecordCards.h"
@@ -8,6 +7,7 @@
 #include "ui/BoxText.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
+#include "ui/Sections.h"
 #include "ui/SurnameBox.h"
 #include "ui/Validation.h"
 

@@ -10,7 +10,7 @@ class QPushButton;
 class QWidget;
 class ResultList;
 
-// Pieces the register screens share beyond the field tables: buttons inside a frame, a framed
+// Pieces the screens share beyond the field tables: buttons inside a frame, a framed
 // list with its buttons, and the look of boxes that only show data.
 namespace Sections {
 

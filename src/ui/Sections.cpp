@@ -1,4 +1,4 @@
-#include "clients/Sections.h"
+#include "ui/Sections.h"
 
 #include "ui/Form.h"
 #include "ui/ResultList.h"
