@@ -80,7 +80,7 @@ private slots:
     }
 
 private:
-    Sqlite::Engine m_engine;
+    Sqlite::Handle m_engine;
 };
 
 ZAMPALOG_TEST(SqliteTest)

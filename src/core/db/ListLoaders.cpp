@@ -65,7 +65,7 @@ public:
     QSqlError failure() const override;
 
 private:
-    sqlite3 *engine() const;
+    sqlite3 *handle() const;
     // The statement with each value bound to its named placeholder, when it has it; null when
     // it cannot be prepared or a value cannot be bound.
     Sqlite::Statement prepared(const QString &sql, const Values &values) const;
@@ -101,7 +101,7 @@ private:
 
 bool FileLoader::begin()
 {
-    sqlite3 *sqlite = engine();
+    sqlite3 *sqlite = handle();
     if (!sqlite) {
         m_failed = true;
         return false;
@@ -124,7 +124,7 @@ bool FileLoader::begin()
 
 void FileLoader::end()
 {
-    if (sqlite3 *sqlite = engine())
+    if (sqlite3 *sqlite = handle())
         sqlite3_exec(sqlite, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -169,7 +169,7 @@ bool FileLoader::readRows(const QString &sql, const Values &values, const Texts 
 bool FileLoader::eachRow(const QString &sql, const Values &values, int columns,
                          const std::function<void(const QVariantList &)> &addRow)
 {
-    sqlite3 *sqlite = engine();
+    sqlite3 *sqlite = handle();
     const Sqlite::Statement statement = prepared(sql, values);
     int step = SQLITE_ERROR;
     if (statement) {
@@ -190,7 +190,7 @@ bool FileLoader::eachRow(const QString &sql, const Values &values, int columns,
 
 QSqlError FileLoader::failure() const
 {
-    sqlite3 *sqlite = engine();
+    sqlite3 *sqlite = handle();
     if (!sqlite)
         return unavailable();
     return DatabaseFile::explained(QSqlError(QString(), Sqlite::errorText(sqlite),
@@ -199,7 +199,7 @@ QSqlError FileLoader::failure() const
                                    DatabaseFile::readOnlyReason(m_connection));
 }
 
-sqlite3 *FileLoader::engine() const
+sqlite3 *FileLoader::handle() const
 {
     const QVariant handle = m_connection.database().driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -209,7 +209,7 @@ sqlite3 *FileLoader::engine() const
 
 Sqlite::Statement FileLoader::prepared(const QString &sql, const Values &values) const
 {
-    sqlite3 *sqlite = engine();
+    sqlite3 *sqlite = handle();
     if (!sqlite)
         return nullptr;
     Sqlite::Statement statement = Sqlite::prepare(sqlite, sql.toUtf8());

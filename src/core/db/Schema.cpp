@@ -359,7 +359,7 @@ const QList<Table> &readDeclaredTables()
         sqlite3 *raw = nullptr;
         const int opened =
             sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        const Sqlite::Engine memory(raw);
+        const Sqlite::Handle memory(raw);
         if (opened != SQLITE_OK)
             return result;
         static const QRegularExpression tableName(

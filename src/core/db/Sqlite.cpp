@@ -2,32 +2,32 @@
 
 namespace Sqlite {
 
-QString errorText(sqlite3 *engine)
+QString errorText(sqlite3 *handle)
 {
-    return QString::fromUtf8(sqlite3_errmsg(engine));
+    return QString::fromUtf8(sqlite3_errmsg(handle));
 }
 
-Statement prepare(sqlite3 *engine, const QByteArray &sql, QString *error)
+Statement prepare(sqlite3 *handle, const QByteArray &sql, QString *error)
 {
     sqlite3_stmt *raw = nullptr;
     const int status =
-        sqlite3_prepare_v2(engine, sql.constData(), static_cast<int>(sql.size()), &raw, nullptr);
+        sqlite3_prepare_v2(handle, sql.constData(), static_cast<int>(sql.size()), &raw, nullptr);
     Statement statement(raw);
     if (status != SQLITE_OK) {
         if (error)
-            *error = errorText(engine);
+            *error = errorText(handle);
         return nullptr;
     }
     return statement;
 }
 
-bool execute(sqlite3 *engine, const char *sql, QString *error)
+bool execute(sqlite3 *handle, const char *sql, QString *error)
 {
     char *message = nullptr;
-    if (sqlite3_exec(engine, sql, nullptr, nullptr, &message) == SQLITE_OK)
+    if (sqlite3_exec(handle, sql, nullptr, nullptr, &message) == SQLITE_OK)
         return true;
     if (error)
-        *error = QString::fromUtf8(message ? message : sqlite3_errmsg(engine));
+        *error = QString::fromUtf8(message ? message : sqlite3_errmsg(handle));
     sqlite3_free(message);
     return false;
 }

@@ -9,7 +9,7 @@
 #include <memory>
 
 // The SQLite C calls that the backups, the export and the import share, in one place: the
-// engine's error text, statements and connections that close themselves, binding a Qt value
+// SQLite's error text, statements and connections that close themselves, binding a Qt value
 // and reading a column back. Qt's driver does the rest.
 namespace Sqlite {
 
@@ -21,18 +21,18 @@ using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
 struct Close
 {
-    void operator()(sqlite3 *engine) const { sqlite3_close(engine); }
+    void operator()(sqlite3 *handle) const { sqlite3_close(handle); }
 };
-using Engine = std::unique_ptr<sqlite3, Close>;
+using Handle = std::unique_ptr<sqlite3, Close>;
 
-// The engine's last error, as SQLite words it.
-QString errorText(sqlite3 *engine);
+// The handle's last error, as SQLite words it.
+QString errorText(sqlite3 *handle);
 
-// The statement, or null with the engine's error in `error`.
-Statement prepare(sqlite3 *engine, const QByteArray &sql, QString *error = nullptr);
+// The statement, or null with SQLite's error in `error`.
+Statement prepare(sqlite3 *handle, const QByteArray &sql, QString *error = nullptr);
 
-// Runs statements that return no rows; false with the engine's message in `error`.
-bool execute(sqlite3 *engine, const char *sql, QString *error);
+// Runs statements that return no rows; false with SQLite's message in `error`.
+bool execute(sqlite3 *handle, const char *sql, QString *error);
 
 // What binding does with a value that is not an integer, a real or a text.
 enum class Other { Null, Refused };

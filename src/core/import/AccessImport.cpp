@@ -383,7 +383,7 @@ public:
 
     bool isOpen() const { return m_open; }
     QSqlDatabase database() const { return QSqlDatabase::database(m_name, false); }
-    sqlite3 *engine() const
+    sqlite3 *handle() const
     {
         const QVariant handle = database().driver()->handle();
         if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
@@ -585,8 +585,8 @@ bool importInto(AccessSource &source, const QString &temporary, const QStringLis
 {
     const TargetConnection connection(temporary);
     QSqlDatabase db = connection.database();
-    sqlite3 *engine = connection.isOpen() ? connection.engine() : nullptr;
-    if (!engine) {
+    sqlite3 *handle = connection.isOpen() ? connection.handle() : nullptr;
+    if (!handle) {
         result.error =
             QStringLiteral("Impossibile creare il nuovo database: %1").arg(db.lastError().text());
         return false;
@@ -594,14 +594,14 @@ bool importInto(AccessSource &source, const QString &temporary, const QStringLis
     // The file is not the database until it is renamed: a crash costs only the temporary file,
     // so the writes skip the disk flushes, and one fsync follows the commit.
     QString message;
-    if (!Sqlite::execute(engine, "PRAGMA synchronous=OFF", &message) ||
-        !Sqlite::execute(engine, "PRAGMA journal_mode=MEMORY", &message) || !Schema::ensure(db)) {
+    if (!Sqlite::execute(handle, "PRAGMA synchronous=OFF", &message) ||
+        !Sqlite::execute(handle, "PRAGMA journal_mode=MEMORY", &message) || !Schema::ensure(db)) {
         if (message.isEmpty())
             message = db.lastError().text();
         result.error = QStringLiteral("Impossibile creare il nuovo database: %1").arg(message);
         return false;
     }
-    if (!Sqlite::execute(engine, "BEGIN IMMEDIATE", &message)) {
+    if (!Sqlite::execute(handle, "BEGIN IMMEDIATE", &message)) {
         result.error = QStringLiteral("Impossibile creare il nuovo database: %1").arg(message);
         return false;
     }
@@ -609,15 +609,15 @@ bool importInto(AccessSource &source, const QString &temporary, const QStringLis
         TableSummary summary;
         summary.table = clinic()[i].name;
         const bool ok =
-            importTable(source, engine, clinic()[i], sourceNames[static_cast<qsizetype>(i)],
+            importTable(source, handle, clinic()[i], sourceNames[static_cast<qsizetype>(i)],
                         options, summary, &result.error);
         result.tables.push_back(summary);
         if (!ok) {
-            Sqlite::execute(engine, "ROLLBACK", &message);
+            Sqlite::execute(handle, "ROLLBACK", &message);
             return false;
         }
     }
-    if (!Sqlite::execute(engine, "COMMIT", &message)) {
+    if (!Sqlite::execute(handle, "COMMIT", &message)) {
         result.error = QStringLiteral("Impossibile completare l'importazione: %1").arg(message);
         return false;
     }

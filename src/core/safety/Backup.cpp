@@ -34,7 +34,7 @@
 
 namespace {
 
-using Sqlite::Engine;
+using Sqlite::Handle;
 
 // The tables every database file the program ever made has; later tables are added by the
 // upgrade when the file is opened.
@@ -63,45 +63,45 @@ QString nameFor(const QDate &day)
     return QStringLiteral("%1-%2.sqlite").arg(stem(), day.toString(QStringLiteral("yyyy-MM-dd")));
 }
 
-Engine openEngine(const QString &path, int flags, QString *error)
+Handle openHandle(const QString &path, int flags, QString *error)
 {
     sqlite3 *raw = nullptr;
     const int status = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
-    Engine engine(raw);
+    Handle handle(raw);
     if (status != SQLITE_OK) {
         if (error)
             *error = QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(status));
         return nullptr;
     }
     sqlite3_busy_timeout(raw, 5000);
-    return engine;
+    return handle;
 }
 
-QStringList column(sqlite3 *engine, const char *sql, QString *error)
+QStringList column(sqlite3 *handle, const char *sql, QString *error)
 {
     QStringList values;
-    const Sqlite::Statement statement = Sqlite::prepare(engine, sql, error);
+    const Sqlite::Statement statement = Sqlite::prepare(handle, sql, error);
     if (!statement)
         return values;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW)
         values << Sqlite::value(statement.get(), 0).toString();
     if (step != SQLITE_DONE)
-        *error = Sqlite::errorText(engine);
+        *error = Sqlite::errorText(handle);
     return values;
 }
 
-QString checkEngine(sqlite3 *engine)
+QString checkHandle(sqlite3 *handle)
 {
     QString error;
-    const QStringList integrity = column(engine, "PRAGMA integrity_check", &error);
+    const QStringList integrity = column(handle, "PRAGMA integrity_check", &error);
     if (!error.isEmpty())
         return QStringLiteral("il controllo di integrità non è riuscito (%1)").arg(error);
     if (integrity != QStringList{QStringLiteral("ok")})
         return QStringLiteral("il controllo di integrità ha trovato danni (%1)")
             .arg(integrity.mid(0, 3).join(QStringLiteral("; ")));
     const QStringList tables =
-        column(engine, "SELECT name FROM sqlite_master WHERE type = 'table'", &error);
+        column(handle, "SELECT name FROM sqlite_master WHERE type = 'table'", &error);
     if (!error.isEmpty())
         return QStringLiteral("le tabelle non si possono leggere (%1)").arg(error);
     QStringList missing;
@@ -120,14 +120,14 @@ QString checkEngine(sqlite3 *engine)
 QString copyVerified(const QString &source, const QString &target)
 {
     QString error;
-    Engine from = openEngine(DatabaseFile::readingName(source),
+    Handle from = openHandle(DatabaseFile::readingName(source),
                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
     if (!from)
         return QStringLiteral("il database non si può leggere (%1)").arg(error);
     QFile::remove(target);
     if (!Files::createPrivate(target))
         return QStringLiteral("il file %1 non si può creare").arg(QDir::toNativeSeparators(target));
-    Engine to = openEngine(target, SQLITE_OPEN_READWRITE, &error);
+    Handle to = openHandle(target, SQLITE_OPEN_READWRITE, &error);
     if (!to)
         return QStringLiteral("il file %1 non si può scrivere (%2)")
             .arg(QDir::toNativeSeparators(target), error);
@@ -153,7 +153,7 @@ QString copyVerified(const QString &source, const QString &target)
         SQLITE_OK)
         return QStringLiteral("la copia non si può completare (%1)")
             .arg(Sqlite::errorText(to.get()));
-    const QString problem = checkEngine(to.get());
+    const QString problem = checkHandle(to.get());
     to.reset();
     if (!problem.isEmpty())
         return problem;
@@ -287,11 +287,11 @@ QString check(const QString &file)
     if (!QFileInfo(file).isFile())
         return QStringLiteral("il file %1 non esiste").arg(QDir::toNativeSeparators(file));
     QString error;
-    Engine engine =
-        openEngine(DatabaseFile::readingName(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
-    if (!engine)
+    Handle handle =
+        openHandle(DatabaseFile::readingName(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
+    if (!handle)
         return QStringLiteral("il file non si può aprire (%1)").arg(error);
-    return checkEngine(engine.get());
+    return checkHandle(handle.get());
 }
 
 void removeLeftovers()
@@ -356,18 +356,18 @@ namespace {
 bool logFlushed(const QString &current)
 {
     QString error;
-    Engine engine = openEngine(current, SQLITE_OPEN_READWRITE, &error);
-    if (!engine)
+    Handle handle = openHandle(current, SQLITE_OPEN_READWRITE, &error);
+    if (!handle)
         return true;
     int busy = 1;
     {
-        // Finalized before the engine closes: a statement left open keeps it open.
+        // Finalized before the handle closes: a statement left open keeps it open.
         const Sqlite::Statement statement =
-            Sqlite::prepare(engine.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
+            Sqlite::prepare(handle.get(), "PRAGMA wal_checkpoint(TRUNCATE)");
         if (statement && sqlite3_step(statement.get()) == SQLITE_ROW)
             busy = sqlite3_column_int(statement.get(), 0);
     }
-    engine.reset();
+    handle.reset();
     const QFileInfo log(current + QStringLiteral("-wal"));
     return busy == 0 && !log.exists();
 }

@@ -26,14 +26,14 @@
 namespace {
 
 // Writes one table; the number of rows, or -1 with error set.
-qint64 writeTable(sqlite3 *engine, const QString &table, const QString &path, QString &error)
+qint64 writeTable(sqlite3 *handle, const QString &table, const QString &path, QString &error)
 {
     const QByteArray sql =
         "SELECT * FROM \"" + table.toUtf8().replace("\"", "\"\"") + "\" ORDER BY rowid";
-    Sqlite::Statement statement = Sqlite::prepare(engine, sql);
+    Sqlite::Statement statement = Sqlite::prepare(handle, sql);
     // A table without rowid has no such column to order by.
     if (!statement)
-        statement = Sqlite::prepare(engine, sql.left(sql.indexOf(" ORDER BY")), &error);
+        statement = Sqlite::prepare(handle, sql.left(sql.indexOf(" ORDER BY")), &error);
     if (!statement)
         return -1;
     sqlite3_stmt *raw = statement.get();
@@ -67,7 +67,7 @@ qint64 writeTable(sqlite3 *engine, const QString &table, const QString &path, QS
         ++rows;
     }
     if (step != SQLITE_DONE) {
-        error = Sqlite::errorText(engine);
+        error = Sqlite::errorText(handle);
         file.cancelWriting();
         return -1;
     }
@@ -181,7 +181,7 @@ Result toCsv(const QString &folder, const QString &database)
     const int status =
         sqlite3_open_v2(QFile::encodeName(DatabaseFile::readingName(database)).constData(), &raw,
                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    const Sqlite::Engine engine(raw);
+    const Sqlite::Handle handle(raw);
     if (status != SQLITE_OK) {
         result.error = QStringLiteral("Il database %1 non si può aprire (%2).")
                            .arg(QDir::toNativeSeparators(database), Sqlite::errorText(raw));
