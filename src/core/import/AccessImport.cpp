@@ -289,14 +289,6 @@ Converted convert(const QString &accessType, Kind kind, const std::optional<QStr
     return failed(QStringLiteral("il tipo Access %1 non si può importare").arg(quoted(accessType)));
 }
 
-QStringList clinicTables()
-{
-    QStringList names;
-    for (const Table &table : clinic())
-        names << table.name;
-    return names;
-}
-
 namespace {
 
 // The pieces of the new file's name.

@@ -62,9 +62,6 @@ struct Options
     std::function<void(const QString &table, qint64 done, qint64 total)> progress;
 };
 
-// The clinic's seven tables in the order they are imported.
-QStringList clinicTables();
-
 // Imports `source` into a new database at `target`.
 Result run(AccessSource &source, const QString &target, const Options &options = {});
 
