@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 StudioData validStudio()
@@ -34,11 +36,17 @@ class FiscalDataTest : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(m_settings.isValid()); }
-    void init() { Settings::useFile(m_settings.filePath(QStringLiteral("impostazioni.ini"))); }
+    void init()
+    {
+        // The studio's data live in the database of a folder of the test's own.
+        m_folder = std::make_unique<WorkFolder>();
+        Settings::useFile(m_settings.filePath(QStringLiteral("impostazioni.ini")));
+    }
     void cleanup()
     {
         QFile::remove(m_settings.filePath(QStringLiteral("impostazioni.ini")));
         Settings::useFile(QString());
+        m_folder.reset();
     }
 
     void vatNumber_data()
@@ -264,6 +272,7 @@ private slots:
 
 private:
     QTemporaryDir m_settings;
+    std::unique_ptr<WorkFolder> m_folder;
 };
 
 ZAMPALOG_TEST(FiscalDataTest)
