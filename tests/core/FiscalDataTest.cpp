@@ -185,22 +185,24 @@ private slots:
         QCOMPARE(problems.first().message, message);
     }
 
-    void savedDataComeBackOwnerOnly()
+    // The data are the clinic's, in its database: the desk's settings file gets none of them.
+    void savedDataComeBackFromTheDatabase()
     {
         StudioData data = validStudio();
         data.nextProgressive = 41;
+        data.taxCode = data.taxCode.toLower();
         QVERIFY(Studio::save(data));
         const StudioData back = Studio::load();
         QCOMPARE(back.surname, data.surname);
         QCOMPARE(back.vatNumber, data.vatNumber);
-        QCOMPARE(back.taxCode, data.taxCode);
+        QCOMPARE(back.taxCode, data.taxCode.toUpper());
         QCOMPARE(back.postCode, data.postCode);
         QCOMPARE(back.province, data.province);
         QCOMPARE(back.nextProgressive, 41);
-        QCOMPARE(QFile::permissions(m_settings.filePath(QStringLiteral("impostazioni.ini"))) &
-                     (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                      QFileDevice::WriteOther),
-                 QFileDevice::Permissions());
+        QCOMPARE(
+            TestDb::scalar("SELECT valore FROM DatiStudio WHERE chiave = 'partita_iva'").toString(),
+            data.vatNumber);
+        QVERIFY(!QFile::exists(m_settings.filePath(QStringLiteral("impostazioni.ini"))));
     }
 
     void rateByDate_data()
