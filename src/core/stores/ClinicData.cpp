@@ -7,13 +7,14 @@
 #include "core/db/columns/ClinicColumns.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
-#include <utility>
+#include <optional>
 #include <vector>
 
 namespace ClinicData {
