@@ -149,6 +149,25 @@ private slots:
         QCOMPARE(Studio::load().surname, QString("Bianchi"));
     }
 
+    // A database that cannot take the data leaves them in the desk's file, which goes on being
+    // read, until a later start brings them over.
+    void dataStayWithTheDeskUntilTheDatabaseTakesThem()
+    {
+        OldDesk().write(m_deskA);
+        Settings::useFile(m_deskA);
+        TestDb::refuseInserts("DatiStudio", "rifiutato");
+        QCOMPARE(Studio::load().surname, QString("Bianchi"));
+        QCOMPARE(RecallNotices::mailSettings().clinic, QString("Clinica Bianchi"));
+        QCOMPARE(storedRows(), qint64(0));
+        QVERIFY(keysOf(m_deskA).contains("studio/cognome"));
+        QVERIFY(keysOf(m_deskA).contains("posta/studio"));
+
+        TestDb::allowInserts("DatiStudio");
+        QCOMPARE(Studio::load().surname, QString("Bianchi"));
+        QCOMPARE(storedRows(), qint64(15));
+        QCOMPARE(keysOf(m_deskA), OldDesk::deskOwnKeys());
+    }
+
     // A part the database lacks (here the recall messages) is taken from the desk that has it;
     // a part it has is never mixed with a desk's.
     void aMissingPartComesFromTheDeskThatHasIt()
