@@ -1,6 +1,6 @@
 #include "agenda/PostaRichiami.h"
 
-#include "core/Mail.h"
+#include "core/stores/RecallNotices.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 
@@ -15,7 +15,7 @@ using Form::Kind;
 PostaRichiami::PostaRichiami()
     : Screen(QStringLiteral("PostaRichiami"), QStringLiteral("Posta per i Richiami"))
 {
-    const MailSettings settings = Mail::load();
+    const MailSettings settings = RecallNotices::mailSettings();
     Form::Builder form(this);
     form.section(QStringLiteral("Server di Posta dello Studio"),
                  {
@@ -54,7 +54,7 @@ PostaRichiami::PostaRichiami()
 
 void PostaRichiami::save()
 {
-    MailSettings settings = Mail::load();
+    MailSettings settings = RecallNotices::mailSettings();
     const auto text = [this](const char *name) {
         return control<QLineEdit>(QString::fromLatin1(name))->text().trimmed();
     };
@@ -80,7 +80,12 @@ void PostaRichiami::save()
     settings.clinic = text("Text6");
     settings.subject = control<QLineEdit>(QStringLiteral("Text7"))->text();
     settings.text = control<QPlainTextEdit>(QStringLiteral("Text8"))->toPlainText();
-    if (!Mail::save(settings)) {
+    switch (RecallNotices::saveMailSettings(settings)) {
+    case RecallNotices::MailSaved::Saved:
+        break;
+    case RecallNotices::MailSaved::DatabaseFailed:
+        return;
+    case RecallNotices::MailSaved::SettingsFailed:
         Messages::error(QStringLiteral("Le impostazioni non sono state salvate: il file delle "
                                        "impostazioni non si può scrivere"));
         return;

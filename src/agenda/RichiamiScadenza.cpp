@@ -261,7 +261,7 @@ void RichiamiScadenza::sendEmails()
     const std::vector<OwnerRecalls> owners = listedOwners();
     if (owners.empty())
         return;
-    const MailSettings settings = Mail::load();
+    const MailSettings settings = RecallNotices::mailSettings();
     if (const QString missing = settings.missing(); !missing.isEmpty()) {
         Messages::error(missing + QStringLiteral(" (gruppo [posta] del file delle impostazioni)"));
         return;
@@ -304,7 +304,7 @@ void RichiamiScadenza::writeSmsFile()
     const std::vector<OwnerRecalls> owners = listedOwners();
     if (owners.empty())
         return;
-    const MailSettings settings = Mail::load();
+    const MailSettings settings = RecallNotices::mailSettings();
     const QString pattern = QStringLiteral("{studio}: per {animale} {tipo} in scadenza il "
                                            "{scadenza}. Ci chiami per l'appuntamento.");
     QStringList withoutPhone;

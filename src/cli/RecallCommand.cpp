@@ -13,8 +13,8 @@ int recallEmails(const QStringList &arguments)
         printError(QStringLiteral("Uso: zampalog --richiami-email"));
         return 2;
     }
-    const MailSettings settings = Mail::load();
-    const QString missing = settings.missing();
+    // The desk's part says what is missing before the database is opened.
+    const QString missing = Mail::load().missing();
     if (!missing.isEmpty()) {
         printError(QStringLiteral("Nessun avviso inviato: %1 (gruppo [posta] del file delle "
                                   "impostazioni).")
@@ -25,6 +25,7 @@ int recallEmails(const QStringList &arguments)
     const Connection db;
     if (!db.isOpen())
         return 1;
+    const MailSettings settings = RecallNotices::mailSettings(db);
     bool failed = false;
     const std::vector<DueRecall> due = RecallNotices::dueForEmail(db, today, &failed);
     if (failed)

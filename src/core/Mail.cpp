@@ -14,21 +14,6 @@ namespace {
 
 const QString Group = QStringLiteral("posta/");
 
-QString defaultSubject()
-{
-    return QStringLiteral("Promemoria per {animale} - {studio}");
-}
-
-QString defaultText()
-{
-    return QStringLiteral("Gentile {cliente},\n"
-                          "le ricordiamo che sono in scadenza:\n"
-                          "{elenco}\n"
-                          "La aspettiamo in studio; per fissare l'appuntamento ci telefoni.\n"
-                          "Cordiali saluti\n"
-                          "{studio}");
-}
-
 // A header's text in UTF-8 words (RFC 2047) when it is not plain ASCII.
 QByteArray headerText(const QString &text)
 {
@@ -139,6 +124,21 @@ QString MailSettings::missing() const
 
 namespace Mail {
 
+QString defaultSubject()
+{
+    return QStringLiteral("Promemoria per {animale} - {studio}");
+}
+
+QString defaultText()
+{
+    return QStringLiteral("Gentile {cliente},\n"
+                          "le ricordiamo che sono in scadenza:\n"
+                          "{elenco}\n"
+                          "La aspettiamo in studio; per fissare l'appuntamento ci telefoni.\n"
+                          "Cordiali saluti\n"
+                          "{studio}");
+}
+
 MailSettings load()
 {
     const std::unique_ptr<QSettings> file = Settings::open();
@@ -152,9 +152,8 @@ MailSettings load()
     settings.user = file->value(Group + QStringLiteral("utente")).toString();
     settings.password = file->value(Group + QStringLiteral("password")).toString();
     settings.sender = file->value(Group + QStringLiteral("mittente")).toString();
-    settings.clinic = file->value(Group + QStringLiteral("studio")).toString();
-    settings.subject = file->value(Group + QStringLiteral("oggetto"), defaultSubject()).toString();
-    settings.text = file->value(Group + QStringLiteral("testo"), defaultText()).toString();
+    settings.subject = defaultSubject();
+    settings.text = defaultText();
     settings.certificate = file->value(Group + QStringLiteral("certificato")).toString();
     return settings;
 }
@@ -170,9 +169,6 @@ bool save(const MailSettings &settings)
     file->setValue(Group + QStringLiteral("utente"), settings.user);
     file->setValue(Group + QStringLiteral("password"), settings.password);
     file->setValue(Group + QStringLiteral("mittente"), settings.sender);
-    file->setValue(Group + QStringLiteral("studio"), settings.clinic);
-    file->setValue(Group + QStringLiteral("oggetto"), settings.subject);
-    file->setValue(Group + QStringLiteral("testo"), settings.text);
     file->setValue(Group + QStringLiteral("certificato"), settings.certificate);
     return Settings::saveOwnerOnly(*file);
 }

@@ -5,9 +5,12 @@
 
 #include <memory>
 
-// The clinic's own mail server, kept in the owner-only settings file (group "posta"). The
-// password is read from there and handed to the mail library only: it is never shown, written
-// to a message or logged.
+// The clinic's own mail server as each desk reaches it, kept in the desk's owner-only settings
+// file (group "posta"): the server, the account and its password, the sender the account sends
+// as, a certificate file of that desk. The password is read from there and handed to the mail
+// library only: it is never shown, written to a message or logged. The clinic's name and the
+// notices' subject and text are the clinic's data, in its database, shared by every desk
+// (RecallNotices::mailSettings).
 struct MailSettings
 {
     enum class Security { StartTls, Ssl };
@@ -17,9 +20,9 @@ struct MailSettings
     QString user;
     QString password;
     QString sender;  // the From address
-    QString clinic;  // the clinic's name, for {studio}
-    QString subject; // with placeholders (RecallNotices)
-    QString text;    // with placeholders (RecallNotices)
+    QString clinic;  // the clinic's name, for {studio} (the database's)
+    QString subject; // with placeholders (RecallNotices; the database's)
+    QString text;    // with placeholders (RecallNotices; the database's)
     // A certificate to trust besides the system's (a clinic's own server); empty: the system's.
     QString certificate;
 
@@ -28,9 +31,12 @@ struct MailSettings
 };
 
 namespace Mail {
+// The desk's part, from its settings file; the clinic's name empty, the usual subject and text.
 MailSettings load();
-// False when the settings file cannot be written.
+// Writes the desk's part. False when the settings file cannot be written.
 bool save(const MailSettings &settings);
+QString defaultSubject();
+QString defaultText();
 
 struct Message
 {

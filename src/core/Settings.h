@@ -5,8 +5,10 @@
 
 #include <memory>
 
-// The program's settings file (INI): the login credentials and the studio's fiscal data. It is
-// the user's own file in the config folder unless a test points it elsewhere.
+// The desk's own settings file (INI): the database server's address and password, the copy of
+// the login, the mail account, the STS credentials, the backup folder. The clinic's data are in
+// its database (ClinicData). It is the user's own file in the config folder unless a test points
+// it elsewhere.
 namespace Settings {
 
 // A test's own file; an empty path restores the user's file.

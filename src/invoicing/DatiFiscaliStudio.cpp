@@ -215,8 +215,11 @@ void DatiFiscaliStudio::save()
     std::optional<QList<VatRates::Period>> rates = typedRates();
     if (!rates)
         return;
-    if (!Studio::save(data) || !VatRates::setAdded(*rates) ||
-        !StsSettings::saveCredentials({box("Text20")->text().trimmed(), box("Text21")->text(),
+    // The studio's data and rates are the clinic's, in the database (a failure there is
+    // reported by it); the STS credentials stay in this desk's owner-only settings file.
+    if (!Studio::save(data, *rates))
+        return;
+    if (!StsSettings::saveCredentials({box("Text20")->text().trimmed(), box("Text21")->text(),
                                        box("Text22")->text().trimmed()})) {
         Messages::error(QStringLiteral("Impossibile scrivere i dati fiscali nel file delle "
                                        "impostazioni"));

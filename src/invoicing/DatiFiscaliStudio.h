@@ -14,7 +14,8 @@ class QLineEdit;
 
 // The studio's fiscal data, which every electronic invoice carries, and the IVA rates of the law
 // with their first days (a rate the studio adds when the law changes). "Salva" checks every
-// field and keeps them in the settings file.
+// field and keeps them in the clinic's database, shared by every desk; the STS credentials go to
+// this desk's settings file.
 class DatiFiscaliStudio : public Screen
 {
     Q_OBJECT

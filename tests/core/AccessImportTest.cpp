@@ -338,6 +338,8 @@ private slots:
     {
         WorkFolder folder;
         TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Vecchio')");
+        TestDb::exec("INSERT INTO DatiStudio (chiave, valore) VALUES ('cognome', 'Bianchi'), "
+                     "('regime_fiscale', 'RF19')");
         AccessTables archive = ClinicArchive::make();
         AccessImport::Result result = AccessImport::run(archive, Target);
         QVERIFY(!result.ok);
@@ -350,6 +352,10 @@ private slots:
         result = AccessImport::run(archive, Target, replace);
         QVERIFY2(result.ok, qPrintable(result.error));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 2);
+        // The clinic's own data, which no archive holds, go on.
+        QCOMPARE(TestDb::rows("SELECT chiave, valore FROM DatiStudio ORDER BY chiave"),
+                 (QList<QVariantMap>{{{"chiave", "cognome"}, {"valore", "Bianchi"}},
+                                     {{"chiave", "regime_fiscale"}, {"valore", "RF19"}}}));
         QVERIFY(
             QFileInfo(result.backup).fileName().startsWith("prova97_2-prima-dell-importazione-"));
         {

@@ -71,6 +71,8 @@ void fillFile()
                  "VALUES (2026, 1, '09/04/26', 2026, 2, 0.1, 0.1, 'Reso')");
     TestDb::exec("INSERT INTO FattureElettroniche VALUES (7, 2026, 2, "
                  "'ITBNCLCU70A01H501O_00007.xml')");
+    TestDb::exec("INSERT INTO DatiStudio (chiave, valore) VALUES ('cognome', 'Bianchi'), "
+                 "('regime_fiscale', 'RF19')");
 }
 
 } // namespace
@@ -92,7 +94,7 @@ private slots:
             fillFile();
             original = everything();
         }
-        QCOMPARE(original.size(), 15);
+        QCOMPARE(original.size(), 17);
         // The login goes with the data.
         const QString login = "utente=Medico hash=$argon2id$v=19$m=65536,t=2,p=1$prova";
         {

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 StudioData validStudio()
@@ -34,11 +36,17 @@ class FiscalDataTest : public QObject
 
 private slots:
     void initTestCase() { QVERIFY(m_settings.isValid()); }
-    void init() { Settings::useFile(m_settings.filePath(QStringLiteral("impostazioni.ini"))); }
+    void init()
+    {
+        // The studio's data live in the database of a folder of the test's own.
+        m_folder = std::make_unique<WorkFolder>();
+        Settings::useFile(m_settings.filePath(QStringLiteral("impostazioni.ini")));
+    }
     void cleanup()
     {
         QFile::remove(m_settings.filePath(QStringLiteral("impostazioni.ini")));
         Settings::useFile(QString());
+        m_folder.reset();
     }
 
     void vatNumber_data()
@@ -177,22 +185,24 @@ private slots:
         QCOMPARE(problems.first().message, message);
     }
 
-    void savedDataComeBackOwnerOnly()
+    // The data are the clinic's, in its database: the desk's settings file gets none of them.
+    void savedDataComeBackFromTheDatabase()
     {
         StudioData data = validStudio();
         data.nextProgressive = 41;
+        data.taxCode = data.taxCode.toLower();
         QVERIFY(Studio::save(data));
         const StudioData back = Studio::load();
         QCOMPARE(back.surname, data.surname);
         QCOMPARE(back.vatNumber, data.vatNumber);
-        QCOMPARE(back.taxCode, data.taxCode);
+        QCOMPARE(back.taxCode, data.taxCode.toUpper());
         QCOMPARE(back.postCode, data.postCode);
         QCOMPARE(back.province, data.province);
         QCOMPARE(back.nextProgressive, 41);
-        QCOMPARE(QFile::permissions(m_settings.filePath(QStringLiteral("impostazioni.ini"))) &
-                     (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                      QFileDevice::WriteOther),
-                 QFileDevice::Permissions());
+        QCOMPARE(
+            TestDb::scalar("SELECT valore FROM DatiStudio WHERE chiave = 'partita_iva'").toString(),
+            data.vatNumber);
+        QVERIFY(!QFile::exists(m_settings.filePath(QStringLiteral("impostazioni.ini"))));
     }
 
     void rateByDate_data()
@@ -264,6 +274,7 @@ private slots:
 
 private:
     QTemporaryDir m_settings;
+    std::unique_ptr<WorkFolder> m_folder;
 };
 
 ZAMPALOG_TEST(FiscalDataTest)

@@ -236,7 +236,8 @@ private slots:
         FixedDay day(Today);
         Settings::useFile(folder.filePath("impostazioni.ini"));
         const auto usersFile = qScopeGuard([] { Settings::useFile(QString()); });
-        QVERIFY(Mail::save(settingsFor(server, MailServer::Security::StartTls)));
+        QVERIFY(RecallNotices::saveMailSettings(settingsFor(
+                    server, MailServer::Security::StartTls)) == RecallNotices::MailSaved::Saved);
         seedOwners();
         // D'Amico's address is one the server refuses.
         TestDb::exec("UPDATE Anagrafica SET e_mail = 'anna@' WHERE cognome = 'D_Amico'");
@@ -250,6 +251,9 @@ private slots:
         QVERIFY(first.output.contains("Avvisi inviati: 1; non inviati: 1."));
         QVERIFY(!first.output.contains("segreta") && !first.errors.contains("segreta"));
         QCOMPARE(server.messages().size(), 1);
+        // The clinic's name and subject are the database's.
+        QVERIFY2(server.messages()[0].subject.endsWith(") - Clinica Veterinaria Città"),
+                 qPrintable(server.messages()[0].subject));
 
         // Mended address: the second run of the day sends only what the first could not.
         TestDb::exec("UPDATE Anagrafica SET e_mail = 'anna@esempio.it' WHERE cognome = 'D_Amico'");

@@ -4,6 +4,7 @@
 #include "core/db/ServerSchema.h"
 #include "core/db/Sqlite.h"
 #include "core/db/columns/ClientColumns.h"
+#include "core/db/columns/ClinicColumns.h"
 #include "core/db/columns/CreditNoteColumns.h"
 #include "core/db/columns/DrugSaleColumns.h"
 #include "core/db/columns/InvoiceColumns.h"
@@ -271,6 +272,7 @@ const QStringList statements = [] {
                                    {EFile::InvoiceYear, Integer},
                                    {EFile::InvoiceNumber, Integer},
                                    {EFile::FileName, Text}}),
+        Schema::clinicDataTable(),
     };
 }();
 
@@ -567,6 +569,16 @@ bool planWithNumbers(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
 } // namespace
 
 namespace Schema {
+
+QString clinicDataTable()
+{
+    // The key is the program's own word, compared exactly; a table without a code of its own,
+    // so a server gives it the hidden storing order.
+    return createTable(
+        ClinicColumns::Table,
+        {{ClinicColumns::Key, QLatin1StringView("TEXT NOT NULL")}, {ClinicColumns::Value, Text}},
+        QStringLiteral("UNIQUE (%1)").arg(ClinicColumns::Key));
+}
 
 Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade)
 {

@@ -8,6 +8,7 @@
 #include "core/db/Schema.h"
 #include "core/db/Sqlite.h"
 #include "core/db/columns/ClientColumns.h"
+#include "core/db/columns/ClinicColumns.h"
 #include "core/db/columns/DrugSaleColumns.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/db/columns/NoteColumns.h"
@@ -571,9 +572,43 @@ bool writeReport(const QString &path, const QStringList &lines, QString *error)
     return true;
 }
 
+// The clinic's own data (DatiStudio) are none of the archive's: those of the database the
+// import replaces go on in the new one. Nothing to do for a database without them.
+bool carryClinicData(sqlite3 *handle, const QString &previous, QString *error)
+{
+    const auto step = [handle, error](const QByteArray &sql, const QString &value = QString()) {
+        const Sqlite::Statement statement = Sqlite::prepare(handle, sql, error);
+        if (!statement || (!value.isNull() && !Sqlite::bind(statement.get(), 1, value)))
+            return false;
+        int done = SQLITE_ROW;
+        while ((done = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        }
+        if (done != SQLITE_DONE) {
+            *error = Sqlite::errorText(handle);
+            return false;
+        }
+        return true;
+    };
+    if (!step("ATTACH DATABASE ? AS precedente", previous))
+        return false;
+    const QByteArray table = QString(ClinicColumns::Table).toUtf8();
+    const QByteArray columns =
+        QStringLiteral("%1, %2").arg(ClinicColumns::Key, ClinicColumns::Value).toUtf8();
+    const bool carried =
+        step("INSERT INTO main." + table + " (" + columns + ") SELECT " + columns +
+                 " FROM precedente." + table +
+                 " WHERE EXISTS (SELECT 1 FROM precedente.sqlite_master WHERE type = 'table' AND "
+                 "name = ? COLLATE NOCASE)",
+             ClinicColumns::Table);
+    QString ignored;
+    Sqlite::execute(handle, "DETACH DATABASE precedente", &ignored);
+    return carried;
+}
+
 // Everything between the checks and the rename; the temporary file is the caller's to remove.
+// `previous` is the database the import replaces, if any.
 bool importInto(AccessSource &source, const QString &temporary, const QStringList &sourceNames,
-                const Options &options, Result &result)
+                const Options &options, const QString &previous, Result &result)
 {
     const TargetConnection connection(temporary);
     QSqlDatabase db = connection.database();
@@ -591,6 +626,12 @@ bool importInto(AccessSource &source, const QString &temporary, const QStringLis
         if (message.isEmpty())
             message = db.lastError().text();
         result.error = QStringLiteral("Impossibile creare il nuovo database: %1").arg(message);
+        return false;
+    }
+    if (!previous.isEmpty() && !carryClinicData(handle, previous, &message)) {
+        result.error = QStringLiteral("Impossibile riprendere i dati dello studio dal database "
+                                      "%1: %2")
+                           .arg(previous, message);
         return false;
     }
     if (!Sqlite::execute(handle, "BEGIN IMMEDIATE", &message)) {
@@ -777,7 +818,9 @@ Result run(AccessSource &source, const QString &target, const Options &options)
             QFile::remove(temporary + suffix);
     };
     removeTemporary();
-    if (!importInto(source, temporary, *sourceNames, options, result) || !Files::sync(temporary)) {
+    const QString previous = targetInfo.exists() ? targetInfo.absoluteFilePath() : QString();
+    if (!importInto(source, temporary, *sourceNames, options, previous, result) ||
+        !Files::sync(temporary)) {
         if (result.error.isEmpty())
             result.error = QStringLiteral("Impossibile scrivere il nuovo database su disco.");
         removeTemporary();

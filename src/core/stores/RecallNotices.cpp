@@ -1,6 +1,8 @@
 #include "core/stores/RecallNotices.h"
 
 #include "core/ShortDate.h"
+#include "core/db/columns/ClinicColumns.h"
+#include "core/stores/ClinicData.h"
 
 #include <algorithm>
 
@@ -157,6 +159,31 @@ std::vector<Sent> sendEmails(const Connection &db, const std::vector<OwnerRecall
         results.push_back(sent);
     }
     return results;
+}
+
+MailSettings mailSettings(const Connection &db)
+{
+    MailSettings settings = Mail::load();
+    const ClinicData::Values clinic = ClinicData::read(db);
+    settings.clinic = clinic.value(ClinicKeys::MailClinic);
+    settings.subject = clinic.value(ClinicKeys::MailSubject, settings.subject);
+    settings.text = clinic.value(ClinicKeys::MailText, settings.text);
+    return settings;
+}
+
+MailSettings mailSettings()
+{
+    const Connection db;
+    return mailSettings(db);
+}
+
+MailSaved saveMailSettings(const MailSettings &settings)
+{
+    if (!ClinicData::write({{ClinicKeys::MailClinic, settings.clinic},
+                            {ClinicKeys::MailSubject, settings.subject},
+                            {ClinicKeys::MailText, settings.text}}))
+        return MailSaved::DatabaseFailed;
+    return Mail::save(settings) ? MailSaved::Saved : MailSaved::SettingsFailed;
 }
 
 } // namespace RecallNotices

@@ -50,4 +50,18 @@ struct Sent
 std::vector<Sent> sendEmails(const Connection &db, const std::vector<OwnerRecalls> &owners,
                              const MailSettings &settings, const QDate &day,
                              const std::function<void(const Sent &)> &progress = {});
+
+// The mail settings of the notices: the desk's server and account (Mail::load), the clinic's
+// name and the notices' subject and text from the clinic's data (ClinicData), the same on every
+// desk; the usual subject and text until the clinic writes its own.
+MailSettings mailSettings(const Connection &db);
+MailSettings mailSettings();
+
+enum class MailSaved {
+    Saved,
+    DatabaseFailed, // the clinic's part was not written; the failure was reported
+    SettingsFailed, // the desk's settings file cannot be written
+};
+// Writes the clinic's part into the database, then the desk's into its settings file.
+MailSaved saveMailSettings(const MailSettings &settings);
 } // namespace RecallNotices

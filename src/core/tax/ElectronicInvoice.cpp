@@ -6,7 +6,9 @@
 #include "core/ShortDate.h"
 #include "core/Surname.h"
 #include "core/db/Engine.h"
+#include "core/db/columns/ClinicColumns.h"
 #include "core/db/columns/TaxColumns.h"
+#include "core/stores/ClinicData.h"
 #include "core/stores/FlatRate.h"
 #include "core/tax/FiscalCodes.h"
 #include "core/tax/InvoiceSchema.h"
@@ -871,8 +873,10 @@ int nextProgressive(const Connection &db)
     if (!last.exec())
         return 0;
     const qint64 recorded = last.next() ? last.value(QStringLiteral("ultimo")).toLongLong() : 0;
-    // The progressive once kept in each desk's settings file is taken over when it is larger.
-    const qint64 kept = Studio::load().nextProgressive;
+    // The least progressive the studio's data keep (typed on "Dati fiscali dello studio", or
+    // brought over from a desk's settings file) is taken when it is larger; read on this
+    // connection, inside the caller's transaction.
+    const qint64 kept = ClinicData::value(db, ClinicKeys::Progressive).toLongLong();
     return static_cast<int>(std::max(recorded + 1, kept));
 }
 

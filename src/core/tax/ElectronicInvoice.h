@@ -61,8 +61,8 @@ std::optional<QDate> invoiceDay(const QString &text);
 QString numberText(const Invoice &invoice);
 
 // The progressive the next file takes: one more than the last recorded in the database (shared
-// by every desk), or the one kept in the settings file when that is larger. 0 after reporting a
-// failure.
+// by every desk), or the least one the studio's data keep when that is larger. 0 after reporting
+// a failure.
 int nextProgressive(const Connection &db);
 
 // Every reason why the invoice cannot become an electronic invoice, in Italian, in the order a

@@ -103,7 +103,7 @@ struct Facts
 
 bool readFacts(const Connection &db, int year, Facts *facts)
 {
-    facts->studio = Studio::load();
+    facts->studio = Studio::load(db);
     Query read(db,
                QStringLiteral("SELECT %1 FROM %2 WHERE %3 BETWEEN :from AND :to ORDER BY %3, %4")
                    .arg(Invoices::columns(), InvoiceColumns::Table, InvoiceColumns::Year,

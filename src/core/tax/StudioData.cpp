@@ -1,27 +1,79 @@
 #include "core/tax/StudioData.h"
 
 #include "core/Clock.h"
-#include "core/Settings.h"
+#include "core/db/columns/ClinicColumns.h"
+#include "core/stores/ClinicData.h"
 #include "core/tax/FiscalCodes.h"
 #include "core/tax/VatRates.h"
+
+#include <QStringList>
+
+#include <utility>
 
 namespace Studio {
 
 namespace {
 
-const QString SurnameKey = QStringLiteral("studio/cognome");
-const QString NameKey = QStringLiteral("studio/nome");
-const QString VatNumberKey = QStringLiteral("studio/partita_iva");
-const QString TaxCodeKey = QStringLiteral("studio/codice_fiscale");
-const QString AddressKey = QStringLiteral("studio/indirizzo");
-const QString PostCodeKey = QStringLiteral("studio/cap");
-const QString TownKey = QStringLiteral("studio/citta");
-const QString ProvinceKey = QStringLiteral("studio/provincia");
-const QString PhoneKey = QStringLiteral("studio/telefono");
-const QString VatRateKey = QStringLiteral("studio/aliquota_iva");
-const QString RegimeKey = QStringLiteral("studio/regime_fiscale");
-const QString StampChargedKey = QStringLiteral("studio/bollo_addebitato");
-const QString ProgressiveKey = QStringLiteral("studio/progressivo_fattura_elettronica");
+StudioData fromValues(const ClinicData::Values &values)
+{
+    namespace Key = ClinicKeys;
+    StudioData data;
+    data.surname = values.value(Key::Surname);
+    data.name = values.value(Key::Name);
+    data.vatNumber = values.value(Key::VatNumber);
+    data.taxCode = values.value(Key::TaxCode);
+    data.address = values.value(Key::Address);
+    data.postCode = values.value(Key::PostCode);
+    data.town = values.value(Key::Town);
+    data.province = values.value(Key::Province);
+    data.phone = values.value(Key::Phone);
+    data.vatRate = values.value(Key::VatRate).toInt();
+    bool isNumber = false;
+    data.nextProgressive = values.value(Key::Progressive).toInt(&isNumber);
+    if (!isNumber)
+        data.nextProgressive = 1;
+    data.regime = values.value(Key::Regime).trimmed().toUpper();
+    data.stampCharged = values.value(Key::StampCharged)
+                            .trimmed()
+                            .compare(QLatin1String("si"), Qt::CaseInsensitive) == 0;
+    return data;
+}
+
+// The data as the database keeps them, and the keys they leave out, as the settings file once
+// left them out: no phone, no rate chosen, no regime chosen.
+std::pair<ClinicData::Values, QStringList> valuesOf(const StudioData &data)
+{
+    namespace Key = ClinicKeys;
+    ClinicData::Values values = {
+        {Key::Surname, data.surname.trimmed()},
+        {Key::Name, data.name.trimmed()},
+        {Key::VatNumber, data.vatNumber.trimmed()},
+        {Key::TaxCode, data.taxCode.trimmed().toUpper()},
+        {Key::Address, data.address.trimmed()},
+        {Key::PostCode, data.postCode.trimmed()},
+        {Key::Town, data.town.trimmed()},
+        {Key::Province, data.province.trimmed()},
+        {Key::Progressive, QString::number(data.nextProgressive)},
+    };
+    QStringList removed;
+    if (data.phone.trimmed().isEmpty())
+        removed << Key::Phone;
+    else
+        values.insert(Key::Phone, data.phone.trimmed());
+    if (data.vatRate == 0)
+        removed << Key::VatRate;
+    else
+        values.insert(Key::VatRate, QString::number(data.vatRate));
+    // A studio that never chose its regime keeps no choice.
+    if (data.regime.isEmpty()) {
+        removed << Key::Regime << Key::StampCharged;
+    } else {
+        values.insert(Key::Regime, data.regime);
+        values.insert(Key::StampCharged,
+                      data.stampCharged ? QStringLiteral("si") : QStringLiteral("no"));
+    }
+    return {values, removed};
+}
 
 } // namespace
 
@@ -81,64 +133,33 @@ QList<Problem> problems(const StudioData &data)
 
 StudioData load()
 {
-    const auto settings = Settings::open();
-    StudioData data;
-    data.surname = settings->value(SurnameKey).toString();
-    data.name = settings->value(NameKey).toString();
-    data.vatNumber = settings->value(VatNumberKey).toString();
-    data.taxCode = settings->value(TaxCodeKey).toString();
-    data.address = settings->value(AddressKey).toString();
-    data.postCode = settings->value(PostCodeKey).toString();
-    data.town = settings->value(TownKey).toString();
-    data.province = settings->value(ProvinceKey).toString();
-    data.phone = settings->value(PhoneKey).toString();
-    data.vatRate = settings->value(VatRateKey, 0).toInt();
-    data.nextProgressive = settings->value(ProgressiveKey, 1).toInt();
-    data.regime = settings->value(RegimeKey).toString().trimmed().toUpper();
-    data.stampCharged = settings->value(StampChargedKey)
-                            .toString()
-                            .trimmed()
-                            .compare(QLatin1String("si"), Qt::CaseInsensitive) == 0;
-    return data;
+    return fromValues(ClinicData::read());
+}
+
+StudioData load(const Connection &db)
+{
+    return fromValues(ClinicData::read(db));
 }
 
 bool save(const StudioData &data)
 {
-    const auto settings = Settings::open();
-    settings->setValue(SurnameKey, data.surname.trimmed());
-    settings->setValue(NameKey, data.name.trimmed());
-    settings->setValue(VatNumberKey, data.vatNumber.trimmed());
-    settings->setValue(TaxCodeKey, data.taxCode.trimmed().toUpper());
-    settings->setValue(AddressKey, data.address.trimmed());
-    settings->setValue(PostCodeKey, data.postCode.trimmed());
-    settings->setValue(TownKey, data.town.trimmed());
-    settings->setValue(ProvinceKey, data.province.trimmed());
-    if (data.phone.trimmed().isEmpty())
-        settings->remove(PhoneKey);
+    const auto [values, removed] = valuesOf(data);
+    return ClinicData::write(values, removed);
+}
+
+bool save(const StudioData &data, const QList<VatRates::Period> &addedRates)
+{
+    auto [values, removed] = valuesOf(data);
+    if (addedRates.isEmpty())
+        removed << ClinicKeys::AddedVatRates;
     else
-        settings->setValue(PhoneKey, data.phone.trimmed());
-    if (data.vatRate == 0)
-        settings->remove(VatRateKey);
-    else
-        settings->setValue(VatRateKey, data.vatRate);
-    settings->setValue(ProgressiveKey, data.nextProgressive);
-    // A studio that never chose its regime keeps its file as it was.
-    if (data.regime.isEmpty()) {
-        settings->remove(RegimeKey);
-        settings->remove(StampChargedKey);
-    } else {
-        settings->setValue(RegimeKey, data.regime);
-        settings->setValue(StampChargedKey,
-                           data.stampCharged ? QStringLiteral("si") : QStringLiteral("no"));
-    }
-    return Settings::saveOwnerOnly(*settings);
+        values.insert(ClinicKeys::AddedVatRates, VatRates::storedText(addedRates));
+    return ClinicData::write(values, removed);
 }
 
 bool setNextProgressive(int progressive)
 {
-    const auto settings = Settings::open();
-    settings->setValue(ProgressiveKey, progressive);
-    return Settings::saveOwnerOnly(*settings);
+    return ClinicData::write({{ClinicKeys::Progressive, QString::number(progressive)}});
 }
 
 int rateForNewInvoices()
@@ -148,8 +169,7 @@ int rateForNewInvoices()
 
 QString regimeForNewInvoices()
 {
-    const QString chosen = Settings::open()->value(RegimeKey).toString().trimmed().toUpper();
-    return chosen == FlatRateRegime ? FlatRateRegime : OrdinaryRegime;
+    return load().regime == FlatRateRegime ? FlatRateRegime : OrdinaryRegime;
 }
 
 bool stampChargedForNewInvoices()

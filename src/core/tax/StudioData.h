@@ -1,11 +1,14 @@
 #pragma once
 
 #include "core/stores/FlatRate.h"
+#include "core/tax/VatRates.h"
 
 #include <QList>
 #include <QString>
 
-// The studio's own fiscal data, kept in the settings file: who issues the invoices (and what
+class Connection;
+
+// The studio's own fiscal data, kept in the clinic's database: who issues the invoices (and what
 // the letterhead says when the clinic has no letterhead file), the IVA rate of new invoices and
 // the progressive of the next electronic-invoice file.
 struct StudioData
@@ -58,12 +61,15 @@ struct Problem
 // Every field that is missing or malformed, in screen order.
 QList<Problem> problems(const StudioData &data);
 
+// The data of the clinic's database (ClinicData), shared by every desk.
 StudioData load();
-// Writes the data into the settings file, readable by its owner alone. False when the file
-// cannot be written.
+StudioData load(const Connection &db);
+// Writes the data into the database, in one transaction; with the rates the studio added
+// (VatRates), those too. False after the database's failure was reported.
 bool save(const StudioData &data);
+bool save(const StudioData &data, const QList<VatRates::Period> &addedRates);
 
-// Records the progressive the next electronic-invoice file takes.
+// Records the least progressive the next electronic-invoice file takes.
 bool setNextProgressive(int progressive);
 
 // The rate in force today (VatRates): an invoice dated today is computed at it.

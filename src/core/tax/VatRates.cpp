@@ -1,6 +1,7 @@
 #include "core/tax/VatRates.h"
 
-#include "core/Settings.h"
+#include "core/db/columns/ClinicColumns.h"
+#include "core/stores/ClinicData.h"
 
 #include <QStringList>
 
@@ -9,9 +10,6 @@
 namespace VatRates {
 
 namespace {
-
-// "2027-01-01=23;..." : the first day (ISO) and the rate of each period the studio added.
-const QString AddedKey = QStringLiteral("studio/aliquote_iva");
 
 bool earlier(const Period &a, const Period &b)
 {
@@ -31,8 +29,13 @@ QList<Period> builtIn()
 
 QList<Period> added()
 {
+    return fromStoredText(ClinicData::read().value(ClinicKeys::AddedVatRates));
+}
+
+QList<Period> fromStoredText(const QString &text)
+{
     QList<Period> periods;
-    const QStringList entries = Settings::open()->value(AddedKey).toStringList();
+    const QStringList entries = text.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString &entry : entries) {
         const QStringList parts = entry.split(QLatin1Char('='));
         if (parts.size() != 2)
@@ -47,17 +50,19 @@ QList<Period> added()
     return periods;
 }
 
-bool setAdded(const QList<Period> &periods)
+QString storedText(const QList<Period> &periods)
 {
     QStringList entries;
     for (const Period &period : periods)
         entries << QStringLiteral("%1=%2").arg(period.from.toString(Qt::ISODate)).arg(period.rate);
-    const auto settings = Settings::open();
-    if (entries.isEmpty())
-        settings->remove(AddedKey);
-    else
-        settings->setValue(AddedKey, entries);
-    return Settings::saveOwnerOnly(*settings);
+    return entries.join(QLatin1Char(';'));
+}
+
+bool setAdded(const QList<Period> &periods)
+{
+    if (periods.isEmpty())
+        return ClinicData::write(ClinicData::Values(), {ClinicKeys::AddedVatRates});
+    return ClinicData::write({{ClinicKeys::AddedVatRates, storedText(periods)}});
 }
 
 QList<Period> merged(const QList<Period> &added)

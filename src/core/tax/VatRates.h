@@ -9,7 +9,7 @@
 // The IVA rates of the law, each with its first day: a new invoice is computed at the rate in
 // force on its date. The program knows 20% (until 16/09/2011), 21% (from 17/09/2011) and 22%
 // (from 01/10/2013); the studio adds the rates of later laws on "Dati fiscali dello studio",
-// kept with its data in the settings file.
+// kept with its data in the clinic's database.
 namespace VatRates {
 
 struct Period
@@ -26,8 +26,13 @@ inline constexpr int OldRate = 20;
 QList<Period> builtIn();
 // The rates the studio has added, oldest first.
 QList<Period> added();
-// Keeps the studio's rates. False when the settings file cannot be written.
+// Keeps the studio's rates in the clinic's database. False after the database's failure was
+// reported.
 bool setAdded(const QList<Period> &periods);
+// The rates as the database keeps them, "2027-01-01=23;2028-07-01=24" (the first day, ISO, and
+// the rate), and back, oldest first; an entry that cannot be added is left out.
+QString storedText(const QList<Period> &periods);
+QList<Period> fromStoredText(const QString &text);
 // The program's rates and the studio's, oldest first; a rate the studio added on a day the
 // program knows replaces it.
 QList<Period> table();
