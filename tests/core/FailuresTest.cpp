@@ -124,7 +124,8 @@ class FailuresTest : public QObject
 
 private slots:
     // The box of a save that failed inside its transaction keeps no other desk waiting: the
-    // counter of the invoices is free again when it opens.
+    // counter of the invoices is free again when it opens. (A server lets its locks go at the
+    // failed statement itself; the next case holds them past a failure on either engine.)
     void anotherDeskSavesWhileTheBoxIsOpen()
     {
         WorkFolder folder;
