@@ -77,7 +77,7 @@ void showDatabaseFailures()
 
 void setSink(std::function<void(const Message &)> newSink)
 {
-    // Whoever watches the messages watches the database's failures too.
+    // A program that watches the boxes is an interface, tests included.
     showDatabaseFailures();
     sink() = std::move(newSink);
     // Whoever watches the messages now sees every failure afresh.
