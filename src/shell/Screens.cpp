@@ -1,6 +1,7 @@
 #include "shell/Screens.h"
 
 #include "shell/ScreenCatalog.h"
+#include "ui/Messages.h"
 
 #include <QHash>
 #include <QPointer>
@@ -72,6 +73,8 @@ bool isAvailable(const QString &name)
 
 QWidget *open(const QString &name)
 {
+    // A program that opens screens is an interface: what fails in the database is a box.
+    Messages::showDatabaseFailures();
     Registry &screens = registry();
     if (QWidget *shown = live(screens, name)) {
         if (shown->isMinimized())

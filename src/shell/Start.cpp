@@ -2,6 +2,7 @@
 
 #include "shell/Credentials.h"
 #include "ui/Language.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -54,6 +55,8 @@ void prepare()
     QApplication::setOrganizationName(QStringLiteral("Zampalog"));
     // Dates and numbers in Italian from the first window on; Qt's own texts come with rest().
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    // The login window already meets the database; the command line never comes here.
+    Messages::showDatabaseFailures();
 }
 
 void afterPainted(QWidget *window, std::function<void()> rest)

@@ -8,8 +8,8 @@ class QWidget;
 // need waits until the window is painted, so that the desk sees it as soon as a bare dialog.
 namespace Start {
 
-// What the login window needs: the application's names and the Italian locale (the version is
-// the program's to set).
+// What the login window needs: the application's names, the Italian locale and the boxes of
+// the database's failures (the version is the program's to set).
 void prepare();
 
 // Runs `rest` once, right after the window's first paint has reached the screen.

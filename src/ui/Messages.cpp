@@ -66,18 +66,19 @@ void clearShownFailure()
     shown.clearing = false;
 }
 
-// A failed database operation anywhere in the core reaches the user as an "ERRORE" box.
-const bool failuresShown = [] {
-    Failures::setHandler(&Messages::databaseError);
-    return true;
-}();
-
 } // namespace
 
 namespace Messages {
 
+void showDatabaseFailures()
+{
+    Failures::setHandler(&Messages::databaseError);
+}
+
 void setSink(std::function<void(const Message &)> newSink)
 {
+    // A program that watches the boxes is an interface, tests included.
+    showDatabaseFailures();
     sink() = std::move(newSink);
     // Whoever watches the messages now sees every failure afresh.
     shownFailure().text.clear();

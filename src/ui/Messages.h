@@ -35,6 +35,10 @@ void beep();
 
 // A failed database operation: "ERRORE" with the database's own message.
 void databaseError(const QSqlError &error);
+// From now on every failure the core reports (Failures) is a databaseError box rather than a
+// line on standard error. Called where the interface starts: the program before its login
+// window, the registry of screens when it opens one, and setSink.
+void showDatabaseFailures();
 
 // Widens a box so that the window manager shows its whole title beside the title bar's
 // buttons; every box of the program goes through it.

@@ -404,6 +404,9 @@ bool openFile(QSqlDatabase &db, const QString &path, const FileState &file, Conn
 // written, after checking the file once per run, upgrading its tables when it can be written.
 ConnectionState openDatabase(QSqlDatabase db)
 {
+    // Reported once the opening is over: the file's lock and the upgrade's transaction are
+    // let go first.
+    const Failures::Held failuresHeld;
     ConnectionState state;
     if (Engine::isServer(db)) {
         state.open = Engine::open(db, &state.failure);
@@ -853,8 +856,10 @@ Transaction::Transaction(const Connection &connection) : m_db(opened(connection)
         return;
     }
     m_active = true;
+    m_failuresHeld.emplace();
 }
 
+// The members go after the body: the kept failures are reported after the rollback.
 Transaction::~Transaction()
 {
     if (m_active)
@@ -873,6 +878,7 @@ bool Transaction::commit()
     }
     m_active = false;
     written = true;
+    m_failuresHeld.reset();
     return true;
 }
 

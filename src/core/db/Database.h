@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/db/Failures.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,6 +66,7 @@ private:
 
 // Everything between construction and commit() is one unit of work; without commit() it is
 // rolled back. Writers take the write lock at once, so two screens never deadlock on upgrade.
+// The failures met while it is open are reported once it has ended (committed or rolled back).
 class Transaction
 {
 public:
@@ -77,6 +81,7 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_active = false;
+    std::optional<Failures::Held> m_failuresHeld;
 };
 
 namespace Sql {
