@@ -210,7 +210,9 @@ private slots:
         ServerDatabase database(m_server, "upgrade_waits");
         QVERIFY(database.isValid());
         Fixtures::client("Verdi", "Anna");
+        // A database of an older program, before revisions were counted, without the column.
         ask(database.address(), "ALTER TABLE anagrafica DROP COLUMN e_mail");
+        ask(database.address(), "DROP TABLE zampalog_revisione");
         const auto columns = [&database] {
             return ask(database.address(),
                        "SELECT COUNT(*) FROM information_schema.columns WHERE table_name = "

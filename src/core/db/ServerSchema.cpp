@@ -1,6 +1,7 @@
 #include "core/db/ServerSchema.h"
 
 #include "core/db/Engine.h"
+#include "core/db/SchemaSteps.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/db/columns/LoginColumns.h"
 
@@ -441,7 +442,7 @@ Schema::Outcome upgrade(QSqlDatabase &db)
 {
     // The advisory lock keeps two desks starting together from both adding a column.
     return Schema::upgradeWith(
-        db, {makePlan, QStringLiteral("BEGIN"),
+        db, {true, makePlan, QStringLiteral("BEGIN"),
              // The wait for the lock and for the tables has a limit (Engine::LockWaitMilliseconds).
              QStringLiteral("SELECT set_config('lock_timeout', '%1ms', true), "
                             "pg_advisory_xact_lock(%2)")
@@ -458,8 +459,9 @@ Schema::Outcome upgrade(QSqlDatabase &db)
 bool isCurrent(QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("SELECT MAX(versione) FROM %1").arg(VersionTable)) &&
-           query.next() && query.value(0).toInt() == Schema::Version;
+    return query.exec(QStringLiteral("SELECT MAX(revisione) FROM %1")
+                          .arg(QLatin1String(Schema::RevisionTable))) &&
+           query.next() && query.value(0).toInt() == Schema::revision();
 }
 
 } // namespace ServerSchema

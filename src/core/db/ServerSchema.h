@@ -18,12 +18,12 @@ namespace ServerSchema {
 inline constexpr auto CollationName = "zampalog_nocase";
 
 // Creates the tables of an empty database and upgrades an older one, as Schema::upgrade does
-// on a file: missing tables, columns and indexes are added in one transaction, the version
-// last; a current database is only read.
+// on a file: the steps after the database's revision, each in one transaction under an advisory
+// lock; a current database is only read.
 Schema::Outcome upgrade(QSqlDatabase &db);
 
-// True when the database's version table says its tables are this program's: one read, no
-// catalogue. False as well when there is no version table or it cannot be read.
+// True when the database's revision is this program's: one read, no catalogue. False as well
+// when there is no revision table or it cannot be read.
 bool isCurrent(QSqlDatabase &db);
 
 // A statement of the SQLite layout in PostgreSQL's words.

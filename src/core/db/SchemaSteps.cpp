@@ -1,0 +1,211 @@
+#include "core/db/SchemaSteps.h"
+
+#include "core/ProgramVersion.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// The declared tables, columns and indexes that the database lacks, added. As revision 1 it is
+// what the program did at every opening before revisions were counted, so that every database
+// of an earlier program, whatever it lacks, comes up as it did then; a later step that declares
+// a table or a column runs it again.
+bool addMissingLayout(Schema::StepRun &run)
+{
+    return run.addMissing();
+}
+
+} // namespace
+
+namespace Schema {
+
+// To change the layout, declare the table or the column in Schema.cpp, then add a step at the
+// end, numbered one more than the last: {2, "the studio's own data", addMissingLayout}, or a
+// function of its own that calls run.addMissing() and then moves data with run.exec().
+const QList<Step> &steps()
+{
+    static const QList<Step> list{
+        {1, "the tables, columns and indexes that are missing, added", addMissingLayout},
+    };
+    return list;
+}
+
+int revision()
+{
+    return steps().constLast().revision;
+}
+
+bool StepRun::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(m_db);
+    const bool done = values.isEmpty() ? query.exec(sql) : query.prepare(sql) && [&] {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        return query.exec();
+    }();
+    if (done)
+        return true;
+    m_error = query.lastError();
+    return false;
+}
+
+bool StepRun::addMissing()
+{
+    Plan plan;
+    if (!m_engine.plan(m_db, plan, m_error))
+        return false;
+    if (!plan.problem.isEmpty())
+        return refuse(plan.problem);
+    QStringList statements = plan.statements;
+    if (plan.needed())
+        statements << m_engine.writeVersion(std::max(plan.version, Version));
+    return std::all_of(statements.cbegin(), statements.cend(),
+                       [this](const QString &statement) { return exec(statement); });
+}
+
+bool StepRun::refuse(const QString &problem)
+{
+    m_problem = problem;
+    return false;
+}
+
+namespace {
+
+const QString RevisionName = QString::fromLatin1(RevisionTable);
+const QString NewerReasonStart = QStringLiteral("il database è stato aggiornato da Zampalog ");
+
+// The revision and this program's version, in the step's transaction: the same words on both
+// engines.
+bool writeRevision(StepRun &run, int revision)
+{
+    if (!run.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (revisione INTEGER NOT NULL, "
+                                 "versione_programma TEXT NOT NULL)")
+                      .arg(RevisionName)) ||
+        !run.exec(QStringLiteral("DELETE FROM %1").arg(RevisionName)))
+        return false;
+    return run.exec(QStringLiteral("INSERT INTO %1 (revisione, versione_programma) VALUES (?, ?)")
+                        .arg(RevisionName),
+                    {revision, ProgramVersion::text()});
+}
+
+bool isNewer(const Stored &stored, Outcome &outcome)
+{
+    outcome.newerVersion = newerVersion(stored);
+    return outcome.newer();
+}
+
+// One step in a transaction of its own; false with the outcome's failure, everything rolled
+// back. A step that another program ran meanwhile is not run again.
+bool runStep(QSqlDatabase &db, const Upgrade &upgrade, const Step &step, Stored &stored,
+             Outcome &outcome)
+{
+    QSqlQuery query(db);
+    const auto rolledBack = [&db] {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    };
+    if (!query.exec(upgrade.begin)) {
+        outcome.error = query.lastError();
+        return false;
+    }
+    if (!upgrade.lock.isEmpty() && !query.exec(upgrade.lock)) {
+        outcome.error = query.lastError();
+        return rolledBack();
+    }
+    if (!readRevision(db, stored, outcome.error) || isNewer(stored, outcome))
+        return rolledBack();
+    if (stored.revision >= step.revision) {
+        rolledBack();
+        return true;
+    }
+    StepRun run(db, upgrade);
+    if (!step.run(run) || !writeRevision(run, step.revision)) {
+        outcome.problem = run.problem();
+        outcome.error = run.error();
+        return rolledBack();
+    }
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        outcome.error = query.lastError();
+        return rolledBack();
+    }
+    stored = {step.revision, ProgramVersion::text()};
+    return true;
+}
+
+} // namespace
+
+bool readRevision(QSqlDatabase &db, Stored &stored, QSqlError &error)
+{
+    stored = Stored();
+    const bool server = db.driverName() == QLatin1String("QPSQL");
+    QSqlQuery query(db);
+    if (!query.exec((server ? QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                             "WHERE table_schema = current_schema() AND "
+                                             "table_name = '%1'")
+                            : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                             "'table' AND name = '%1'"))
+                        .arg(RevisionName)) ||
+        !query.next()) {
+        error = query.lastError();
+        return false;
+    }
+    if (query.value(0).toInt() == 0)
+        return true;
+    query.finish();
+    if (!query.exec(QStringLiteral("SELECT revisione, versione_programma FROM %1 ORDER BY "
+                                   "revisione DESC LIMIT 1")
+                        .arg(RevisionName))) {
+        error = query.lastError();
+        return false;
+    }
+    if (query.next())
+        stored = {query.value(0).toInt(), query.value(1).toString()};
+    return true;
+}
+
+QString newerVersion(const Stored &stored)
+{
+    if (stored.revision <= revision())
+        return {};
+    // A revision written without its version (by hand): the version is not known.
+    return stored.version.isEmpty() ? QStringLiteral("più recente") : stored.version;
+}
+
+QString newerText(const QString &where, const QString &newerVersion)
+{
+    return QStringLiteral("Il database %1 è stato aggiornato da Zampalog %2, una versione più "
+                          "recente di questa (%3), che non sa come scriverlo. Per lavorarci serve "
+                          "Zampalog %2 o successiva: installarla su questo computer.")
+        .arg(QDir::toNativeSeparators(where), newerVersion, ProgramVersion::text());
+}
+
+QString newerReason(const QString &newerVersion)
+{
+    return NewerReasonStart + QStringLiteral("%1, più recente di questa versione (%2)")
+                                  .arg(newerVersion, ProgramVersion::text());
+}
+
+bool isNewerReason(const QString &reason)
+{
+    return reason.startsWith(NewerReasonStart);
+}
+
+Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade)
+{
+    Outcome outcome;
+    Stored stored;
+    if (!readRevision(db, stored, outcome.error) || isNewer(stored, outcome))
+        return outcome;
+    for (const Step &step : steps()) {
+        if (step.revision > stored.revision && !runStep(db, upgrade, step, stored, outcome))
+            return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+} // namespace Schema
