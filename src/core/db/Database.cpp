@@ -582,8 +582,10 @@ private:
                 db.password() != now->password)
                 return false;
             // A session the server ended (a restart, a cable pulled) is not known lost until
-            // it is used: an empty statement asks, so the save goes through a fresh one.
-            return ServerSession::answers(ServerSession::of(db));
+            // it is used, and another desk's newer program may have upgraded the database: the
+            // revision asked of the server tells both, so the save goes through a fresh session
+            // (read-only on a database of a later revision).
+            return ServerSchema::isCurrent(ServerSession::of(db));
         }
         const QString path = DatabaseFile::path();
         if (!state.open || state.readOnly || db.databaseName() != path ||

@@ -1,6 +1,7 @@
 #include "core/db/Schema.h"
 
 #include "core/db/Failures.h"
+#include "core/db/SchemaSteps.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/Sqlite.h"
 #include "core/db/columns/ClientColumns.h"
@@ -577,13 +578,20 @@ namespace Schema {
 
 Outcome upgrade(QSqlDatabase &db)
 {
+    return upgradeThrough(db, steps());
+}
+
+Outcome upgradeThrough(QSqlDatabase &db, const QList<Step> &steps)
+{
     if (db.driverName() == QLatin1String("QPSQL"))
-        return ServerSchema::upgrade(db);
+        return upgradeWith(db, ServerSchema::upgradeOnServer(), steps);
     // BEGIN IMMEDIATE takes the file's write lock at once.
-    Outcome outcome = upgradeWith(
-        db, {false, makePlan, QStringLiteral("BEGIN IMMEDIATE"), QString(), [](int version) {
-                 return QStringList{QStringLiteral("PRAGMA user_version = %1").arg(version)};
-             }});
+    static const Upgrade onFile{false, makePlan, QStringLiteral("BEGIN IMMEDIATE"), QString(),
+                                [](int version) {
+                                    return QStringList{
+                                        QStringLiteral("PRAGMA user_version = %1").arg(version)};
+                                }};
+    Outcome outcome = upgradeWith(db, onFile, steps);
     if (outcome.ok && !keepNumbersUnique(db, outcome.error))
         outcome.ok = false;
     return outcome;

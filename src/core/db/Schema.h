@@ -45,6 +45,7 @@ struct Stored
 {
     int revision = 0;
     QString version;
+    bool kept = false; // the database has the revision's table
 };
 bool readRevision(QSqlDatabase &db, Stored &stored, QSqlError &error);
 // The version of Zampalog that a database of a later revision than this program's needs; empty
@@ -68,10 +69,8 @@ struct Plan
     [[nodiscard]] bool needed() const { return version < Version || !statements.isEmpty(); }
 };
 
-// One engine's part of an upgrade, which upgradeWith() drives the same way on every engine: the
-// stored revision read (only reading), then each step after it in a transaction of its own:
-// begin, lock, the revision read again (another program may have run the step meanwhile), the
-// step, the revision written, commit. Any failure rolls the step back.
+// One engine's part of an upgrade, which upgradeWith() (SchemaSteps.h) drives the same way on
+// every engine.
 struct Upgrade
 {
     bool server = false;
@@ -80,7 +79,6 @@ struct Upgrade
     QString lock; // run right after begin, when not empty
     std::function<QStringList(int version)> writeVersion;
 };
-Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade);
 bool ensure(QSqlDatabase &db);
 
 struct Column

@@ -80,28 +80,32 @@ const QString NewerReasonStart = QStringLiteral("il database è stato aggiornato
 
 // The revision and this program's version, in the step's transaction: the same words on both
 // engines.
-bool writeRevision(StepRun &run, int revision)
+bool writeRevision(StepRun &run, const Stored &stored, int revision)
 {
-    if (!run.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (revisione INTEGER NOT NULL, "
-                                 "versione_programma TEXT NOT NULL)")
-                      .arg(RevisionName)) ||
-        !run.exec(QStringLiteral("DELETE FROM %1").arg(RevisionName)))
+    if (!stored.kept && !run.exec(QStringLiteral("CREATE TABLE %1 (revisione INTEGER NOT NULL, "
+                                                 "versione_programma TEXT NOT NULL)")
+                                      .arg(RevisionName)))
+        return false;
+    if (!run.exec(QStringLiteral("DELETE FROM %1").arg(RevisionName)))
         return false;
     return run.exec(QStringLiteral("INSERT INTO %1 (revisione, versione_programma) VALUES (?, ?)")
                         .arg(RevisionName),
                     {revision, ProgramVersion::text()});
 }
 
-bool isNewer(const Stored &stored, Outcome &outcome)
+// A database of a later revision than the last step's: Outcome::newerVersion says so.
+bool isNewer(const Stored &stored, const QList<Step> &steps, Outcome &outcome)
 {
-    outcome.newerVersion = newerVersion(stored);
+    if (stored.revision > steps.constLast().revision)
+        outcome.newerVersion =
+            stored.version.isEmpty() ? QStringLiteral("più recente") : stored.version;
     return outcome.newer();
 }
 
 // One step in a transaction of its own; false with the outcome's failure, everything rolled
 // back. A step that another program ran meanwhile is not run again.
-bool runStep(QSqlDatabase &db, const Upgrade &upgrade, const Step &step, Stored &stored,
-             Outcome &outcome)
+bool runStep(QSqlDatabase &db, const Upgrade &upgrade, const QList<Step> &steps, const Step &step,
+             Stored &stored, Outcome &outcome)
 {
     QSqlQuery query(db);
     const auto rolledBack = [&db] {
@@ -116,14 +120,14 @@ bool runStep(QSqlDatabase &db, const Upgrade &upgrade, const Step &step, Stored 
         outcome.error = query.lastError();
         return rolledBack();
     }
-    if (!readRevision(db, stored, outcome.error) || isNewer(stored, outcome))
+    if (!readRevision(db, stored, outcome.error) || isNewer(stored, steps, outcome))
         return rolledBack();
     if (stored.revision >= step.revision) {
         rolledBack();
         return true;
     }
     StepRun run(db, upgrade);
-    if (!step.run(run) || !writeRevision(run, step.revision)) {
+    if (!step.run(run) || !writeRevision(run, stored, step.revision)) {
         outcome.problem = run.problem();
         outcome.error = run.error();
         return rolledBack();
@@ -132,7 +136,7 @@ bool runStep(QSqlDatabase &db, const Upgrade &upgrade, const Step &step, Stored 
         outcome.error = query.lastError();
         return rolledBack();
     }
-    stored = {step.revision, ProgramVersion::text()};
+    stored = {step.revision, ProgramVersion::text(), true};
     return true;
 }
 
@@ -153,7 +157,8 @@ bool readRevision(QSqlDatabase &db, Stored &stored, QSqlError &error)
         error = query.lastError();
         return false;
     }
-    if (query.value(0).toInt() == 0)
+    stored.kept = query.value(0).toInt() > 0;
+    if (!stored.kept)
         return true;
     query.finish();
     if (!query.exec(QStringLiteral("SELECT revisione, versione_programma FROM %1 ORDER BY "
@@ -163,16 +168,15 @@ bool readRevision(QSqlDatabase &db, Stored &stored, QSqlError &error)
         return false;
     }
     if (query.next())
-        stored = {query.value(0).toInt(), query.value(1).toString()};
+        stored = {query.value(0).toInt(), query.value(1).toString(), true};
     return true;
 }
 
 QString newerVersion(const Stored &stored)
 {
-    if (stored.revision <= revision())
-        return {};
-    // A revision written without its version (by hand): the version is not known.
-    return stored.version.isEmpty() ? QStringLiteral("più recente") : stored.version;
+    Outcome outcome;
+    isNewer(stored, steps(), outcome);
+    return outcome.newerVersion;
 }
 
 QString newerText(const QString &where, const QString &newerVersion)
@@ -194,14 +198,15 @@ bool isNewerReason(const QString &reason)
     return reason.startsWith(NewerReasonStart);
 }
 
-Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade)
+Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade, const QList<Step> &steps)
 {
     Outcome outcome;
     Stored stored;
-    if (!readRevision(db, stored, outcome.error) || isNewer(stored, outcome))
+    if (!readRevision(db, stored, outcome.error) || isNewer(stored, steps, outcome))
         return outcome;
-    for (const Step &step : steps()) {
-        if (step.revision > stored.revision && !runStep(db, upgrade, step, stored, outcome))
+    for (const Step &step : steps) {
+        if (step.revision > stored.revision &&
+            !runStep(db, upgrade, steps, step, stored, outcome))
             return outcome;
     }
     outcome.ok = true;

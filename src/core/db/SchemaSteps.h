@@ -58,4 +58,12 @@ const QList<Step> &steps();
 // The revision this program brings a database to: the last step's.
 int revision();
 
+// Schema::upgrade() through the given steps rather than the program's (tests give their own).
+Outcome upgradeThrough(QSqlDatabase &db, const QList<Step> &steps);
+// What upgradeThrough() does with an engine's part: the stored revision read (only reading), then
+// each step after it in a transaction of its own: begin, lock, the revision read again (another
+// program may have run the step meanwhile), the step, the revision written, commit. A failure
+// rolls the step back and stops there.
+Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade, const QList<Step> &steps);
+
 } // namespace Schema
