@@ -8,6 +8,8 @@
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
+#include <QCryptographicHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -96,6 +98,33 @@ private slots:
             QVERIFY(qstrlen(steps.at(i).description) > 0);
         }
         QCOMPARE(Schema::revision(), steps.constLast().revision);
+    }
+
+    // A database at the last revision has the layout that revision declared: a table or column
+    // declared later reaches it only through a new step. So a change to the declared layout is
+    // recorded here under the new step's revision.
+    void declaredLayoutIsTheLastRevisions()
+    {
+        const QMap<int, QByteArray> recorded{
+            {1, "bca19171b38d04e1447976476734235f9544ee5d373578415ca591035529db75"},
+        };
+        QStringList layout;
+        for (const Schema::Table &table : Schema::declaredTables()) {
+            QStringList columns;
+            for (const Schema::Column &column : table.columns)
+                columns << column.name + ' ' + column.definition;
+            layout << table.name + ": " + columns.join(", ");
+        }
+        layout << Schema::indexStatements();
+        const QByteArray hash =
+            QCryptographicHash::hash(layout.join('\n').toUtf8(), QCryptographicHash::Sha256)
+                .toHex();
+        QVERIFY2(recorded.value(Schema::revision()) == hash,
+                 qPrintable(QString("The declared layout is not the one recorded for revision %1: "
+                                    "add a step for the change (SchemaSteps.cpp), then record "
+                                    "%2 under its revision.")
+                                .arg(Schema::revision())
+                                .arg(QString::fromLatin1(hash))));
     }
 
     // A new database is made at the program's revision, with the program's version beside it.

@@ -12,8 +12,10 @@ class QSqlDatabase;
 // The layout's revisions. Each is a numbered step with a short description and a small function,
 // run once in a transaction of its own when a database's revision is below its number: the
 // function, then the revision written, commit. A step that fails rolls back and leaves the
-// database at the revision before it. Steps are never changed once released: a change to the
-// layout is a new step at the end of the list (SchemaSteps.cpp).
+// database at the revision before it. A change to the declared layout is a new step at the end
+// of the list (SchemaSteps.cpp); a released step is never changed. What is missing of the
+// declared layout is added by StepRun::addMissing(), which follows the layout as it is now: an
+// old database gets today's tables at its first step, and the later steps find theirs made.
 namespace Schema {
 
 // What a step works with, inside its transaction, on either engine.
@@ -33,7 +35,8 @@ public:
     // in Schema.cpp is made by a step that calls this.
     bool addMissing();
     // Ends the step: the database cannot be brought to this revision (a column that cannot be
-    // added). The step is rolled back and the database opened read-only with this reason.
+    // added). The step is rolled back; the file opens read-only with this reason, a server's
+    // connection is refused with it.
     bool refuse(const QString &problem);
 
     [[nodiscard]] const QSqlError &error() const { return m_error; }
