@@ -182,8 +182,8 @@ QString newerVersion(const Stored &stored)
 QString newerText(const QString &where, const QString &newerVersion)
 {
     return QStringLiteral("Il database %1 è stato aggiornato da Zampalog %2, una versione più "
-                          "recente di questa (%3), che non sa come scriverlo. Per lavorarci serve "
-                          "Zampalog %2 o successiva: installarla su questo computer.")
+                          "recente di questa (%3): questa versione non sa scriverlo. Per lavorarci "
+                          "serve Zampalog %2 o successiva: installarla su questo computer.")
         .arg(QDir::toNativeSeparators(where), newerVersion, ProgramVersion::text());
 }
 
@@ -205,8 +205,7 @@ Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade, const QList<Step> 
     if (!readRevision(db, stored, outcome.error) || isNewer(stored, steps, outcome))
         return outcome;
     for (const Step &step : steps) {
-        if (step.revision > stored.revision &&
-            !runStep(db, upgrade, steps, step, stored, outcome))
+        if (step.revision > stored.revision && !runStep(db, upgrade, steps, step, stored, outcome))
             return outcome;
     }
     outcome.ok = true;
