@@ -6,7 +6,6 @@
 #include "core/db/Engine.h"
 #include "core/db/Failures.h"
 #include "core/db/Schema.h"
-#include "core/db/SchemaSteps.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/ServerSession.h"
 #include "core/db/ShownText.h"

@@ -3,7 +3,6 @@
 #include "core/Files.h"
 #include "core/db/Engine.h"
 #include "core/db/Schema.h"
-#include "core/db/SchemaSteps.h"
 #include "core/db/ServerSchema.h"
 
 #include <QDir>
