@@ -586,11 +586,10 @@ Outcome upgradeThrough(QSqlDatabase &db, const QList<Step> &steps)
     if (db.driverName() == QLatin1String("QPSQL"))
         return upgradeWith(db, ServerSchema::upgradeOnServer(), steps);
     // BEGIN IMMEDIATE takes the file's write lock at once.
-    static const Upgrade onFile{false, makePlan, QStringLiteral("BEGIN IMMEDIATE"), QString(),
-                                [](int version) {
-                                    return QStringList{
-                                        QStringLiteral("PRAGMA user_version = %1").arg(version)};
-                                }};
+    static const Upgrade onFile{
+        false, makePlan, QStringLiteral("BEGIN IMMEDIATE"), QString(), [](int version) {
+            return QStringList{QStringLiteral("PRAGMA user_version = %1").arg(version)};
+        }};
     Outcome outcome = upgradeWith(db, onFile, steps);
     if (outcome.ok && !keepNumbersUnique(db, outcome.error))
         outcome.ok = false;

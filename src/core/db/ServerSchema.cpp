@@ -460,11 +460,10 @@ const Schema::Upgrade &upgradeOnServer()
 
 bool isCurrent(pg_conn *session)
 {
-    const ServerSession::Answer answer =
-        ServerSession::run(session,
-                           QStringLiteral("SELECT MAX(revisione) FROM %1")
-                               .arg(QLatin1String(Schema::RevisionTable)),
-                           nullptr);
+    const ServerSession::Answer answer = ServerSession::run(
+        session,
+        QStringLiteral("SELECT MAX(revisione) FROM %1").arg(QLatin1String(Schema::RevisionTable)),
+        nullptr);
     return answer && ServerSession::rowCount(answer.get()) == 1 &&
            ServerSession::value(answer.get(), 0, 0).toInt() == Schema::revision();
 }
