@@ -212,10 +212,9 @@ void setTablesChecked(const QString &where, bool checked)
 }
 
 // Opens the session; its tables are checked (and upgraded) unless `known`, in which case the
-// version table alone is read: a database created again under the same name, or given back an
-// older copy, is checked in full.
-// A database of a later revision is opened read-only, with the reason in readOnlyReason, or
-// refused when readOnlyReason is null.
+// revision alone is read: a database created again under the same name, or given back an older
+// copy, is checked in full. A database of a later revision is opened read-only, with the reason
+// in readOnlyReason, or refused when readOnlyReason is null.
 bool openSession(QSqlDatabase &db, const Server &server, QSqlError *failure, bool known,
                  QString *readOnlyReason);
 
