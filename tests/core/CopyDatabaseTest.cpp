@@ -194,6 +194,42 @@ private slots:
     }
 
     // A copy that cannot be finished leaves nothing behind; a target with data is refused.
+    // A database of a later revision than this program's is copied by the program that knows
+    // it: its newer tables would not reach the copy. Nothing is written either side.
+    void laterRevisionIsNotCopied()
+    {
+        WorkFolder folder;
+        {
+            ScopedEnvironment file(Engine::AddressVariable, QByteArray());
+            fillFile();
+            TestDb::exec("UPDATE zampalog_revisione SET revisione = revisione + 1, "
+                         "versione_programma = '9.4'");
+        }
+        ServerDatabase target(m_server, "da_successiva");
+        QVERIFY(target.isValid());
+        DatabaseCopy::Result result = DatabaseCopy::copy("prova97_2.sqlite", target.address());
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.startsWith("Copia non riuscita: il database è stato aggiornato da "
+                                         "Zampalog 9.4, più recente di questa versione"),
+                 qPrintable(result.error));
+        QVERIFY2(result.error.contains("va copiato con quella versione di Zampalog"),
+                 qPrintable(result.error));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 0);
+
+        ServerDatabase source(m_server, "successiva");
+        QVERIFY(source.isValid());
+        Fixtures::client("Bianchi", "Anna");
+        TestDb::exec("UPDATE zampalog_revisione SET revisione = revisione + 1, "
+                     "versione_programma = '9.4'");
+        const QString copy = folder.filePath("copia.sqlite");
+        result = DatabaseCopy::copy(source.address(), copy);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains("aggiornato da Zampalog 9.4"), qPrintable(result.error));
+        QVERIFY2(result.error.contains("Il database non è stato modificato"),
+                 qPrintable(result.error));
+        QVERIFY(!QFile::exists(copy));
+    }
+
     void allOrNothing()
     {
         WorkFolder folder;

@@ -1,6 +1,7 @@
 #include "SafetyFixtures.h"
 
 #include "core/db/Schema.h"
+#include "core/db/SchemaSteps.h"
 #include "core/safety/Backup.h"
 #include "core/safety/Export.h"
 #include "support/TestMain.h"
@@ -366,6 +367,43 @@ private slots:
         QCOMPARE(refused.size(), 1);
         expectError(refused[0], {"sola lettura"});
         Ui::closeAll();
+        QCOMPARE(fingerprint(DatabaseFile::path()), before);
+    }
+
+    // A file that a later version of Zampalog brought to a revision this one does not know: the
+    // first screen says which version it needs, searches work, saves are refused, and the file
+    // stays exactly as it was, also for the export.
+    void fileOfALaterRevisionIsOnlyRead()
+    {
+        WorkFolder folder;
+        addClient("Bianchi", "Anna", "Parma");
+        {
+            Shell shell;
+            QVERIFY(shell.exec(QString("UPDATE zampalog_revisione SET revisione = %1, "
+                                       "versione_programma = '2.3'")
+                                   .arg(Schema::revision() + 1)));
+            QVERIFY(shell.exec("CREATE TABLE DatiFuturi (valore TEXT)"));
+        }
+        const QByteArray before = fingerprint(DatabaseFile::path());
+        MessageLog log;
+        QWidget *screen = Ui::open("LeggiAnagrafe");
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        expectError(messages[0], {"aggiornato da Zampalog 2.3", "serve Zampalog 2.3 o successiva",
+                                  "non è stato modificato", "sola lettura"});
+        search(screen, "Bianchi", "Anna");
+        QCOMPARE(log.takeSummary(), noPatient);
+        QCOMPARE(Ui::text(screen, "Text3"), QString("Parma"));
+        saveNote("Richiamo vaccino");
+        const QList<Message> refused = log.take();
+        QCOMPARE(refused.size(), 1);
+        expectError(refused[0], {"sola lettura", "Zampalog 2.3", "non è stata salvata",
+                                 "Installare quella versione di Zampalog"});
+        Ui::closeAll();
+        QCOMPARE(fingerprint(DatabaseFile::path()), before);
+        QVERIFY(Export::toCsv(folder.filePath("csv"), DatabaseFile::path()).ok);
+        QVERIFY(QFile::exists(folder.filePath("csv/DatiFuturi.csv")));
+        QVERIFY(!QFile::exists(folder.filePath("csv/zampalog_revisione.csv")));
         QCOMPARE(fingerprint(DatabaseFile::path()), before);
     }
 

@@ -1,11 +1,15 @@
 #include "SafetyFixtures.h"
 
+#include "core/ProgramVersion.h"
 #include "core/db/Database.h"
+#include "core/db/DatabaseFile.h"
 #include "core/db/Schema.h"
+#include "core/db/SchemaSteps.h"
 #include "core/stores/Invoices.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -59,6 +63,8 @@ private slots:
                          .toInt(),
                      1);
         QCOMPARE(TestDb::scalar("PRAGMA user_version").toInt(), Schema::Version);
+        QCOMPARE(TestDb::scalar("SELECT revisione FROM zampalog_revisione").toInt(),
+                 Schema::revision());
         // The row written before the rate existed counts as 20%.
         const std::optional<Invoice> invoice = Invoices::fetch(db, 1, 2026);
         QVERIFY(invoice);
@@ -131,7 +137,68 @@ private slots:
             QVERIFY(!indexed);
             TestDb::exec("INSERT INTO Fatture (anno_riferimento, numerofattura) VALUES (2026, 9)");
             QCOMPARE(TestDb::scalar("SELECT count(*) FROM Fatture").toInt(), rows + 1);
+            // The file is at the program's revision by now, yet once the clinic has corrected
+            // the numbers, the program opened again (here, on a copy of the file) adds the rule.
+            QCOMPARE(TestDb::scalar("SELECT revisione FROM zampalog_revisione").toInt(),
+                     Schema::revision());
+            {
+                Safety::Shell shell;
+                QVERIFY(shell.exec("UPDATE Fatture SET numerofattura = rowid + 100"));
+            }
+            QFile corrected(DatabaseFile::path());
+            QVERIFY(corrected.open(QIODevice::ReadOnly));
+            const QByteArray bytes = corrected.readAll();
+            corrected.close();
+            WorkFolder again;
+            QFile copy(DatabaseFile::path());
+            QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size());
+            copy.close();
+            const Connection reopened;
+            QVERIFY(reopened.isOpen());
+            QCOMPARE(TestDb::scalar("SELECT count(*) FROM sqlite_master WHERE name = "
+                                    "'Fatture_anno_numero'")
+                         .toInt(),
+                     1);
+            QCOMPARE(log.takeSummary(), QStringList());
         }
+    }
+
+    // Every file of a program from before revisions were counted, whatever number it holds in
+    // its header (none, 1, or 2, which the last of them wrote whatever tables they had), runs
+    // the first step: what it lacks is added, it holds the numbers that every program reads.
+    void fileOfEveryEarlierNumberRunsTheFirstStep_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("no number") << 0;
+        QTest::newRow("number 1") << 1;
+        QTest::newRow("number 2, the last before revisions") << 2;
+    }
+    void fileOfEveryEarlierNumberRunsTheFirstStep()
+    {
+        QFETCH(int, number);
+        WorkFolder folder;
+        {
+            Safety::Shell shell;
+            QVERIFY(shell.exec("CREATE TABLE Agendanote (Codice_nota INTEGER PRIMARY KEY "
+                               "AUTOINCREMENT, Tipo_nota TEXT, data_nota TEXT)"));
+            QVERIFY(shell.exec("INSERT INTO Agendanote (Tipo_nota, data_nota) VALUES ('Visita', "
+                               "'02/03/26')"));
+            QVERIFY(shell.exec(QString("PRAGMA user_version = %1").arg(number)));
+        }
+        const Connection db;
+        QVERIFY(db.isOpen());
+        QVERIFY(!DatabaseFile::isReadOnly(db));
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM pragma_table_info('Agendanote') WHERE name "
+                                "= 'Testo_nota'")
+                     .toInt(),
+                 1);
+        QCOMPARE(TestDb::scalar("SELECT Tipo_nota FROM Agendanote").toString(), QString("Visita"));
+        QCOMPARE(TestDb::scalar("PRAGMA user_version").toInt(), Schema::Version);
+        const QList<QVariantMap> revision =
+            TestDb::rows("SELECT revisione, versione_programma FROM zampalog_revisione");
+        QCOMPARE(revision.size(), 1);
+        QCOMPARE(revision.first().value("revisione").toInt(), Schema::revision());
+        QCOMPARE(revision.first().value("versione_programma").toString(), ProgramVersion::text());
     }
 };
 

@@ -1,8 +1,10 @@
 #include "cli/CommandLine.h"
+#include "core/ProgramVersion.h"
 #include "core/db/Database.h"
 #include "core/db/Engine.h"
 #include "core/db/ListRows.h"
 #include "core/db/Schema.h"
+#include "core/db/SchemaSteps.h"
 #include "core/db/ServerSchema.h"
 #include "core/safety/ServerBackup.h"
 #include "core/stores/Clients.h"
@@ -105,6 +107,8 @@ private slots:
         QCOMPARE(column("fatture", "numerofattura"), QString("bigint/NO"));
         QCOMPARE(column("fatture", "rowid"), QString("bigint/YES"));
         QCOMPARE(ask(database.address(), "SELECT versione FROM zampalog_versione").toInt(), 2);
+        QCOMPARE(ask(database.address(), "SELECT revisione FROM zampalog_revisione").toInt(),
+                 Schema::revision());
         QCOMPARE(ask(database.address(), "SELECT COUNT(*) FROM pg_indexes WHERE indexname = "
                                          "'anagrafica_cognome'")
                      .toInt(),
@@ -200,6 +204,10 @@ private slots:
             ask(database.address(), "SELECT COUNT(*) FROM destinatarifatturaelettronica").toInt(),
             0);
         QCOMPARE(ask(database.address(), "SELECT versione FROM zampalog_versione").toInt(), 2);
+        QCOMPARE(ask(database.address(), "SELECT revisione || '/' || versione_programma FROM "
+                                         "zampalog_revisione")
+                     .toString(),
+                 QString("%1/%2").arg(Schema::revision()).arg(ProgramVersion::text()));
     }
 
     // A desk that reads a table (a long list open holds it until it is closed) keeps another
@@ -210,7 +218,9 @@ private slots:
         ServerDatabase database(m_server, "upgrade_waits");
         QVERIFY(database.isValid());
         Fixtures::client("Verdi", "Anna");
+        // A database of an older program, before revisions were counted, without the column.
         ask(database.address(), "ALTER TABLE anagrafica DROP COLUMN e_mail");
+        ask(database.address(), "DROP TABLE zampalog_revisione");
         const auto columns = [&database] {
             return ask(database.address(),
                        "SELECT COUNT(*) FROM information_schema.columns WHERE table_name = "

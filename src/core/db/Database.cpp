@@ -348,6 +348,14 @@ Step prepareForWriting(QSqlDatabase &db, const QString &path, const ConnectionSt
     if (!run(QStringLiteral("PRAGMA synchronous=FULL")))
         return Step::Failed;
     const Schema::Outcome schema = Schema::upgrade(db);
+    if (schema.newer()) {
+        const QString reason = Schema::newerReason(schema.newerVersion);
+        changeState(state.fileKey, [&reason](FileState &s) { s.layoutProblem = reason; });
+        Failures::report(italian(Schema::newerText(path, schema.newerVersion) +
+                                 QStringLiteral(" Il file non è stato modificato: il programma lo "
+                                                "apre in sola lettura.")));
+        return Step::Again;
+    }
     if (!schema.problem.isEmpty()) {
         const QString reason =
             QStringLiteral("le tabelle del file non si possono aggiornare: %1").arg(schema.problem);
@@ -409,7 +417,8 @@ ConnectionState openDatabase(QSqlDatabase db)
     const Failures::Held failuresHeld;
     ConnectionState state;
     if (Engine::isServer(db)) {
-        state.open = Engine::open(db, &state.failure);
+        state.open = Engine::open(db, &state.failure, &state.readOnlyReason);
+        state.readOnly = !state.readOnlyReason.isEmpty();
         return state;
     }
     db.close();
@@ -575,8 +584,10 @@ private:
                 db.password() != now->password)
                 return false;
             // A session the server ended (a restart, a cable pulled) is not known lost until
-            // it is used: an empty statement asks, so the save goes through a fresh one.
-            return ServerSession::answers(ServerSession::of(db));
+            // it is used, and another desk's newer program may have upgraded the database: the
+            // revision asked of the server tells both, so the save goes through a fresh session
+            // (read-only on a database of a later revision).
+            return ServerSchema::isCurrent(ServerSession::of(db));
         }
         const QString path = DatabaseFile::path();
         if (!state.open || state.readOnly || db.databaseName() != path ||
@@ -1086,12 +1097,16 @@ namespace DatabaseFile {
 
 QSqlError explained(const QSqlError &error, const QString &readOnlyReason)
 {
-    if (Engine::isServer())
-        return Engine::explained(error);
     QString databaseText = error.databaseText();
     if (databaseText.isEmpty())
         databaseText = error.driverText();
     const int code = primaryCode(error);
+    // A server's session is read-only only for a database of a later revision: a write refused
+    // before it reached the server, or by the server itself (25006).
+    if (Engine::isServer() &&
+        !(Schema::isNewerReason(readOnlyReason) &&
+          (code == SQLITE_READONLY || error.nativeErrorCode() == QLatin1String("25006"))))
+        return Engine::explained(error);
     const QString file = QDir::toNativeSeparators(DatabaseFile::path());
     QString text;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED ||
@@ -1099,7 +1114,8 @@ QSqlError explained(const QSqlError &error, const QString &readOnlyReason)
         text = QStringLiteral("Il database è in uso da un altro programma (o da un'altra copia di "
                               "Zampalog) che non lo ha ancora rilasciato. Attendere qualche "
                               "istante e riprovare.");
-    } else if (code == SQLITE_READONLY || databaseText.contains(QLatin1String("readonly"))) {
+    } else if (code == SQLITE_READONLY || databaseText.contains(QLatin1String("readonly")) ||
+               Engine::isServer()) {
         const QString reason =
             readOnlyReason.isEmpty() ? QStringLiteral("il file non è scrivibile") : readOnlyReason;
         text = QStringLiteral("Il database è aperto in sola lettura (%1): la modifica non è stata "
@@ -1107,6 +1123,9 @@ QSqlError explained(const QSqlError &error, const QString &readOnlyReason)
                    .arg(reason);
         if (reason.contains(QLatin1String("danneggiato")))
             text += QLatin1Char(' ') + latestCopyAdvice();
+        else if (Schema::isNewerReason(reason))
+            text += QStringLiteral(" Installare quella versione di Zampalog, o una successiva, poi "
+                                   "riaprire il programma.");
         else
             text += QStringLiteral(" Chiedere a chi gestisce il computer di rendere scrivibili il "
                                    "file %1 e la sua cartella, poi riaprire il programma.")

@@ -212,15 +212,17 @@ void setTablesChecked(const QString &where, bool checked)
 }
 
 // Opens the session; its tables are checked (and upgraded) unless `known`, in which case the
-// version table alone is read: a database created again under the same name, or given back an
-// older copy, is checked in full.
-bool openSession(QSqlDatabase &db, const Server &server, QSqlError *failure, bool known);
+// revision alone is read: a database created again under the same name, or given back an older
+// copy, is checked in full. A database of a later revision is opened read-only, with the reason
+// in readOnlyReason, or refused when readOnlyReason is null.
+bool openSession(QSqlDatabase &db, const Server &server, QSqlError *failure, bool known,
+                 QString *readOnlyReason);
 
 } // namespace
 
 bool openServer(QSqlDatabase &db, const Server &server, QSqlError *failure)
 {
-    return openSession(db, server, failure, false);
+    return openSession(db, server, failure, false, nullptr);
 }
 
 void forgetCheckedTables()
@@ -231,7 +233,40 @@ void forgetCheckedTables()
 
 namespace {
 
-bool openSession(QSqlDatabase &db, const Server &server, QSqlError *failure, bool known)
+// A database of a later revision, told once per run and server: its sessions are read-only (the
+// server itself refuses their writes), and nothing of it is checked or written.
+bool openNewer(QSqlDatabase &db, const QString &where, const QString &newerVersion,
+               QSqlError *failure, QString *readOnlyReason)
+{
+    const QString text = Schema::newerText(where, newerVersion);
+    if (!readOnlyReason) {
+        *failure = italian(text + QStringLiteral(" Il database non è stato modificato."));
+        db.close();
+        return false;
+    }
+    QSqlQuery readOnly(db);
+    if (!readOnly.exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"))) {
+        *failure = explained(readOnly.lastError(), where);
+        db.close();
+        return false;
+    }
+    *readOnlyReason = Schema::newerReason(newerVersion);
+    static std::mutex toldMutex;
+    static QSet<QString> told;
+    bool first = false;
+    {
+        const std::lock_guard lock(toldMutex);
+        first = !told.contains(where);
+        told.insert(where);
+    }
+    if (first)
+        Failures::report(italian(text + QStringLiteral(" Il database non è stato modificato: il "
+                                                       "programma lo apre in sola lettura.")));
+    return true;
+}
+
+bool openSession(QSqlDatabase &db, const Server &server, QSqlError *failure, bool known,
+                 QString *readOnlyReason)
 {
     db.close();
     db.setHostName(server.host);
@@ -248,6 +283,8 @@ bool openSession(QSqlDatabase &db, const Server &server, QSqlError *failure, boo
     if (known && ServerSchema::isCurrent(db))
         return true;
     const Schema::Outcome schema = Schema::upgrade(db);
+    if (schema.newer())
+        return openNewer(db, where, schema.newerVersion, failure, readOnlyReason);
     if (!schema.ok) {
         *failure = schema.problem.isEmpty()
                        ? explained(schema.error, where)
@@ -287,8 +324,9 @@ bool isServer(const QSqlDatabase &db)
     return db.driverName() == QLatin1String("QPSQL");
 }
 
-bool open(QSqlDatabase &db, QSqlError *failure)
+bool open(QSqlDatabase &db, QSqlError *failure, QString *readOnlyReason)
 {
+    readOnlyReason->clear();
     QString problem;
     const std::optional<Server> named = server(&problem);
     if (!named) {
@@ -299,7 +337,7 @@ bool open(QSqlDatabase &db, QSqlError *failure)
     }
     // The tables are checked once per run and server: a session opened again (the first one
     // lost, a second screen's) finds them as the first one left them.
-    return openSession(db, *named, failure, tablesChecked(named->shown()));
+    return openSession(db, *named, failure, tablesChecked(named->shown()), readOnlyReason);
 }
 
 QString quoted(const Connection &connection, const QString &name)

@@ -65,8 +65,9 @@ bool openServer(QSqlDatabase &db, const Server &server, QSqlError *failure);
 
 // Opens the connection to the server of address() (Connection's part for a server). The
 // tables are checked by the first session of a run to each server; the sessions after it read
-// the version alone.
-bool open(QSqlDatabase &db, QSqlError *failure);
+// the revision alone. A database of a later revision than this program's is opened read-only:
+// readOnlyReason says why (it is empty otherwise). openServer() refuses such a database.
+bool open(QSqlDatabase &db, QSqlError *failure, QString *readOnlyReason);
 // Makes the next session to each server check its tables again (after a restore).
 void forgetCheckedTables();
 

@@ -1,6 +1,7 @@
 #include "core/db/Schema.h"
 
 #include "core/db/Failures.h"
+#include "core/db/SchemaSteps.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/Sqlite.h"
 #include "core/db/columns/ClientColumns.h"
@@ -527,31 +528,32 @@ QHash<QString, bool> &repeatsSaid()
     return said;
 }
 
-bool planWithNumbers(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
+// After the steps, at every opening of the file until it holds: the rule waits for the invoices'
+// numbers, which the clinic corrects (the message says to open the program again then).
+bool keepNumbersUnique(QSqlDatabase &db, QSqlError &error)
 {
-    if (!makePlan(db, plan, error))
-        return false;
-    const QList<Schema::Table> &tables = readDeclaredTables();
-    const bool created = std::any_of(tables.cbegin(), tables.cend(), [&plan](const auto &table) {
-        return table.name == InvoiceColumns::Table && plan.statements.contains(table.create);
-    });
-    // A table made now has the rule in its CREATE statement.
-    if (!plan.problem.isEmpty() || created)
-        return true;
     const bool unique = hasUniqueNumbers(db, error);
     if (error.isValid())
         return false;
     // Numbers already said to be repeated are not looked for again in this run.
     if (unique || repeatsSaid().value(db.databaseName()))
         return true;
+    // BEGIN IMMEDIATE takes the file's write lock at once: no number is repeated meanwhile.
+    QSqlQuery query(db);
+    const auto failed = [&db, &error](const QSqlError &failure) {
+        error = failure;
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    };
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        error = query.lastError();
+        return false;
+    }
     const QStringList repeated = repeatedNumbers(db, error);
     if (error.isValid())
-        return false;
-    if (repeated.isEmpty()) {
-        plan.statements << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3, %4)")
-                               .arg(QLatin1String(InvoiceNumberIndex), InvoiceColumns::Table,
-                                    InvoiceColumns::Year, InvoiceColumns::Number);
-    } else {
+        return failed(error);
+    if (!repeated.isEmpty()) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         repeatsSaid().insert(db.databaseName(), true);
         Failures::report(QSqlError(
             QString(),
@@ -562,7 +564,13 @@ bool planWithNumbers(QSqlDatabase &db, Schema::Plan &plan, QSqlError &error)
                 .arg(QDir::toNativeSeparators(db.databaseName()),
                      repeated.join(QStringLiteral(", "))),
             QSqlError::StatementError));
+        return true;
     }
+    if (!query.exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %1 ON %2(%3, %4)")
+                        .arg(QLatin1String(InvoiceNumberIndex), InvoiceColumns::Table,
+                             InvoiceColumns::Year, InvoiceColumns::Number)) ||
+        !query.exec(QStringLiteral("COMMIT")))
+        return failed(query.lastError());
     return true;
 }
 
@@ -580,65 +588,24 @@ QString clinicDataTable()
         QStringLiteral("UNIQUE (%1)").arg(ClinicColumns::Key));
 }
 
-Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade)
-{
-    Outcome outcome;
-    Plan plan;
-    if (!upgrade.plan(db, plan, outcome.error))
-        return outcome;
-    if (!plan.problem.isEmpty()) {
-        outcome.problem = plan.problem;
-        return outcome;
-    }
-    if (!plan.needed()) {
-        outcome.ok = true;
-        return outcome;
-    }
-
-    QSqlQuery query(db);
-    if (!query.exec(upgrade.begin)) {
-        outcome.error = query.lastError();
-        return outcome;
-    }
-    const auto fail = [&db, &query, &outcome] {
-        outcome.error = query.lastError();
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return outcome;
-    };
-    if (!upgrade.lock.isEmpty() && !query.exec(upgrade.lock))
-        return fail();
-    // Another program may have upgraded the database meanwhile: plan again under the lock.
-    plan = Plan();
-    if (!upgrade.plan(db, plan, outcome.error)) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        return outcome;
-    }
-    if (!plan.problem.isEmpty()) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        outcome.problem = plan.problem;
-        return outcome;
-    }
-    QStringList statements = plan.statements;
-    statements << upgrade.writeVersion(std::max(plan.version, Version));
-    for (const QString &statement : std::as_const(statements)) {
-        if (!query.exec(statement))
-            return fail();
-    }
-    if (!query.exec(QStringLiteral("COMMIT")))
-        return fail();
-    outcome.ok = true;
-    return outcome;
-}
-
 Outcome upgrade(QSqlDatabase &db)
 {
+    return upgradeThrough(db, steps());
+}
+
+Outcome upgradeThrough(QSqlDatabase &db, const QList<Step> &steps)
+{
     if (db.driverName() == QLatin1String("QPSQL"))
-        return ServerSchema::upgrade(db);
+        return upgradeWith(db, ServerSchema::upgradeOnServer(), steps);
     // BEGIN IMMEDIATE takes the file's write lock at once.
-    return upgradeWith(
-        db, {planWithNumbers, QStringLiteral("BEGIN IMMEDIATE"), QString(), [](int version) {
-                 return QStringList{QStringLiteral("PRAGMA user_version = %1").arg(version)};
-             }});
+    static const Upgrade onFile{
+        false, makePlan, QStringLiteral("BEGIN IMMEDIATE"), QString(), [](int version) {
+            return QStringList{QStringLiteral("PRAGMA user_version = %1").arg(version)};
+        }};
+    Outcome outcome = upgradeWith(db, onFile, steps);
+    if (outcome.ok && !keepNumbersUnique(db, outcome.error))
+        outcome.ok = false;
+    return outcome;
 }
 
 bool ensure(QSqlDatabase &db)

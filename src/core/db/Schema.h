@@ -8,12 +8,18 @@
 
 class QSqlDatabase;
 
-// The tables the program needs, declared once as CREATE statements in Schema.cpp. A new file
-// gets them all; an older file gets the missing tables and columns added, in one transaction,
-// before its version number is written. Adding a column or a table is an edit of the layout
-// alone.
+// The tables the program needs, declared once as CREATE statements in Schema.cpp, and the
+// numbered steps that bring a database to the layout's revision (SchemaSteps.h). A new database
+// gets every table; an older one runs the steps after its revision, each in one transaction; a
+// database of a later revision than this program knows is not written.
 namespace Schema {
+// The layout's number written before revisions were counted (PRAGMA user_version on the file,
+// the table zampalog_versione on a server): the older programs read it, so the first step still
+// writes it.
 inline constexpr int Version = 2;
+// The one-row table that keeps the database's revision and the version of Zampalog that wrote
+// it. The program's own: no export or copy carries it (a copy gets the copying program's).
+inline constexpr auto RevisionTable = "zampalog_revisione";
 
 struct Outcome
 {
@@ -22,34 +28,57 @@ struct Outcome
     QString problem;
     // Set when the database itself failed (locked, read-only, damaged...).
     QSqlError error;
+    // Set when the database's revision is later than this program's: the version of Zampalog
+    // that wrote it. Nothing was written.
+    QString newerVersion;
+    [[nodiscard]] bool newer() const { return !newerVersion.isEmpty(); }
 };
 
 // Creates the tables of a new database file and upgrades an older one; a current one is only
 // read.
 Outcome upgrade(QSqlDatabase &db);
 
-// What an engine finds to do on its database: the statements that bring it up to date, in
-// order, or the reason it cannot be brought up to date.
+// The database's revision and the version of Zampalog that wrote it: revision 0 (and no
+// version) for a database from before revisions were counted. False with the error when it
+// cannot be read.
+struct Stored
+{
+    int revision = 0;
+    QString version;
+    bool kept = false; // the database has the revision's table
+};
+bool readRevision(QSqlDatabase &db, Stored &stored, QSqlError &error);
+// The version of Zampalog that a database of a later revision than this program's needs; empty
+// when the program knows the revision.
+QString newerVersion(const Stored &stored);
+// What the user is told of a database of a later revision (a file's path or a server's
+// address): which version of Zampalog it needs.
+QString newerText(const QString &where, const QString &newerVersion);
+// Why such a database is only read, for the messages of the refused writes ("il database è stato
+// aggiornato da Zampalog 1.2, più recente di questa versione (1.0)"), and whether a reason is one.
+QString newerReason(const QString &newerVersion);
+bool isNewerReason(const QString &reason);
+
+// The inspection, the first step: the statements that bring an engine's tables to the declared
+// layout, in order, or the reason they cannot be brought to it.
 struct Plan
 {
-    int version = 0;
+    int version = 0; // Version as the database holds it
     QStringList statements;
     QString problem;
     [[nodiscard]] bool needed() const { return version < Version || !statements.isEmpty(); }
 };
 
-// One engine's part of an upgrade, which upgradeWith() drives the same way on every engine: plan
-// (only reading), then if anything is to be done, begin, lock, plan again (another program may
-// have upgraded the database meanwhile), run the statements, write the version, commit. Any
-// failure rolls everything back.
+// One engine's part of an upgrade, which upgradeWith() (SchemaSteps.h) drives the same way on
+// every engine.
 struct Upgrade
 {
-    std::function<bool(QSqlDatabase &, Plan &, QSqlError &)> plan;
-    QString begin; // starts the transaction
-    QString lock;  // run right after begin, when not empty
+    bool server = false;
+    std::function<bool(QSqlDatabase &, Plan &, QSqlError &)> plan; // the inspection, only reading
+    QString begin;                                                 // starts the transaction
+    QString lock; // run right after begin, when not empty
     std::function<QStringList(int version)> writeVersion;
 };
-Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade);
 bool ensure(QSqlDatabase &db);
 
 struct Column

@@ -1,6 +1,8 @@
 #include "core/db/ServerSchema.h"
 
 #include "core/db/Engine.h"
+#include "core/db/SchemaSteps.h"
+#include "core/db/ServerSession.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/db/columns/LoginColumns.h"
 
@@ -437,29 +439,41 @@ QString createStatement(const Schema::Table &table)
     return sql;
 }
 
-Schema::Outcome upgrade(QSqlDatabase &db)
+const Schema::Upgrade &upgradeOnServer()
 {
     // The advisory lock keeps two desks starting together from both adding a column.
-    return Schema::upgradeWith(
-        db, {makePlan, QStringLiteral("BEGIN"),
-             // The wait for the lock and for the tables has a limit (Engine::LockWaitMilliseconds).
-             QStringLiteral("SELECT set_config('lock_timeout', '%1ms', true), "
-                            "pg_advisory_xact_lock(%2)")
-                 .arg(Engine::LockWaitMilliseconds)
-                 .arg(UpgradeLock),
-             [](int version) {
-                 return QStringList{QStringLiteral("DELETE FROM %1").arg(VersionTable),
-                                    QStringLiteral("INSERT INTO %1 (versione) VALUES (%2)")
-                                        .arg(VersionTable)
-                                        .arg(version)};
-             }});
+    static const Schema::Upgrade server{
+        true, makePlan, QStringLiteral("BEGIN"),
+        // The wait for the lock and for the tables has a limit (Engine::LockWaitMilliseconds).
+        QStringLiteral("SELECT set_config('lock_timeout', '%1ms', true), "
+                       "pg_advisory_xact_lock(%2)")
+            .arg(Engine::LockWaitMilliseconds)
+            .arg(UpgradeLock),
+        [](int version) {
+            return QStringList{QStringLiteral("DELETE FROM %1").arg(VersionTable),
+                               QStringLiteral("INSERT INTO %1 (versione) VALUES (%2)")
+                                   .arg(VersionTable)
+                                   .arg(version)};
+        }};
+    return server;
+}
+
+bool isCurrent(pg_conn *session)
+{
+    const ServerSession::Answer answer = ServerSession::run(
+        session,
+        QStringLiteral("SELECT MAX(revisione) FROM %1").arg(QLatin1String(Schema::RevisionTable)),
+        nullptr);
+    return answer && ServerSession::rowCount(answer.get()) == 1 &&
+           ServerSession::value(answer.get(), 0, 0).toInt() == Schema::revision();
 }
 
 bool isCurrent(QSqlDatabase &db)
 {
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("SELECT MAX(versione) FROM %1").arg(VersionTable)) &&
-           query.next() && query.value(0).toInt() == Schema::Version;
+    return query.exec(QStringLiteral("SELECT MAX(revisione) FROM %1")
+                          .arg(QLatin1String(Schema::RevisionTable))) &&
+           query.next() && query.value(0).toInt() == Schema::revision();
 }
 
 } // namespace ServerSchema

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QSqlDatabase;
+struct pg_conn;
 
 // The program's tables on a PostgreSQL server: the layout declared for SQLite in Schema.cpp,
 // written in PostgreSQL's words. Codes are 64-bit identity columns, money a double, text and
@@ -17,14 +18,16 @@ namespace ServerSchema {
 
 inline constexpr auto CollationName = "zampalog_nocase";
 
-// Creates the tables of an empty database and upgrades an older one, as Schema::upgrade does
-// on a file: missing tables, columns and indexes are added in one transaction, the version
-// last; a current database is only read.
-Schema::Outcome upgrade(QSqlDatabase &db);
+// The server's part of Schema::upgrade(): the inspection of its catalogue, each step's
+// transaction under an advisory lock, the version older programs read in zampalog_versione.
+const Schema::Upgrade &upgradeOnServer();
 
-// True when the database's version table says its tables are this program's: one read, no
-// catalogue. False as well when there is no version table or it cannot be read.
+// True when the database's revision is this program's: one read, no catalogue. False as well
+// when there is no revision table or it cannot be read.
 bool isCurrent(QSqlDatabase &db);
+// The same asked of a session straight, in one round trip: false as well when the session does
+// not answer (the server ended it).
+bool isCurrent(pg_conn *session);
 
 // A statement of the SQLite layout in PostgreSQL's words.
 QString translated(const QString &sqliteStatement);

@@ -540,6 +540,16 @@ std::optional<Result> openSource(Side &from, const QString &text)
     if (!from.begin(QStringLiteral("BEGIN"), &error) ||
         !from.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), &error))
         return failed(QStringLiteral("il file %1 non si legge").arg(from.shown), error);
+    // Tables of a later revision would not reach the copy (a server's are refused when opened).
+    Schema::Stored stored;
+    QSqlError unread;
+    if (!Schema::readRevision(db, stored, unread))
+        return failed(QStringLiteral("il file %1 non si legge").arg(from.shown), errorText(unread));
+    if (const QString newer = Schema::newerVersion(stored); !newer.isEmpty())
+        return failed(QStringLiteral("%1: va copiato con quella versione di Zampalog, o una "
+                                     "successiva")
+                          .arg(Schema::newerReason(newer)),
+                      QString());
     return std::nullopt;
 }
 

@@ -191,13 +191,15 @@ Result toCsv(const QString &folder, const QString &database)
     // One read transaction: every file shows the same moment of the database.
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
 
-    // Every table but the invoice list's kept totals and the login, which the program keeps for
-    // itself.
+    // Every table but the invoice list's kept totals, the login and the layout's revision, which
+    // the program keeps for itself.
     QStringList tables;
     const QByteArray listing =
         QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                       "'sqlite\\_%' ESCAPE '\\' AND name NOT IN ('%1', '%2') ORDER BY rowid")
-            .arg(InvoiceTotalColumns::Table, LoginColumns::Table)
+                       "'sqlite\\_%' ESCAPE '\\' AND name NOT IN ('%1', '%2', '%3') ORDER BY "
+                       "rowid")
+            .arg(InvoiceTotalColumns::Table, LoginColumns::Table,
+                 QLatin1String(Schema::RevisionTable))
             .toUtf8();
     if (const Sqlite::Statement list = Sqlite::prepare(raw, listing)) {
         int step = SQLITE_ROW;

@@ -1,0 +1,10 @@
+#include "core/ProgramVersion.h"
+
+namespace ProgramVersion {
+
+QString text()
+{
+    return QStringLiteral(ZAMPALOG_VERSION);
+}
+
+} // namespace ProgramVersion

@@ -1,0 +1,216 @@
+#include "core/db/SchemaSteps.h"
+
+#include "core/ProgramVersion.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// The declared tables, columns and indexes that the database lacks, added. As revision 1 it is
+// what the program did at every opening before revisions were counted, so that every database
+// of an earlier program, whatever it lacks, comes up as it did then; a later step that declares
+// a table or a column runs it again.
+bool addMissingLayout(Schema::StepRun &run)
+{
+    return run.addMissing();
+}
+
+} // namespace
+
+namespace Schema {
+
+// To change the layout, declare the table or the column in Schema.cpp, then add a step at the
+// end, numbered one more than the last: {3, "the appointments", addMissingLayout}, or a
+// function of its own that calls run.addMissing() and then moves data with run.exec().
+const QList<Step> &steps()
+{
+    static const QList<Step> list{
+        {1, "the tables, columns and indexes that are missing, added", addMissingLayout},
+        {2, "the clinic's own data, shared by every desk (DatiStudio)", addMissingLayout},
+    };
+    return list;
+}
+
+int revision()
+{
+    return steps().constLast().revision;
+}
+
+bool StepRun::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(m_db);
+    const bool done = values.isEmpty() ? query.exec(sql) : query.prepare(sql) && [&] {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        return query.exec();
+    }();
+    if (done)
+        return true;
+    m_error = query.lastError();
+    return false;
+}
+
+bool StepRun::addMissing()
+{
+    Plan plan;
+    if (!m_engine.plan(m_db, plan, m_error))
+        return false;
+    if (!plan.problem.isEmpty())
+        return refuse(plan.problem);
+    QStringList statements = plan.statements;
+    if (plan.needed())
+        statements << m_engine.writeVersion(std::max(plan.version, Version));
+    return std::all_of(statements.cbegin(), statements.cend(),
+                       [this](const QString &statement) { return exec(statement); });
+}
+
+bool StepRun::refuse(const QString &problem)
+{
+    m_problem = problem;
+    return false;
+}
+
+namespace {
+
+const QString RevisionName = QString::fromLatin1(RevisionTable);
+const QString NewerReasonStart = QStringLiteral("il database è stato aggiornato da Zampalog ");
+
+// The revision and this program's version, in the step's transaction: the same words on both
+// engines.
+bool writeRevision(StepRun &run, const Stored &stored, int revision)
+{
+    if (!stored.kept && !run.exec(QStringLiteral("CREATE TABLE %1 (revisione INTEGER NOT NULL, "
+                                                 "versione_programma TEXT NOT NULL)")
+                                      .arg(RevisionName)))
+        return false;
+    if (!run.exec(QStringLiteral("DELETE FROM %1").arg(RevisionName)))
+        return false;
+    return run.exec(QStringLiteral("INSERT INTO %1 (revisione, versione_programma) VALUES (?, ?)")
+                        .arg(RevisionName),
+                    {revision, ProgramVersion::text()});
+}
+
+// A database of a later revision than the last step's: Outcome::newerVersion says so.
+bool isNewer(const Stored &stored, const QList<Step> &steps, Outcome &outcome)
+{
+    if (stored.revision > steps.constLast().revision)
+        outcome.newerVersion =
+            stored.version.isEmpty() ? QStringLiteral("più recente") : stored.version;
+    return outcome.newer();
+}
+
+// One step in a transaction of its own; false with the outcome's failure, everything rolled
+// back. A step that another program ran meanwhile is not run again.
+bool runStep(QSqlDatabase &db, const Upgrade &upgrade, const QList<Step> &steps, const Step &step,
+             Stored &stored, Outcome &outcome)
+{
+    QSqlQuery query(db);
+    const auto rolledBack = [&db] {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    };
+    if (!query.exec(upgrade.begin)) {
+        outcome.error = query.lastError();
+        return false;
+    }
+    if (!upgrade.lock.isEmpty() && !query.exec(upgrade.lock)) {
+        outcome.error = query.lastError();
+        return rolledBack();
+    }
+    if (!readRevision(db, stored, outcome.error) || isNewer(stored, steps, outcome))
+        return rolledBack();
+    if (stored.revision >= step.revision) {
+        rolledBack();
+        return true;
+    }
+    StepRun run(db, upgrade);
+    if (!step.run(run) || !writeRevision(run, stored, step.revision)) {
+        outcome.problem = run.problem();
+        outcome.error = run.error();
+        return rolledBack();
+    }
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        outcome.error = query.lastError();
+        return rolledBack();
+    }
+    stored = {step.revision, ProgramVersion::text(), true};
+    return true;
+}
+
+} // namespace
+
+bool readRevision(QSqlDatabase &db, Stored &stored, QSqlError &error)
+{
+    stored = Stored();
+    const bool server = db.driverName() == QLatin1String("QPSQL");
+    QSqlQuery query(db);
+    if (!query.exec((server ? QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                             "WHERE table_schema = current_schema() AND "
+                                             "table_name = '%1'")
+                            : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = "
+                                             "'table' AND name = '%1'"))
+                        .arg(RevisionName)) ||
+        !query.next()) {
+        error = query.lastError();
+        return false;
+    }
+    stored.kept = query.value(0).toInt() > 0;
+    if (!stored.kept)
+        return true;
+    query.finish();
+    if (!query.exec(QStringLiteral("SELECT revisione, versione_programma FROM %1 ORDER BY "
+                                   "revisione DESC LIMIT 1")
+                        .arg(RevisionName))) {
+        error = query.lastError();
+        return false;
+    }
+    if (query.next())
+        stored = {query.value(0).toInt(), query.value(1).toString(), true};
+    return true;
+}
+
+QString newerVersion(const Stored &stored)
+{
+    Outcome outcome;
+    isNewer(stored, steps(), outcome);
+    return outcome.newerVersion;
+}
+
+QString newerText(const QString &where, const QString &newerVersion)
+{
+    return QStringLiteral("Il database %1 è stato aggiornato da Zampalog %2, una versione più "
+                          "recente di questa (%3): questa versione non sa scriverlo. Per lavorarci "
+                          "serve Zampalog %2 o successiva: installarla su questo computer.")
+        .arg(QDir::toNativeSeparators(where), newerVersion, ProgramVersion::text());
+}
+
+QString newerReason(const QString &newerVersion)
+{
+    return NewerReasonStart + QStringLiteral("%1, più recente di questa versione (%2)")
+                                  .arg(newerVersion, ProgramVersion::text());
+}
+
+bool isNewerReason(const QString &reason)
+{
+    return reason.startsWith(NewerReasonStart);
+}
+
+Outcome upgradeWith(QSqlDatabase &db, const Upgrade &upgrade, const QList<Step> &steps)
+{
+    Outcome outcome;
+    Stored stored;
+    if (!readRevision(db, stored, outcome.error) || isNewer(stored, steps, outcome))
+        return outcome;
+    for (const Step &step : steps) {
+        if (step.revision > stored.revision && !runStep(db, upgrade, steps, step, stored, outcome))
+            return outcome;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+} // namespace Schema
