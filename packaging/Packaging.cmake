@@ -65,7 +65,7 @@ add_custom_target(zampalog_packaged_files ALL
     DEPENDS ${icons} ${packaging_build}/zampalog.1.gz ${packaging_build}/doc/changelog.gz)
 
 install(TARGETS zampalog RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS zampalog_network zampalog_printer
+install(TARGETS zampalog_network
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zampalog/modules)
 # ../share/zampalog from the program: the last folder where the program looks for its files.
 # The letterhead samples stay out: without a letterhead of its own, a clinic's pages take the
