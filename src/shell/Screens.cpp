@@ -11,6 +11,8 @@
 #include "shell/ShellScreens.h"
 #include "ui/ScreenCatalog.h"
 
+#include <utility>
+
 namespace {
 
 // The program's screens, every folder's, made at the first use: a program that opens a screen

@@ -1,5 +1,7 @@
 #include "ui/ScreenCatalog.h"
 
+#include <utility>
+
 void ScreenCatalog::add(const QString &name, Factory factory)
 {
     m_factories.insert(name, std::move(factory));

@@ -8,6 +8,7 @@
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QTest>
 

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLibraryInfo>
 #include <QPluginLoader>
 #include <QProcess>
