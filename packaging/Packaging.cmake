@@ -65,7 +65,7 @@ add_custom_target(zampalog_packaged_files ALL
     DEPENDS ${icons} ${packaging_build}/zampalog.1.gz ${packaging_build}/doc/changelog.gz)
 
 install(TARGETS zampalog RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS zampalog_network zampalog_printer
+install(TARGETS zampalog_network
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zampalog/modules)
 # ../share/zampalog from the program: the last folder where the program looks for its files.
 # The letterhead samples stay out: without a letterhead of its own, a clinic's pages take the
@@ -102,20 +102,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZAMPALOG_ARCHITECTURE})
 set(CPACK_DEBIAN_FILE_NAME zampalog_${ZAMPALOG_PACKAGE_VERSION}_${ZAMPALOG_ARCHITECTURE}.deb)
-# The libraries come from dpkg-shlibdeps, which reads the program and its modules (Qt Network,
-# Qt Print Support). What the program loads only while it runs is named
-# here: Qt's SQL drivers (the file and the server), the PostgreSQL client library, libcurl and
-# the tax files' libxml2, libzip and libcrypto (libssl3), the login's libsodium and SQLite,
-# all loaded at their first use (src/core/LateLibraries.cpp, LateFileLibraries.cpp,
-# db/LateSqlite.cpp, src/shell/LateSodium.cpp), Qt's Italian texts, and the font that stands
-# in for "Courier New" with its metrics. The programs it starts for some commands are
-# recommended: mdbtools for the Access import, PostgreSQL's client programs for a server's
-# copies, xdg-utils for opening a printed file.
+# The libraries, with their versions, come from dpkg-shlibdeps, which reads the program and the
+# network plugin. What Qt loads by name while the program runs is named here: its SQL drivers
+# (the file and the server), its Italian texts, and the fonts (the one that stands in for
+# "Courier New" with its metrics). The programs it starts for some commands are recommended:
+# mdbtools for the Access import, PostgreSQL's client programs for a server's copies, xdg-utils
+# for opening a printed file.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, libqt6sql6-psql, libpq5, libcurl4, libxml2, libzip4, libssl3, libsodium23, \
-libsqlite3-0, \
-qt6-translations-l10n, fonts-liberation, fonts-dejavu-core")
+    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-liberation, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mdbtools, postgresql-client, xdg-utils")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

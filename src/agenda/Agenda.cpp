@@ -2,7 +2,6 @@
 
 #include "core/Clock.h"
 #include "core/ShortDate.h"
-#include "shell/Screens.h"
 #include "ui/Form.h"
 
 #include <QCalendarWidget>
@@ -19,7 +18,7 @@ Agenda::Agenda() : Screen(QStringLiteral("Agenda"), QStringLiteral("Agenda"))
     m_calendar->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     m_calendar->setSelectedDate(Clock::today());
 
-    // Holds the last picked day; the note entry screen reads it when it opens.
+    // Holds the last picked day, which the note entry takes when it opens.
     m_pickedDay = new QLineEdit;
     m_pickedDay->setObjectName(QStringLiteral("Text1"));
     m_pickedDay->setVisible(false);
@@ -44,6 +43,10 @@ void Agenda::pick(const QDate &day)
 {
     const QDate picked = day.isValid() ? day : m_calendar->selectedDate();
     m_pickedDay->setText(ShortDate::format(picked));
-    // An open note entry keeps the day it opened with.
-    Screens::open(QStringLiteral("InserisciNota"));
+    emit dayPicked();
+}
+
+QString Agenda::pickedDay() const
+{
+    return m_pickedDay->text();
 }

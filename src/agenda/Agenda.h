@@ -6,7 +6,7 @@ class QCalendarWidget;
 class QDate;
 class QLineEdit;
 
-// The month calendar: picking a day opens the note entry for that day.
+// The month calendar: picking a day opens the note entry for that day (AgendaScreens.cpp).
 class Agenda : public Screen
 {
     Q_OBJECT
@@ -14,6 +14,12 @@ class Agenda : public Screen
 
 public:
     Agenda();
+
+    // The day last picked, in its short form; empty before any.
+    QString pickedDay() const;
+
+signals:
+    void dayPicked();
 
 private:
     void pick(const QDate &day);

@@ -1,18 +1,29 @@
+#include "agenda/AgendaScreens.h"
+
 #include "agenda/Agenda.h"
 #include "agenda/InserisciNota.h"
 #include "agenda/Legginota.h"
 #include "agenda/PostaRichiami.h"
 #include "agenda/Richiami.h"
 #include "agenda/RichiamiScadenza.h"
-#include "shell/ScreenCatalog.h"
-#include "shell/Screens.h"
+#include "ui/ScreenCatalog.h"
 
-void registerAgendaScreens()
+void addAgendaScreens(ScreenCatalog &catalog)
 {
-    Screens::add(QStringLiteral("Agenda"), [] { return new Agenda; });
-    Screens::add(QStringLiteral("InserisciNota"), [] { return new InserisciNota; });
-    Screens::add(QStringLiteral("Legginota"), [] { return new Legginota; });
-    Screens::add(QStringLiteral("Richiami"), [] { return new Richiami; });
-    Screens::add(QStringLiteral("RichiamiScadenza"), [] { return new RichiamiScadenza; });
-    Screens::add(QStringLiteral("PostaRichiami"), [] { return new PostaRichiami; });
+    // Picking a day in the calendar opens the note entry, which takes the day last picked
+    // when it opens; an open one keeps the day it opened with.
+    catalog.add(QStringLiteral("Agenda"), [&catalog] {
+        auto *agenda = new Agenda;
+        QObject::connect(agenda, &Agenda::dayPicked, agenda,
+                         [&catalog] { catalog.open(QStringLiteral("InserisciNota")); });
+        return agenda;
+    });
+    catalog.add(QStringLiteral("InserisciNota"), [&catalog] {
+        const auto *agenda = qobject_cast<const Agenda *>(catalog.find(QStringLiteral("Agenda")));
+        return new InserisciNota(agenda ? agenda->pickedDay() : QString());
+    });
+    catalog.add(QStringLiteral("Legginota"), [] { return new Legginota; });
+    catalog.add(QStringLiteral("Richiami"), [] { return new Richiami; });
+    catalog.add(QStringLiteral("RichiamiScadenza"), [] { return new RichiamiScadenza; });
+    catalog.add(QStringLiteral("PostaRichiami"), [] { return new PostaRichiami; });
 }

@@ -2,7 +2,6 @@
 
 #include "core/ShortDate.h"
 #include "core/stores/Notes.h"
-#include "shell/Screens.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/Validation.h"
@@ -15,7 +14,7 @@
 using Form::Kind;
 using Validation::Beep;
 
-InserisciNota::InserisciNota()
+InserisciNota::InserisciNota(const QString &day)
     : Screen(QStringLiteral("InserisciNota"), QStringLiteral("Inserisci Nota del Giorno"))
 {
     // Typed data is saved here: closing with some not saved asks first.
@@ -38,11 +37,7 @@ InserisciNota::InserisciNota()
     m_date = control<QLineEdit>(QStringLiteral("Text1"));
     m_type = control<QComboBox>(QStringLiteral("Combo1"));
 
-    // The day is the one last picked in the calendar, taken once, now.
-    if (const QWidget *calendar = Screens::find(QStringLiteral("Agenda"))) {
-        if (const auto *picked = calendar->findChild<QLineEdit *>(QStringLiteral("Text1")))
-            m_date->setText(picked->text());
-    }
+    m_date->setText(day);
     // The note is what the user types first: the date stays as the calendar gave it.
     m_text->setFocus(Qt::OtherFocusReason);
 }

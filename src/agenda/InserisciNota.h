@@ -14,7 +14,8 @@ class InserisciNota : public Screen
     Q_DISABLE_COPY_MOVE(InserisciNota)
 
 public:
-    InserisciNota();
+    // The day's box shows the day given, the one last picked in the calendar.
+    explicit InserisciNota(const QString &day = QString());
 
 private:
     void save();

@@ -1,18 +1,19 @@
+#include "certificates/CertificateScreens.h"
+
 #include "certificates/AttestatoMicrochip.h"
 #include "certificates/CertRabbia.h"
 #include "certificates/CertificatoMorte.h"
 #include "certificates/ProcedureDia.h"
 #include "certificates/Trattpers.h"
 #include "certificates/dimissione.h"
-#include "shell/ScreenCatalog.h"
-#include "shell/Screens.h"
+#include "ui/ScreenCatalog.h"
 
-void registerCertificateScreens()
+void addCertificateScreens(ScreenCatalog &catalog)
 {
-    Screens::add(QStringLiteral("Trattpers"), [] { return new Trattpers; });
-    Screens::add(QStringLiteral("ProcedureDia"), [] { return new ProcedureDia; });
-    Screens::add(QStringLiteral("AttestatoMicrochip"), [] { return new AttestatoMicrochip; });
-    Screens::add(QStringLiteral("CertRabbia"), [] { return new CertRabbia; });
-    Screens::add(QStringLiteral("CertificatoMorte"), [] { return new CertificatoMorte; });
-    Screens::add(QStringLiteral("dimissione"), [] { return new dimissione; });
+    catalog.add(QStringLiteral("Trattpers"), [] { return new Trattpers; });
+    catalog.add(QStringLiteral("ProcedureDia"), [] { return new ProcedureDia; });
+    catalog.add(QStringLiteral("AttestatoMicrochip"), [] { return new AttestatoMicrochip; });
+    catalog.add(QStringLiteral("CertRabbia"), [] { return new CertRabbia; });
+    catalog.add(QStringLiteral("CertificatoMorte"), [] { return new CertificatoMorte; });
+    catalog.add(QStringLiteral("dimissione"), [] { return new dimissione; });
 }

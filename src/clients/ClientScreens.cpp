@@ -1,16 +1,17 @@
+#include "clients/ClientScreens.h"
+
 #include "clients/CancellaA.h"
 #include "clients/InserimentoA.h"
 #include "clients/LeggiAnagrafe.h"
 #include "clients/ListaA.h"
 #include "clients/ModificaA.h"
-#include "shell/ScreenCatalog.h"
-#include "shell/Screens.h"
+#include "ui/ScreenCatalog.h"
 
-void registerClientScreens()
+void addClientScreens(ScreenCatalog &catalog)
 {
-    Screens::add(QStringLiteral("InserimentoA"), [] { return new InserimentoA; });
-    Screens::add(QStringLiteral("LeggiAnagrafe"), [] { return new LeggiAnagrafe; });
-    Screens::add(QStringLiteral("ModificaA"), [] { return new ModificaA; });
-    Screens::add(QStringLiteral("CancellaA"), [] { return new CancellaA; });
-    Screens::add(QStringLiteral("ListaA"), [] { return new ListaA; });
+    catalog.add(QStringLiteral("InserimentoA"), [] { return new InserimentoA; });
+    catalog.add(QStringLiteral("LeggiAnagrafe"), [] { return new LeggiAnagrafe; });
+    catalog.add(QStringLiteral("ModificaA"), [] { return new ModificaA; });
+    catalog.add(QStringLiteral("CancellaA"), [] { return new CancellaA; });
+    catalog.add(QStringLiteral("ListaA"), [] { return new ListaA; });
 }

@@ -3,35 +3,51 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QLibrary>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QPluginLoader>
 #include <QStringList>
 
 namespace Modules {
 
-// Beside the program (a build, and the tests), else where the package installs it, else where
-// the build made it (a program of the build kept in a folder of its own).
-void *function(const QString &module, const char *name, QString *problem)
+QStringList folders()
 {
     const QDir program(QCoreApplication::applicationDirPath());
-    const QStringList places{
-        program.filePath(module),
-        QDir::cleanPath(program.filePath(QStringLiteral(ZAMPALOG_INSTALLED_MODULES)) +
-                        QLatin1Char('/') + module),
-        QDir(QStringLiteral(ZAMPALOG_BUILT_MODULES)).filePath(module)};
+    return {program.path(),
+            QDir::cleanPath(program.filePath(QStringLiteral(ZAMPALOG_INSTALLED_MODULES)))};
+}
+
+QObject *plugin(const QString &file, const char *interfaceId, QString *problem)
+{
+    QStringList tried;
     QStringList failures;
-    for (const QString &place : places) {
+    for (const QString &folder : folders()) {
+        const QString place = QDir(folder).filePath(file);
+        tried << QDir::toNativeSeparators(place);
         if (!QFile::exists(place))
             continue;
-        // Never unloaded: QLibrary leaves the module loaded when it goes.
-        QLibrary library(place);
-        if (void *found = reinterpret_cast<void *>(library.resolve(name)))
-            return found;
-        failures << library.errorString();
+        // Never unloaded: the loader leaves the plugin loaded when it goes.
+        QPluginLoader loader(place);
+        // Read from the file without loading it.
+        const QJsonObject about = loader.metaData();
+        if (about.isEmpty()) {
+            failures << QStringLiteral("%1 non è un modulo del programma")
+                            .arg(QDir::toNativeSeparators(place));
+            continue;
+        }
+        if (about.value(QLatin1String("IID")).toString() != QLatin1String(interfaceId)) {
+            failures << QStringLiteral("%1 è di un'altra versione del programma")
+                            .arg(QDir::toNativeSeparators(place));
+            continue;
+        }
+        if (QObject *instance = loader.instance())
+            return instance;
+        failures << loader.errorString();
     }
     *problem = failures.isEmpty()
-                   ? QStringLiteral("manca il modulo %1").arg(places.join(QLatin1String(", ")))
+                   ? QStringLiteral("manca il modulo %1").arg(tried.join(QLatin1String(", ")))
                    : QStringLiteral("il modulo %1 non si carica (%2)")
-                         .arg(module, failures.join(QLatin1String("; ")));
+                         .arg(file, failures.join(QLatin1String("; ")));
     return nullptr;
 }
 

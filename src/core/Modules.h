@@ -2,13 +2,20 @@
 
 #include <QString>
 
-// The program's own modules: parts built apart, with a Qt library the start does not need (Qt
-// Network, Qt Print Support), and loaded at their first use. Each lives beside every executable
-// of the build; installed, in lib/zampalog/modules/.
+class QObject;
+
+// The program's own plugins: parts built apart with a library that neither the core nor the
+// start needs (Qt Network), loaded at their first use. A plugin is looked for beside the
+// program (the build copies each one beside every executable) and where the package installs
+// it, lib/zampalog/modules/ from the program's folder; nowhere else.
 namespace Modules {
 
-// The function of that name in the module of that file name, loaded once for the program's
-// life; null when the module is missing or does not load, with `problem` saying why.
-void *function(const QString &module, const char *name, QString *problem);
+// The instance of the plugin in that file, of that interface id (its version included), loaded
+// once for the program's life; null when it is missing, of another id or does not load, with
+// `problem` saying why in Italian.
+QObject *plugin(const QString &file, const char *interfaceId, QString *problem);
+
+// Where plugins are looked for, first to last.
+QStringList folders();
 
 } // namespace Modules

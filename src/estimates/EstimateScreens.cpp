@@ -1,8 +1,9 @@
-#include "estimates/Preventivo.h"
-#include "shell/ScreenCatalog.h"
-#include "shell/Screens.h"
+#include "estimates/EstimateScreens.h"
 
-void registerEstimateScreens()
+#include "estimates/Preventivo.h"
+#include "ui/ScreenCatalog.h"
+
+void addEstimateScreens(ScreenCatalog &catalog)
 {
-    Screens::add(QStringLiteral("Preventivo"), [] { return new Preventivo; });
+    catalog.add(QStringLiteral("Preventivo"), [] { return new Preventivo; });
 }

@@ -1,3 +1,5 @@
+#include "invoicing/InvoicingScreens.h"
+
 #include "invoicing/AlladataS.h"
 #include "invoicing/CancellaSperS.h"
 #include "invoicing/DatiFiscaliStudio.h"
@@ -11,26 +13,25 @@
 #include "invoicing/ScorriS.h"
 #include "invoicing/SistemaTesseraSanitaria.h"
 #include "invoicing/Stampas.h"
-#include "shell/ScreenCatalog.h"
-#include "shell/Screens.h"
+#include "ui/ScreenCatalog.h"
 
-void registerInvoicingScreens()
+void addInvoicingScreens(ScreenCatalog &catalog)
 {
-    Screens::add(QStringLiteral("InserimentoS"), [] { return new InserimentoS; });
-    Screens::add(QStringLiteral("InserimentoSG"), [] { return new InserimentoSG; });
-    Screens::add(QStringLiteral("Stampas"), [] { return new Stampas; });
-    Screens::add(QStringLiteral("Stampas2"), [] { return new Stampas2; });
-    Screens::add(QStringLiteral("CancellaSperS"), [] { return new CancellaSperS; });
-    Screens::add(QStringLiteral("RicercaSperA"), [] { return new RicercaSperA; });
-    Screens::add(QStringLiteral("RicercaSperS"), [] { return new RicercaSperS; });
-    Screens::add(QStringLiteral("GiornaliereS"), [] { return new GiornaliereS; });
-    Screens::add(QStringLiteral("AlladataS"), [] { return new AlladataS; });
-    Screens::add(QStringLiteral("ListaS"), [] { return new ListaS; });
-    Screens::add(QStringLiteral("ScorriS"), [] { return new ScorriS; });
-    Screens::add(QStringLiteral("DatiFiscaliStudio"), [] { return new DatiFiscaliStudio; });
-    Screens::add(QStringLiteral("FatturaElettronica"), [] { return new FatturaElettronica; });
-    Screens::add(QStringLiteral("NotaDiCredito"), [] { return new NotaDiCredito; });
-    Screens::add(QStringLiteral("ElencoNoteDiCredito"), [] { return new ElencoNoteDiCredito; });
-    Screens::add(QStringLiteral("SistemaTesseraSanitaria"),
-                 [] { return new SistemaTesseraSanitaria; });
+    catalog.add(QStringLiteral("InserimentoS"), [] { return new InserimentoS; });
+    catalog.add(QStringLiteral("InserimentoSG"), [] { return new InserimentoSG; });
+    catalog.add(QStringLiteral("Stampas"), [] { return new Stampas; });
+    catalog.add(QStringLiteral("Stampas2"), [] { return new Stampas2; });
+    catalog.add(QStringLiteral("CancellaSperS"), [] { return new CancellaSperS; });
+    catalog.add(QStringLiteral("RicercaSperA"), [] { return new RicercaSperA; });
+    catalog.add(QStringLiteral("RicercaSperS"), [] { return new RicercaSperS; });
+    catalog.add(QStringLiteral("GiornaliereS"), [] { return new GiornaliereS; });
+    catalog.add(QStringLiteral("AlladataS"), [] { return new AlladataS; });
+    catalog.add(QStringLiteral("ListaS"), [] { return new ListaS; });
+    catalog.add(QStringLiteral("ScorriS"), [] { return new ScorriS; });
+    catalog.add(QStringLiteral("DatiFiscaliStudio"), [] { return new DatiFiscaliStudio; });
+    catalog.add(QStringLiteral("FatturaElettronica"), [] { return new FatturaElettronica; });
+    catalog.add(QStringLiteral("NotaDiCredito"), [] { return new NotaDiCredito; });
+    catalog.add(QStringLiteral("ElencoNoteDiCredito"), [] { return new ElencoNoteDiCredito; });
+    catalog.add(QStringLiteral("SistemaTesseraSanitaria"),
+                [] { return new SistemaTesseraSanitaria; });
 }

@@ -1,17 +1,18 @@
+#include "patients/PatientScreens.h"
+
 #include "patients/CancellaP.h"
 #include "patients/InserimentoP.h"
 #include "patients/ListaP.h"
 #include "patients/ModificaP.h"
 #include "patients/RicercaP.h"
-#include "shell/ScreenCatalog.h"
-#include "shell/Screens.h"
+#include "ui/ScreenCatalog.h"
 
-void registerPatientScreens()
+void addPatientScreens(ScreenCatalog &catalog)
 {
-    Screens::add(QStringLiteral("InserimentoP"), [] { return new InserimentoP; });
-    Screens::add(QStringLiteral("RicercaP"), [] { return new RicercaP; });
-    Screens::add(QStringLiteral("ModificaP"), [] { return new ModificaP; });
-    Screens::add(QStringLiteral("CancellaP"), [] { return new CancellaP; });
-    Screens::add(QStringLiteral("CancellaP2"), [] { return new CancellaP2; });
-    Screens::add(QStringLiteral("ListaP"), [] { return new ListaP; });
+    catalog.add(QStringLiteral("InserimentoP"), [] { return new InserimentoP; });
+    catalog.add(QStringLiteral("RicercaP"), [] { return new RicercaP; });
+    catalog.add(QStringLiteral("ModificaP"), [] { return new ModificaP; });
+    catalog.add(QStringLiteral("CancellaP"), [] { return new CancellaP; });
+    catalog.add(QStringLiteral("CancellaP2"), [] { return new CancellaP2; });
+    catalog.add(QStringLiteral("ListaP"), [] { return new ListaP; });
 }

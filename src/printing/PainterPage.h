@@ -10,7 +10,7 @@ class QPagedPaintDevice;
 
 // Draws with a QPainter on a printer's device (PrinterDevice): the system's print queue or a
 // PDF file. The painter starts at the first drawing, so that the paper chosen in the set-up
-// applies. Made only once PrinterDevice::available() has said yes.
+// applies.
 class PainterPage : public Page
 {
 public:

@@ -1,60 +1,52 @@
 #include "printing/PrinterDevice.h"
 
-#include "core/Modules.h"
-
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPagedPaintDevice>
-
-namespace {
-
-const PrinterModuleFunctions *loadedFunctions = nullptr;
-
-// The module, which `available` loaded.
-const PrinterModuleFunctions &loaded()
-{
-    Q_ASSERT(loadedFunctions);
-    return *loadedFunctions;
-}
-
-} // namespace
+#include <QPrinter>
+#include <QPrinterInfo>
 
 namespace PrinterDevice {
 
-bool available(QString *problem)
-{
-    if (!loadedFunctions) {
-        if (auto *entry = reinterpret_cast<decltype(&zampalogPrinterModule)>(Modules::function(
-                QStringLiteral("libzampalog_printer.so"), "zampalogPrinterModule", problem)))
-            loadedFunctions = entry();
-    }
-    return loadedFunctions != nullptr;
-}
-
 std::optional<Printer> defaultPrinter()
 {
-    Printer printer;
-    if (!loaded().defaultPrinter(&printer.name, &printer.inError))
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull())
         return std::nullopt;
-    return printer;
+    return Printer{printer.printerName(), printer.state() == QPrinter::Error};
 }
 
 std::unique_ptr<QPagedPaintDevice> forPrinter(const QString &printer, const QString &document)
 {
-    return std::unique_ptr<QPagedPaintDevice>(loaded().forPrinter(printer, document));
+    auto device =
+        std::make_unique<QPrinter>(QPrinterInfo::printerInfo(printer), QPrinter::HighResolution);
+    device->setDocName(document);
+    device->setCreator(QStringLiteral("Zampalog"));
+    return device;
 }
 
 std::unique_ptr<QPagedPaintDevice> forPdf(const QString &path, const QString &document)
 {
-    return std::unique_ptr<QPagedPaintDevice>(loaded().forPdf(path, document));
+    auto device = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    device->setOutputFormat(QPrinter::PdfFormat);
+    device->setOutputFileName(path);
+    device->setDocName(document);
+    device->setCreator(QStringLiteral("Zampalog"));
+    device->setPageSize(QPageSize(QPageSize::A4));
+    device->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    device->setFullPage(true);
+    return device;
 }
 
 int resolution(QPagedPaintDevice &device)
 {
-    return loaded().resolution(&device);
+    return static_cast<QPrinter &>(device).resolution();
 }
 
 bool failed(QPagedPaintDevice &device)
 {
-    return loaded().failed(&device);
+    return static_cast<QPrinter &>(device).printerState() == QPrinter::Error;
 }
 
 } // namespace PrinterDevice

@@ -8,13 +8,8 @@
 class QPagedPaintDevice;
 
 // The system's printers, and the paged devices (Qt's QPrinter) that print on them or write PDF
-// files. Qt Print Support, with CUPS behind it, lives in a module of its own
-// (PrinterModule.cpp), loaded at the first page rather than at every start: `available`
-// loads it, and the other functions are called only once it has said yes.
+// files: the one place that names Qt Print Support.
 namespace PrinterDevice {
-
-// Whether the module is loaded (at the first call); `problem` says why not.
-bool available(QString *problem);
 
 struct Printer
 {
@@ -35,16 +30,3 @@ int resolution(QPagedPaintDevice &device);
 bool failed(QPagedPaintDevice &device);
 
 } // namespace PrinterDevice
-
-// What the module gives: its functions, in the order above.
-struct PrinterModuleFunctions
-{
-    bool (*defaultPrinter)(QString *name, bool *inError);
-    QPagedPaintDevice *(*forPrinter)(const QString &printer, const QString &document);
-    QPagedPaintDevice *(*forPdf)(const QString &path, const QString &document);
-    int (*resolution)(QPagedPaintDevice *device);
-    bool (*failed)(QPagedPaintDevice *device);
-};
-
-// The module's one function, looked up by this name.
-extern "C" const PrinterModuleFunctions *zampalogPrinterModule();

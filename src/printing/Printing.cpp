@@ -110,11 +110,6 @@ std::unique_ptr<Page> openPage(const QString &document)
 {
     if (currentFactory())
         return currentFactory()(document);
-    QString problem;
-    if (!PrinterDevice::available(&problem)) {
-        Messages::error(QStringLiteral("Impossibile stampare: %1").arg(problem));
-        return nullptr;
-    }
     if (currentDestination() == Destination::Automatic) {
         if (const std::optional<PrinterDevice::Printer> printer = PrinterDevice::defaultPrinter()) {
             // A stopped printer's queue takes a job without a word, and a queue that rejects

@@ -1,12 +1,13 @@
+#include "records/RecordScreens.h"
+
 #include "records/InserimentoF.h"
 #include "records/InserimetoSP.h"
 #include "records/StoricoSP.h"
-#include "shell/ScreenCatalog.h"
-#include "shell/Screens.h"
+#include "ui/ScreenCatalog.h"
 
-void registerRecordScreens()
+void addRecordScreens(ScreenCatalog &catalog)
 {
-    Screens::add(QStringLiteral("InserimetoSP"), [] { return new InserimetoSP; });
-    Screens::add(QStringLiteral("StoricoSP"), [] { return new StoricoSP; });
-    Screens::add(QStringLiteral("InserimentoF"), [] { return new InserimentoF; });
+    catalog.add(QStringLiteral("InserimetoSP"), [] { return new InserimetoSP; });
+    catalog.add(QStringLiteral("StoricoSP"), [] { return new StoricoSP; });
+    catalog.add(QStringLiteral("InserimentoF"), [] { return new InserimentoF; });
 }

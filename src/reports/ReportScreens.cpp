@@ -1,17 +1,18 @@
+#include "reports/ReportScreens.h"
+
 #include "reports/RefertoCitologico.h"
 #include "reports/RefertoCoprologico.h"
 #include "reports/RefertoUrine.h"
 #include "reports/RefertoVisita.h"
 #include "reports/RefertoVisitaOrtopedia.h"
-#include "shell/ScreenCatalog.h"
-#include "shell/Screens.h"
+#include "ui/ScreenCatalog.h"
 
-void registerReportScreens()
+void addReportScreens(ScreenCatalog &catalog)
 {
-    Screens::add(QStringLiteral("RefertoUrine"), [] { return new RefertoUrine; });
-    Screens::add(QStringLiteral("RefertoCoprologico"), [] { return new RefertoCoprologico; });
-    Screens::add(QStringLiteral("RefertoCitologico"), [] { return new RefertoCitologico; });
-    Screens::add(QStringLiteral("RefertoVisitaOrtopedia"),
-                 [] { return new RefertoVisitaOrtopedia; });
-    Screens::add(QStringLiteral("RefertoVisita"), [] { return new RefertoVisita; });
+    catalog.add(QStringLiteral("RefertoUrine"), [] { return new RefertoUrine; });
+    catalog.add(QStringLiteral("RefertoCoprologico"), [] { return new RefertoCoprologico; });
+    catalog.add(QStringLiteral("RefertoCitologico"), [] { return new RefertoCitologico; });
+    catalog.add(QStringLiteral("RefertoVisitaOrtopedia"),
+                [] { return new RefertoVisitaOrtopedia; });
+    catalog.add(QStringLiteral("RefertoVisita"), [] { return new RefertoVisita; });
 }

@@ -1,6 +1,5 @@
 #include "shell/Inizio.h"
 
-#include "shell/ScreenCatalog.h"
 #include "shell/Screens.h"
 #include "ui/Screen.h"
 #include "ui/Twips.h"

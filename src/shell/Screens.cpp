@@ -1,54 +1,40 @@
 #include "shell/Screens.h"
 
-#include "shell/ScreenCatalog.h"
+#include "agenda/AgendaScreens.h"
+#include "certificates/CertificateScreens.h"
+#include "clients/ClientScreens.h"
+#include "estimates/EstimateScreens.h"
+#include "invoicing/InvoicingScreens.h"
+#include "patients/PatientScreens.h"
+#include "records/RecordScreens.h"
+#include "reports/ReportScreens.h"
+#include "shell/ShellScreens.h"
 #include "ui/Messages.h"
+#include "ui/ScreenCatalog.h"
 
-#include <QHash>
-#include <QPointer>
+#include <utility>
 
 namespace {
 
-struct Registry
+// The program's screens, every folder's, made at the first use: a program that opens a screen
+// by name needs no set-up of its own.
+ScreenCatalog &catalog()
 {
-    QHash<QString, Screens::Factory> factories;
-    QHash<QString, QPointer<QWidget>> open;
-};
-
-Registry &instance()
-{
-    static Registry screens;
-    return screens;
-}
-
-Registry &registry()
-{
+    static ScreenCatalog screens;
     static const bool filled = [] {
-        registerShellScreens();
-        registerClientScreens();
-        registerPatientScreens();
-        registerInvoicingScreens();
-        registerRecordScreens();
-        registerReportScreens();
-        registerCertificateScreens();
-        registerEstimateScreens();
-        registerAgendaScreens();
+        addShellScreens(screens);
+        addClientScreens(screens);
+        addPatientScreens(screens);
+        addInvoicingScreens(screens);
+        addRecordScreens(screens);
+        addReportScreens(screens);
+        addCertificateScreens(screens);
+        addEstimateScreens(screens);
+        addAgendaScreens(screens);
         return true;
     }();
     Q_UNUSED(filled);
-    return instance();
-}
-
-// The window of that name, unless it has been closed. Screens are shown as soon as they are made
-// and delete themselves on closing, but only once the event loop runs: until then a closed one
-// lingers, hidden, and is no longer the screen of that name.
-QWidget *live(Registry &screens, const QString &name)
-{
-    QWidget *screen = screens.open.value(name);
-    if (screen && !screen->isVisible()) {
-        screens.open.remove(name);
-        return nullptr;
-    }
-    return screen;
+    return screens;
 }
 
 } // namespace
@@ -57,42 +43,24 @@ namespace Screens {
 
 void add(const QString &name, Factory factory)
 {
-    // Called while the registry fills itself, so it reaches the instance directly.
-    instance().factories.insert(name, std::move(factory));
+    catalog().add(name, std::move(factory));
 }
 
 QWidget *find(const QString &name)
 {
-    return live(registry(), name);
+    return catalog().find(name);
 }
 
 bool isAvailable(const QString &name)
 {
-    return registry().factories.contains(name);
+    return catalog().contains(name);
 }
 
 QWidget *open(const QString &name)
 {
     // A program that opens screens is an interface: what fails in the database is a box.
     Messages::showDatabaseFailures();
-    Registry &screens = registry();
-    if (QWidget *shown = live(screens, name)) {
-        if (shown->isMinimized())
-            shown->showNormal();
-        shown->show();
-        shown->raise();
-        shown->activateWindow();
-        return shown;
-    }
-    const auto factory = screens.factories.constFind(name);
-    if (factory == screens.factories.cend())
-        return nullptr;
-    QWidget *screen = (*factory)();
-    screens.open.insert(name, screen);
-    screen->show();
-    screen->raise();
-    screen->activateWindow();
-    return screen;
+    return catalog().open(name);
 }
 
 } // namespace Screens

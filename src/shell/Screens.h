@@ -5,7 +5,8 @@
 
 #include <functional>
 
-// The registry of screens: at most one live window per screen name.
+// The program's screens by name, every folder's: at most one live window per screen name
+// (ui/ScreenCatalog). Nothing needs setting up before the first call.
 namespace Screens {
 
 // Opens the screen of that name, or brings the open one to the front with what it holds.
@@ -18,6 +19,7 @@ bool isAvailable(const QString &name);
 // The open window of that name, or nullptr.
 QWidget *find(const QString &name);
 
+// Adds a screen beside the program's own.
 using Factory = std::function<QWidget *()>;
 void add(const QString &name, Factory factory);
 

@@ -1,8 +1,9 @@
-#include "shell/Inizio.h"
-#include "shell/ScreenCatalog.h"
-#include "shell/Screens.h"
+#include "shell/ShellScreens.h"
 
-void registerShellScreens()
+#include "shell/Inizio.h"
+#include "ui/ScreenCatalog.h"
+
+void addShellScreens(ScreenCatalog &catalog)
 {
-    Screens::add(QStringLiteral("Inizio"), [] { return new Inizio; });
+    catalog.add(QStringLiteral("Inizio"), [] { return new Inizio; });
 }

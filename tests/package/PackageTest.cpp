@@ -1,5 +1,7 @@
 #include "core/DataFiles.h"
+#include "core/Modules.h"
 #include "core/Settings.h"
+#include "core/tax/StsNetwork.h"
 #include "core/tax/StudioData.h"
 #include "printing/Letterhead.h"
 #include "printing/PainterPage.h"
@@ -7,11 +9,16 @@
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -94,10 +101,8 @@ private slots:
         QTest::addColumn<bool>("executable");
         QTest::newRow("program") << Program << true;
         // Where the installed program looks for it: ../lib/zampalog/modules from its folder.
-        QTest::newRow("network module")
+        QTest::newRow("network plugin")
             << "usr/lib/zampalog/modules/libzampalog_network.so" << false;
-        QTest::newRow("printer module")
-            << "usr/lib/zampalog/modules/libzampalog_printer.so" << false;
         QTest::newRow("desktop entry") << DesktopEntry << false;
         QTest::newRow("AppStream") << Metainfo << false;
         QTest::newRow("manual") << "usr/share/man/man1/zampalog.1.gz" << false;
@@ -193,53 +198,98 @@ private slots:
     }
 
     // What the program loads or starts while it runs comes with the package, or is
-    // recommended by it.
+    // recommended by it. The libraries it is linked with come from dpkg-shlibdeps, with the
+    // lowest version that has what the program calls (when the library's package gives one).
     void namesWhatTheProgramNeeds_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("package");
+        QTest::addColumn<bool>("versioned");
         QTest::newRow("SQLite driver") << "Depends"
-                                       << "libqt6sql6-sqlite";
+                                       << "libqt6sql6-sqlite" << false;
         QTest::newRow("server driver") << "Depends"
-                                       << "libqt6sql6-psql";
-        QTest::newRow("server client library, loaded late") << "Depends"
-                                                            << "libpq5";
-        QTest::newRow("mail library, loaded late") << "Depends"
-                                                   << "libcurl4";
-        QTest::newRow("schema checks, loaded late") << "Depends"
-                                                    << "libxml2";
-        QTest::newRow("zipped tax files, loaded late") << "Depends"
-                                                       << "libzip4";
-        QTest::newRow("fiscal codes' encryption, loaded late") << "Depends"
-                                                               << "libssl3";
-        QTest::newRow("password hashing, loaded late") << "Depends"
-                                                       << "libsodium23";
-        QTest::newRow("SQLite's own calls, loaded late") << "Depends"
-                                                         << "libsqlite3-0";
+                                       << "libqt6sql6-psql" << false;
+        QTest::newRow("server client library") << "Depends"
+                                               << "libpq5" << false;
+        QTest::newRow("mail library") << "Depends"
+                                      << "libcurl4" << true;
+        QTest::newRow("schema checks") << "Depends"
+                                       << "libxml2" << true;
+        QTest::newRow("zipped tax files") << "Depends"
+                                          << "libzip4" << true;
+        QTest::newRow("fiscal codes' encryption") << "Depends"
+                                                  << "libssl3" << true;
+        QTest::newRow("password hashing") << "Depends"
+                                          << "libsodium23" << true;
+        QTest::newRow("SQLite's own calls") << "Depends"
+                                            << "libsqlite3-0" << true;
+        QTest::newRow("printing") << "Depends"
+                                  << "libqt6printsupport6" << true;
+        QTest::newRow("network plugin") << "Depends"
+                                        << "libqt6network6" << true;
         QTest::newRow("Qt's Italian texts") << "Depends"
-                                            << "qt6-translations-l10n";
+                                            << "qt6-translations-l10n" << false;
         QTest::newRow("printing font") << "Depends"
-                                       << "fonts-liberation";
+                                       << "fonts-liberation" << false;
         QTest::newRow("Access import") << "Recommends"
-                                       << "mdbtools";
+                                       << "mdbtools" << false;
         QTest::newRow("server copies") << "Recommends"
-                                       << "postgresql-client";
+                                       << "postgresql-client" << false;
         QTest::newRow("opening files") << "Recommends"
-                                       << "xdg-utils";
+                                       << "xdg-utils" << false;
     }
     void namesWhatTheProgramNeeds()
     {
         QFETCH(QString, field);
         QFETCH(QString, package);
+        QFETCH(bool, versioned);
         const Run control = run(QStringLiteral("dpkg-deb"), {"-f", PackageFile, field});
         QCOMPARE(control.status, 0);
-        const QStringList names =
-            control.output
-                .split(QRegularExpression(QStringLiteral("\\s*,\\s*")), Qt::SkipEmptyParts)
-                .replaceInStrings(QRegularExpression(QStringLiteral("\\s*\\(.*\\)\\s*$")),
-                                  QString())
-                .replaceInStrings(QRegularExpression(QStringLiteral("\\s+")), QString());
-        QVERIFY2(names.contains(package), qPrintable(field + ": " + control.output));
+        static const QRegularExpression entry(QStringLiteral("^([^\\s(]+)\\s*(\\(.*\\))?$"));
+        QHash<QString, QString> versions;
+        for (const QString &named : control.output.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch match = entry.match(named.simplified());
+            QVERIFY2(match.hasMatch(), qPrintable(named));
+            versions.insert(match.captured(1), match.captured(2));
+        }
+        QVERIFY2(versions.contains(package), qPrintable(field + ": " + control.output));
+        QVERIFY2(versions.value(package).startsWith(QLatin1String("(>= ")) == versioned,
+                 qPrintable(field + ": " + control.output));
+    }
+
+    // The installed program finds the network plugin where the package puts it, and the plugin
+    // is of the program's own version.
+    void theInstalledPluginIsWhereTheProgramLooks()
+    {
+        const QDir programFolder(QCoreApplication::applicationDirPath());
+        const QString installed = programFolder.relativeFilePath(Modules::folders().constLast());
+        const QString plugin = QDir::cleanPath(m_root.filePath(
+            QStringLiteral("usr/bin/%1/%2").arg(installed, StsNetwork::PluginFile)));
+        QVERIFY2(QFileInfo(plugin).isFile(), qPrintable(plugin));
+        QPluginLoader loader(plugin);
+        QCOMPARE(loader.metaData().value("IID").toString(),
+                 QStringLiteral(ZAMPALOG_STS_NETWORK_IID));
+        QVERIFY2(qobject_cast<StsNetworkPlugin *>(loader.instance()),
+                 qPrintable(loader.errorString()));
+    }
+
+    // Nothing installed names the folder the package was built in: the program looks for its
+    // files and plugins only relative to itself.
+    void nothingNamesTheBuildFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("program") << Program;
+        QTest::newRow("network plugin") << "usr/lib/zampalog/modules/libzampalog_network.so";
+    }
+    void nothingNamesTheBuildFolder()
+    {
+        QFETCH(QString, path);
+        QFile file(m_root.filePath(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (const QString &folder :
+             {QStringLiteral(ZAMPALOG_BUILD_FOLDER), QStringLiteral(ZAMPALOG_SOURCE_FOLDER)})
+            QVERIFY2(!bytes.contains(QFile::encodeName(folder)), qPrintable(folder));
     }
 
     // With the package's dependencies installed, the unpacked program finds Qt's Italian

@@ -1,5 +1,6 @@
 #include "core/db/Database.h"
 
+#include "core/DatabaseOpening.h"
 #include "core/Files.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/DatabaseLock.h"
@@ -219,19 +220,11 @@ int primaryCode(const QSqlError &error)
     return ok ? (code & 0xff) : -1;
 }
 
-QString (*copyAdvice)() = nullptr;
-bool (*openingCheck)(QSqlDatabase &) = nullptr;
-
-QString latestCopyAdvice()
-{
-    return copyAdvice ? copyAdvice() : QString();
-}
-
 QString damagedText()
 {
     return QStringLiteral("Il database %1 è danneggiato: il programma lo apre in sola lettura e "
                           "non vi scrive nulla. %2")
-        .arg(QDir::toNativeSeparators(DatabaseFile::path()), latestCopyAdvice());
+        .arg(QDir::toNativeSeparators(DatabaseFile::path()), DatabaseOpening::damagedFileAdvice());
 }
 
 QSqlError italian(const QString &text, const QString &databaseText = QString(),
@@ -379,7 +372,7 @@ Step prepareForWriting(QSqlDatabase &db, const QString &path, const ConnectionSt
         return Step::Failed;
     // The invoice list's kept totals against the invoices themselves, once per run and file.
     if (checkedStamp != fileStamp(path))
-        DatabaseFile::runOpeningCheck(db);
+        DatabaseOpening::checkOnFirstOpening(db);
     return Step::Done;
 }
 
@@ -645,22 +638,6 @@ Connection::~Connection()
 }
 
 namespace DatabaseFile {
-
-void setCopyAdvice(QString (*advice)())
-{
-    copyAdvice = advice;
-}
-
-void setOpeningCheck(bool (*check)(QSqlDatabase &db))
-{
-    openingCheck = check;
-}
-
-void runOpeningCheck(QSqlDatabase &db)
-{
-    if (openingCheck)
-        openingCheck(db);
-}
 
 QString path()
 {
@@ -1122,7 +1099,7 @@ QSqlError explained(const QSqlError &error, const QString &readOnlyReason)
                               "salvata.")
                    .arg(reason);
         if (reason.contains(QLatin1String("danneggiato")))
-            text += QLatin1Char(' ') + latestCopyAdvice();
+            text += QLatin1Char(' ') + DatabaseOpening::damagedFileAdvice();
         else if (Schema::isNewerReason(reason))
             text += QStringLiteral(" Installare quella versione di Zampalog, o una successiva, poi "
                                    "riaprire il programma.");
@@ -1136,7 +1113,7 @@ QSqlError explained(const QSqlError &error, const QString &readOnlyReason)
     } else if (code == SQLITE_NOTADB) {
         text = QStringLiteral("Il file %1 non è un database di Zampalog, o è illeggibile: il "
                               "programma non vi scrive nulla. %2")
-                   .arg(file, latestCopyAdvice());
+                   .arg(file, DatabaseOpening::damagedFileAdvice());
     } else if (code == SQLITE_CANTOPEN) {
         text = QStringLiteral("Impossibile aprire il database %1: controllare che il file e la sua "
                               "cartella esistano e siano accessibili, poi riprovare.")

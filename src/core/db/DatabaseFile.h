@@ -4,7 +4,6 @@
 #include <QString>
 
 class Connection;
-class QSqlDatabase;
 
 // The state of the database file and of each connection to it (see Connection in Database.h).
 //
@@ -14,15 +13,6 @@ class QSqlDatabase;
 // reads work, every write is refused with a message that says why. The first connection to a
 // file in a run checks it (PRAGMA quick_check), before anything is written to it.
 namespace DatabaseFile {
-
-// What the messages about a damaged file advise (the latest verified copy and how to restore
-// it), given by the program at its start: the copies are not the database's business.
-void setCopyAdvice(QString (*advice)());
-
-// A check run on the first opening of a writable database in a run (the invoice list's kept
-// totals against the invoices), given by the stores: the database knows no table's meaning.
-void setOpeningCheck(bool (*check)(QSqlDatabase &db));
-void runOpeningCheck(QSqlDatabase &db);
 
 // The database file's full path: DatabaseFileName in the working directory.
 QString path();

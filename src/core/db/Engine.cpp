@@ -1,5 +1,6 @@
 #include "core/db/Engine.h"
 
+#include "core/DatabaseOpening.h"
 #include "core/Settings.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
@@ -307,7 +308,7 @@ bool openSession(QSqlDatabase &db, const Server &server, QSqlError *failure, boo
         }
     }
     if (first)
-        DatabaseFile::runOpeningCheck(db);
+        DatabaseOpening::checkOnFirstOpening(db);
     setTablesChecked(where, true);
     return true;
 }

@@ -480,9 +480,3 @@ Result restore(const QString &file)
 }
 
 } // namespace Backup
-
-// Every program that links the core gives this advice in its messages about a damaged file:
-// the linker is told to keep this object (src/core/CMakeLists.txt).
-extern "C" {
-bool zampalogRestoreAdvice = (DatabaseFile::setCopyAdvice(&Backup::restoreAdvice), true);
-}

@@ -29,7 +29,7 @@ QStringList copies(const QString &folder);
 // The newest verified copy, or empty.
 QString latest(const QString &folder = Backup::folder());
 // What to do about a damaged database: restore the latest verified copy (named, with the
-// command), or that there is none in the copies' folder. Given to DatabaseFile::setCopyAdvice.
+// command), or that there is none in the copies' folder (DatabaseOpening::damagedFileAdvice).
 QString restoreAdvice();
 // True when the folder holds a copy made on that day.
 bool hasCopyOf(const QString &folder, const QDate &day);

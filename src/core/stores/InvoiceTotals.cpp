@@ -1,6 +1,5 @@
 #include "core/stores/InvoiceTotals.h"
 
-#include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/stores/Invoices.h"
@@ -112,9 +111,3 @@ bool check(QSqlDatabase &db)
 }
 
 } // namespace InvoiceTotals
-
-// Every program that links the core runs the check: the linker is told to keep this object
-// (src/core/CMakeLists.txt), whose registration gives the check to the database.
-extern "C" {
-bool zampalogInvoiceTotalsCheck = (DatabaseFile::setOpeningCheck(&InvoiceTotals::check), true);
-}

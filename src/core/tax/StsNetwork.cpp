@@ -2,22 +2,29 @@
 
 #include "core/Modules.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
 namespace StsNetwork {
 
 Reply post(const Request &request)
 {
-    using PostFunction = decltype(&zampalogNetworkPost);
-    static PostFunction function = nullptr;
+    // Looked for again at the next sending while it is missing.
+    static QMutex loading;
+    static StsNetworkPlugin *plugin = nullptr;
     Reply reply;
-    if (!function) {
-        function = reinterpret_cast<PostFunction>(Modules::function(
-            QStringLiteral("libzampalog_network.so"), "zampalogNetworkPost", &reply.problem));
+    {
+        const QMutexLocker lock(&loading);
+        if (!plugin) {
+            plugin = qobject_cast<StsNetworkPlugin *>(Modules::plugin(
+                QString::fromLatin1(PluginFile), ZAMPALOG_STS_NETWORK_IID, &reply.problem));
+        }
     }
-    if (!function) {
+    if (!plugin) {
         reply.failed = true;
         return reply;
     }
-    function(request, reply);
+    plugin->post(request, reply);
     return reply;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
 // One HTTP POST to the Sistema Tessera Sanitaria's web services. Qt Network, with the
-// libraries it brings (Kerberos, proxies), lives in a module of its own loaded at the first
-// sending (StsNetworkModule.cpp), so that the program does not load it at every start.
+// libraries it brings (Kerberos, proxies), lives in a plugin of its own (StsNetworkModule.cpp),
+// loaded at the first sending: the core links QtCore and QtSql alone, and the start does not
+// load Qt Network.
 namespace StsNetwork {
 
 struct Request
@@ -25,7 +27,7 @@ struct Reply
     int status = 0;
     bool timedOut = false;
     // The network failed, or the status is an error; `problem` says how, in Qt's words (or that
-    // the module could not be loaded).
+    // the plugin could not be loaded).
     bool failed = false;
     QString problem;
     QByteArray body;
@@ -34,7 +36,24 @@ struct Reply
 // Sends the request and waits for the whole reply, or for the time limit.
 Reply post(const Request &request);
 
+// The plugin's file, in the program's folder or the installed modules' folder (Modules).
+inline constexpr char PluginFile[] = "libzampalog_network.so";
+
 } // namespace StsNetwork
 
-// The module's one function, looked up by this name.
-extern "C" void zampalogNetworkPost(const StsNetwork::Request &request, StsNetwork::Reply &reply);
+// What the network plugin gives. Its id carries the version of Request and Reply: a change to
+// either changes the version, so that a plugin of another version is refused, never called.
+class StsNetworkPlugin
+{
+public:
+    virtual ~StsNetworkPlugin() = default;
+    virtual void post(const StsNetwork::Request &request, StsNetwork::Reply &reply) = 0;
+
+protected:
+    StsNetworkPlugin() = default;
+    StsNetworkPlugin(const StsNetworkPlugin &) = default;
+    StsNetworkPlugin &operator=(const StsNetworkPlugin &) = default;
+};
+
+#define ZAMPALOG_STS_NETWORK_IID "it.zampalog.Zampalog.StsNetwork/1.0"
+Q_DECLARE_INTERFACE(StsNetworkPlugin, ZAMPALOG_STS_NETWORK_IID)

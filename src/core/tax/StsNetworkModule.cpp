@@ -1,4 +1,4 @@
-// The network module: built apart from the program with Qt Network, and loaded by
+// The network plugin: built apart from the program with Qt Network, and loaded by
 // StsNetwork::post at the first sending.
 
 #include "core/tax/StsNetwork.h"
@@ -9,8 +9,17 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
-extern "C" Q_DECL_EXPORT void zampalogNetworkPost(const StsNetwork::Request &request,
-                                                  StsNetwork::Reply &reply)
+class StsNetworkModule : public QObject, public StsNetworkPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID ZAMPALOG_STS_NETWORK_IID)
+    Q_INTERFACES(StsNetworkPlugin)
+
+public:
+    void post(const StsNetwork::Request &request, StsNetwork::Reply &reply) override;
+};
+
+void StsNetworkModule::post(const StsNetwork::Request &request, StsNetwork::Reply &reply)
 {
     QNetworkRequest sent(request.url);
     sent.setHeader(QNetworkRequest::ContentTypeHeader, request.contentType);
@@ -39,3 +48,5 @@ extern "C" Q_DECL_EXPORT void zampalogNetworkPost(const StsNetwork::Request &req
     reply.problem = answer->errorString();
     answer->deleteLater();
 }
+
+#include "StsNetworkModule.moc"

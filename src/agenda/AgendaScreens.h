@@ -1,0 +1,6 @@
+#pragma once
+
+class ScreenCatalog;
+
+// Adds the screens of agenda/ to the catalogue.
+void addAgendaScreens(ScreenCatalog &catalog);

@@ -1,0 +1,6 @@
+#pragma once
+
+class ScreenCatalog;
+
+// Adds the screens of certificates/ to the catalogue.
+void addCertificateScreens(ScreenCatalog &catalog);

@@ -1,0 +1,6 @@
+#pragma once
+
+class ScreenCatalog;
+
+// Adds the screens of clients/ to the catalogue.
+void addClientScreens(ScreenCatalog &catalog);

@@ -1,0 +1,6 @@
+#pragma once
+
+class ScreenCatalog;
+
+// Adds the screens of estimates/ to the catalogue.
+void addEstimateScreens(ScreenCatalog &catalog);

@@ -1,0 +1,6 @@
+#pragma once
+
+class ScreenCatalog;
+
+// Adds the screens of patients/ to the catalogue.
+void addPatientScreens(ScreenCatalog &catalog);

@@ -1,0 +1,6 @@
+#pragma once
+
+class ScreenCatalog;
+
+// Adds the screens of records/ to the catalogue.
+void addRecordScreens(ScreenCatalog &catalog);
