@@ -33,7 +33,7 @@ bool hasTable(QSqlDatabase &db, const QString &table)
 {
     return cell(db, (TestDb::onServer() ? QString("SELECT count(*) FROM information_schema.tables "
                                                   "WHERE table_schema = current_schema() AND "
-                                                  "table_name = '%1'")
+                                                  "table_name = lower('%1')")
                                         : QString("SELECT count(*) FROM sqlite_master WHERE type "
                                                   "= 'table' AND name = '%1'"))
                         .arg(table))
