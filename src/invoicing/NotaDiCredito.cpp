@@ -154,6 +154,7 @@ void NotaDiCredito::lookUp()
     for (int i = 0; i < CreditNotes::FeeCount; ++i)
         box(FeeBoxes[i])->setText(Money::format(std::max(0.0, invoiced[i] - (*already)[i]), 2));
     m_invoice = invoice;
+    m_already = *already;
     if (invoice->state != Invoices::Issued)
         Messages::error(CreditNotes::refusal(*invoice, *already, invoiced));
 }
@@ -187,7 +188,7 @@ void NotaDiCredito::calculate()
     const std::optional<CreditNotes::Fees> fees = typedFees();
     if (!fees)
         return;
-    const Invoice note = CreditNotes::figures(*m_invoice, *fees);
+    const Invoice note = CreditNotes::figures(*m_invoice, *fees, m_already);
     const bool flat = FlatRate::applies(note);
     box("Text15")->setText(Money::format(note.taxable.value_or(0), 2));
     box("Text16")->setText(flat ? FlatRate::RegimeWords + QStringLiteral(": 0,00")

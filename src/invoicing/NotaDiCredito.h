@@ -33,6 +33,7 @@ private:
     // The calendar year when the screen opened: the note is numbered in that year.
     const int m_year;
     std::optional<Invoice> m_invoice;
+    CreditNotes::Fees m_already{}; // what earlier notes credited of m_invoice
     std::optional<CreditNote> m_saved;
 };
 

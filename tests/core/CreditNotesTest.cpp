@@ -142,6 +142,97 @@ private slots:
         QCOMPARE(log.takeSummary(), QStringList());
     }
 
+    // A note's date is a real day, not before its invoice's (02/03/26), not after today; it is
+    // kept in the stored form.
+    void dateIsChecked_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("no such day")
+            << "31/02/26"
+            << "Data Nota non valida (\"31/02/26\"): scrivere una data come 15/03/26"
+            << "";
+        QTest::newRow("a word") << "domani"
+                                << "Data Nota non valida (\"domani\"): scrivere una data come "
+                                   "15/03/26"
+                                << "";
+        QTest::newRow("before the invoice")
+            << "01/03/26"
+            << "La nota di credito non può essere del 01/03/26, prima della fattura 1/2026 del "
+               "02/03/26"
+            << "";
+        QTest::newRow("tomorrow") << "16/03/26"
+                                  << "La nota di credito non può essere del 16/03/26, dopo oggi "
+                                     "(15/03/26)"
+                                  << "";
+        QTest::newRow("the invoice's day") << "02/03/26"
+                                           << ""
+                                           << "02/03/26";
+        QTest::newRow("today, four digits") << "15/03/2026"
+                                            << ""
+                                            << "15/03/26";
+    }
+    void dateIsChecked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, kept);
+        WorkFolder folder;
+        MessageLog log;
+        const FixedDay day(QDate(2026, 3, 15));
+        QCOMPARE(addInvoice(), 1);
+        const Connection db;
+        const CreditNotes::Stored stored =
+            CreditNotes::store(db, 2026, 1, 2026, fees(10, 0), typed, "x");
+        QCOMPARE(stored.refusal, refusal);
+        QCOMPARE(stored.number, refusal.isEmpty() ? 1 : 0);
+        if (!kept.isEmpty())
+            QCOMPARE(CreditNotes::fetch(db, 1, 2026)->figures.date, kept);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM NoteDiCredito").toInt(), refusal.isEmpty());
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // The stamp duty the client paid is given back once, by the note that completes the credit;
+    // a note above the threshold owes its own, borne by the studio.
+    void stampDutyIsGivenBackOnce_data()
+    {
+        QTest::addColumn<QList<double>>("visits"); // the visit credited by each note (of 100)
+        QTest::addColumn<QList<double>>("totals");
+        QTest::addColumn<QList<bool>>("ownStamp");
+        QTest::newRow("whole") << QList<double>{100} << QList<double>{124} << QList<bool>{true};
+        QTest::newRow("halves") << QList<double>{50, 50} << QList<double>{50, 74}
+                                << QList<bool>{false, true};
+        QTest::newRow("most, then the rest")
+            << QList<double>{90, 10} << QList<double>{90, 34} << QList<bool>{true, false};
+    }
+    void stampDutyIsGivenBackOnce()
+    {
+        QFETCH(QList<double>, visits);
+        QFETCH(QList<double>, totals);
+        QFETCH(QList<bool>, ownStamp);
+        WorkFolder folder;
+        MessageLog log;
+        QCOMPARE(addInvoice(true, false, true), 1); // 122 + 2 = 124 paid
+        const Connection db;
+        double given = 0;
+        for (qsizetype i = 0; i < visits.size(); ++i) {
+            const double surgery = i + 1 == visits.size() ? 22 : 0;
+            QCOMPARE(
+                CreditNotes::store(db, 2026, 1, 2026, fees(visits[i], surgery), "10/03/26", "x")
+                    .number,
+                i + 1);
+            const Invoice f = CreditNotes::fetch(db, i + 1, 2026)->figures;
+            QCOMPARE(f.total.value_or(-1), totals[i]);
+            const bool last = i + 1 == visits.size();
+            QCOMPARE(FlatRate::chargedStampCents(f), last ? 200 : 0);
+            QCOMPARE(f.stamp.has_value(), ownStamp[i] || last);
+            given += f.total.value_or(0);
+        }
+        QCOMPARE(given, 124.0);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
     // A note is worked out as its invoice was: a whole credit gives back the invoice's figures.
     void amountsFollowTheInvoice_data()
     {

@@ -400,17 +400,21 @@ QStringList refusals(const Subject &subject, const StudioData &studio)
                             .arg(whose.mid(4))};
 
     const std::optional<QDate> day = invoiceDay(invoice.date);
+    // A note credits at its invoice's rate: the rate in force is the one of the invoice's day.
+    const std::optional<QDate> rateDay = subject.credits && subject.credits->date.isValid()
+                                             ? std::optional<QDate>(subject.credits->date)
+                                             : day;
     if (!day)
         found << which + QStringLiteral(" ha una data che non si legge (\"%1\"): serve una data "
                                         "come 15/03/26")
                              .arg(invoice.date);
-    else if (const int inForce = VatRates::inForce(*day);
+    else if (const int inForce = VatRates::inForce(*rateDay);
              invoice.vatRate != inForce && !FlatRate::applies(invoice))
         found << which + QStringLiteral(" è calcolata con l'IVA al %1%, ma è del %2, quando "
                                         "l'IVA era al %3%: la fattura elettronica non si può "
                                         "emettere")
                              .arg(invoice.vatRate)
-                             .arg(day->toString(QStringLiteral("dd/MM/yyyy")))
+                             .arg(rateDay->toString(QStringLiteral("dd/MM/yyyy")))
                              .arg(inForce);
 
     for (const Studio::Problem &problem : Studio::problems(studio))
