@@ -37,7 +37,7 @@ private:
     std::optional<CreditNote> m_saved;
 };
 
-// The credit notes of a year, newest on top.
+// The credit notes of a year, newest on top; "Stampa" or a double click prints one again.
 class ElencoNoteDiCredito : public Screen
 {
     Q_OBJECT
@@ -48,7 +48,10 @@ public:
 
 private:
     void search();
+    // Prints the selected note again, issuing nothing.
+    void printSelected();
 
+    int m_shownYear = 0; // the year of the notes in the list
     QLineEdit *m_yearBox;
     ResultList *m_list;
 };
