@@ -338,4 +338,47 @@ QString title(const CreditNote &note)
         .arg(note.figures.year);
 }
 
+QString voidRefusal(qint64 invoiceNumber, int invoiceYear, const QList<CreditNote> &notes)
+{
+    if (notes.isEmpty())
+        return {};
+    QStringList names;
+    for (const CreditNote &note : notes)
+        names << QStringLiteral("N° %1/%2").arg(note.figures.number).arg(note.figures.year);
+    return QStringLiteral("La fattura N° %1/%2 non si può annullare: %3 %4. Per stornare quello "
+                          "che resta emettere un'altra nota di credito.")
+        .arg(invoiceNumber)
+        .arg(invoiceYear)
+        .arg(notes.size() == 1 ? QStringLiteral("la storna la nota di credito")
+                               : QStringLiteral("la stornano le note di credito"),
+             names.join(QStringLiteral(", ")));
+}
+
+Voided voidInvoice(const Connection &db, qint64 number, int year, bool *failed)
+{
+    Voided voided;
+    if (failed)
+        *failed = true;
+    // As store() does: no note of the invoice can be written until this one commits.
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return voided;
+    if (Engine::isServer(db.database()) &&
+        !Engine::execute(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(Column::Table)))
+        return voided;
+    bool readFailed = false;
+    const QList<CreditNote> notes = ofInvoice(db, number, year, &readFailed);
+    if (readFailed)
+        return voided;
+    voided.refusal = voidRefusal(number, year, notes);
+    if (voided.refusal.isEmpty()) {
+        voided.done = Invoices::cancel(db, number, year, &readFailed);
+        if (readFailed || !transaction.commit())
+            return Voided();
+    }
+    if (failed)
+        *failed = false;
+    return voided;
+}
+
 } // namespace CreditNotes

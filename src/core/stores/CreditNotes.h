@@ -79,4 +79,18 @@ QList<CreditNote> ofInvoice(const Connection &db, qint64 invoiceNumber, int invo
 // "NOTA DI CREDITO N° 3/2026".
 QString title(const CreditNote &note);
 
+// Why an invoice credited by `notes` is not voided, naming them, in Italian; empty when no note
+// credits it. A note is a document already issued that names the invoice: the invoice stays, and
+// what is left of it is credited by another note.
+QString voidRefusal(qint64 invoiceNumber, int invoiceYear, const QList<CreditNote> &notes);
+
+struct Voided
+{
+    bool done = false; // the invoice was found and voided
+    QString refusal;   // why not, when notes credit it; empty after a failure or when not found
+};
+// Voids the invoice unless a note credits it, in one transaction in which no note can be issued
+// for it. `failed` tells a failure (already reported) apart.
+Voided voidInvoice(const Connection &db, qint64 number, int year, bool *failed = nullptr);
+
 } // namespace CreditNotes
