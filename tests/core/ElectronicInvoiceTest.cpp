@@ -743,6 +743,26 @@ private slots:
                  qPrintable(problems.join('\n')));
     }
 
+    // An amount beyond the schema's 11 digits, stored before the entry screens refused it: each
+    // fault is said in Italian, the schema's own words after.
+    void amountsTooLargeAreNamedInWords()
+    {
+        const qint64 client = addClient(company());
+        addInvoice(client, true, 22, "10/11/26", {"1000000000000"});
+        const Connection db;
+        const std::optional<ElectronicInvoice::Subject> subject =
+            ElectronicInvoice::find(db, 1, 2026);
+        QVERIFY(subject);
+        const QStringList problems = ElectronicInvoice::schemaProblems(
+            ElectronicInvoice::document(*subject, validStudio(), "00001"));
+        QVERIFY(!problems.isEmpty());
+        for (const QString &problem : problems)
+            QVERIFY2(problem.startsWith("Fattura elettronica non valida: l'importo ") &&
+                         problem.contains("(troppo grande o scritto male) non è accettato (riga "),
+                     qPrintable(problem));
+        QVERIFY2(problems.join('\n').contains("PrezzoTotale"), qPrintable(problems.join('\n')));
+    }
+
     void invoiceDays_data()
     {
         QTest::addColumn<QString>("text");

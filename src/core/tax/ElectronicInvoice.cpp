@@ -209,6 +209,22 @@ QString placeOf(const InvoiceSchema::Violation &violation)
         {QStringLiteral("Numero"), QStringLiteral("il numero della fattura")},
         {QStringLiteral("Descrizione"), QStringLiteral("la descrizione di una riga")},
     };
+    // An amount the schema refuses is one too large for its 11 digits, or malformed.
+    static const QStringList amounts = {
+        QStringLiteral("ImportoTotaleDocumento"),
+        QStringLiteral("PrezzoUnitario"),
+        QStringLiteral("PrezzoTotale"),
+        QStringLiteral("ImponibileImporto"),
+        QStringLiteral("Imposta"),
+        QStringLiteral("ImportoContributoCassa"),
+        QStringLiteral("ImponibileCassa"),
+        QStringLiteral("ImportoRitenuta"),
+        QStringLiteral("ImportoBollo"),
+        QStringLiteral("ImportoPagamento"),
+        QStringLiteral("Arrotondamento"),
+    };
+    if (amounts.contains(violation.element))
+        return QStringLiteral("l'importo %1 (troppo grande o scritto male)").arg(violation.element);
     QString place =
         fields.value(violation.element, QStringLiteral("il campo %1").arg(violation.element));
     if (violation.path.contains(QLatin1String("CessionarioCommittente")))
@@ -851,7 +867,12 @@ QStringList schemaProblems(const QByteArray &document)
     QStringList found;
     for (const InvoiceSchema::Violation &violation : InvoiceSchema::check(document)) {
         if (violation.element.isEmpty()) {
-            found << violation.message;
+            // The schema's own words, after ours.
+            found << (violation.line > 0
+                          ? QStringLiteral("Fattura elettronica non valida (riga %1): %2")
+                                .arg(violation.line)
+                                .arg(violation.message)
+                          : violation.message);
             continue;
         }
         found << QStringLiteral("Fattura elettronica non valida: %1 non è accettato (riga %2: "
