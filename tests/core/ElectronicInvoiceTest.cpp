@@ -1024,6 +1024,20 @@ private slots:
         const ElectronicInvoice::Outcome own = ElectronicInvoice::generate(1, invoiceYear, folder);
         QVERIFY2(!own.path.isEmpty(), qPrintable(own.problems.join('\n')));
         QCOMPARE(valueOf(readBack(own.path), Document + "Numero"), linked);
+        // The register tells the notes from the invoice that shares a number with the first.
+        QStringList registered;
+        for (const QVariantMap &row :
+             TestDb::rows("SELECT anno_riferimento, numerofattura, tipo_documento FROM "
+                          "FattureElettroniche ORDER BY progressivo"))
+            registered << QString("%1/%2 %3")
+                              .arg(row.value("anno_riferimento").toString(),
+                                   row.value("numerofattura").toString(),
+                                   row.value("tipo_documento").toString());
+        QStringList expected;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            expected << QString("2027/%1 TD04").arg(i + 1);
+        expected << QString("%1/1 TD01").arg(invoiceYear);
+        QCOMPARE(registered, expected);
     }
 
     // The check made on every file written: the summaries must state what the lines and the

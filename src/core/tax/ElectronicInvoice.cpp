@@ -1001,7 +1001,9 @@ Outcome generate(const Subject &subject, const QString &folder)
                     {{EInvoiceFileColumns::Progressive, progressive},
                      {EInvoiceFileColumns::InvoiceYear, subject.invoice.year},
                      {EInvoiceFileColumns::InvoiceNumber, subject.invoice.number},
-                     {EInvoiceFileColumns::FileName, fileName(progressive)}}) < 0 ||
+                     {EInvoiceFileColumns::FileName, fileName(progressive)},
+                     {EInvoiceFileColumns::DocumentKind,
+                      subject.credits ? QStringLiteral("TD04") : QStringLiteral("TD01")}}) < 0 ||
         !transaction.commit()) {
         QFile::remove(path);
         outcome.problems << QStringLiteral("Impossibile registrare il progressivo nel database: "
