@@ -110,6 +110,8 @@ NotaDiCredito::NotaDiCredito()
             &QPushButton::clicked, this, &NotaDiCredito::writeFile);
     connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
+    // No more reason than the printed page holds.
+    box("Text14")->setMaxLength(CreditNotes::ReasonLength);
     // Another number or year is another invoice: what was found no longer stands for it.
     for (const char *name : {"Text1", "Text2"})
         connect(box(name), &QLineEdit::textChanged, this, &NotaDiCredito::clearFound);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -223,6 +224,64 @@ private slots:
         QVERIFY(texts.contains("Causale: Uno"));
         QCOMPARE(log.takeSummary(), QStringList());
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM NoteDiCredito").toInt(), 2);
+        Ui::closeAll();
+    }
+
+    // The reason is printed whole, on as many lines as it needs, above the amounts; the box
+    // holds no more than the page prints, and the store refuses more.
+    void reasonIsPrintedWhole_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("one line") << "Sconto concordato";
+        QTest::newRow("many words")
+            << QString("Storno parziale per prestazione non eseguita il giorno indicato ")
+                   .repeated(6);
+        QTest::newRow("one long word") << QString("x").repeated(200);
+        QTest::newRow("the longest") << QString("abcd ").repeated(200).trimmed() + "e";
+    }
+    void reasonIsPrintedWhole()
+    {
+        QFETCH(QString, reason);
+        WorkFolder folder;
+        FixedDay day(QDate(2026, 12, 14));
+        InvoiceLetterhead letterhead;
+        MessageLog log;
+        Fixtures::client("Bianchi", "Anna");
+        Fixtures::invoice({.year = 2026, .number = 1, .total = 122, .date = "02/03/26"});
+        const QString kept = reason.trimmed().left(CreditNotes::ReasonLength);
+        {
+            const Connection db;
+            QCOMPARE(
+                CreditNotes::store(db, 2026, 1, 2026, {10, 0, 0, 0, 0, 0}, "10/03/26", kept).number,
+                1);
+            QCOMPARE(CreditNotes::store(db, 2026, 1, 2026, {1, 0, 0, 0, 0, 0}, "10/03/26",
+                                        QString("y").repeated(CreditNotes::ReasonLength + 1))
+                         .refusal,
+                     QString("Causale troppo lunga: al massimo 1000 caratteri (sono 1001)"));
+        }
+        QWidget *note = Ui::open("NotaDiCredito");
+        QCOMPARE(note->findChild<QLineEdit *>("Text14")->maxLength(), CreditNotes::ReasonLength);
+        QWidget *list = Ui::open("ElencoNoteDiCredito");
+        Ui::click(list, "Command1");
+        list->findChild<ResultList *>("ListView1")->selectRow(0);
+        Printing::Recorder recorder;
+        Ui::click(list, "Command3");
+        QCOMPARE(recorder.count(), 1);
+        QString printed;
+        double lastReasonY = 0;
+        double totalY = 0;
+        for (const RecordingPage::Text &text : recorder.last().texts) {
+            if (text.text.startsWith("Causale: ") || text.text.startsWith(QString(9, ' '))) {
+                QVERIFY2(text.text.size() <= 9 + 66, qPrintable(text.text));
+                printed += text.text.mid(9);
+                lastReasonY = std::max(lastReasonY, text.y);
+            }
+            if (text.text.startsWith("Totale stornato"))
+                totalY = text.y;
+        }
+        QCOMPARE(printed.remove(' '), QString(kept).remove(' '));
+        QVERIFY(totalY > lastReasonY);
+        QCOMPARE(log.takeSummary(), QStringList());
         Ui::closeAll();
     }
 };

@@ -263,6 +263,10 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
     stored.refusal = refusal(*invoice, *already, fees);
     if (stored.refusal.isEmpty())
         stored.refusal = dateRefusal(*invoice, date);
+    if (stored.refusal.isEmpty() && reason.trimmed().size() > ReasonLength)
+        stored.refusal = QStringLiteral("Causale troppo lunga: al massimo %1 caratteri (sono %2)")
+                             .arg(ReasonLength)
+                             .arg(reason.trimmed().size());
     if (!stored.refusal.isEmpty())
         return stored;
 

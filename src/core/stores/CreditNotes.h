@@ -76,6 +76,9 @@ QList<CreditNote> ofYear(const Connection &db, int year, bool *failed = nullptr)
 QList<CreditNote> ofInvoice(const Connection &db, qint64 invoiceNumber, int invoiceYear,
                             bool *failed = nullptr);
 
+// The longest reason a note keeps: what its printed page holds.
+inline constexpr int ReasonLength = 1000;
+
 // "NOTA DI CREDITO N° 3/2026".
 QString title(const CreditNote &note);
 
