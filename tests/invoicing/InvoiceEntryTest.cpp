@@ -773,12 +773,13 @@ private slots:
         issue("InserimentoS", "15/06/25");
         log.answer(true);
         Ui::click(Screens::find("InserimentoS"), "Command1");
+        const QString question = "Confirmation:CONFERMA:La data è del 2025 ma la fattura avrà il "
+                                 "numero 2/2027: continuare?";
         QCOMPARE(log.takeSummary(),
                  (QStringList{"Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/2026",
                               "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 2/2026",
                               "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/2027",
-                              "Confirmation:CONFERMA:La data è del 2025 ma la fattura avrà il "
-                              "numero 2/2027: continuare?",
+                              question,
                               "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 2/2027"}));
         QStringList got;
         for (const QVariantMap &row :

@@ -378,7 +378,7 @@ Voided voidInvoice(const Connection &db, qint64 number, int year, bool *failed)
     if (voided.refusal.isEmpty()) {
         voided.done = Invoices::cancel(db, number, year, &readFailed);
         if (readFailed || !transaction.commit())
-            return Voided();
+            return {};
     }
     if (failed)
         *failed = false;
