@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -60,6 +61,8 @@ class CreditNoteDesk : public QObject
 private slots:
     void creditMany()
     {
+        // A note is never dated after today: a day after every date the notes carry.
+        const FixedDay day(QDate(2027, 6, 30));
         const Connection db;
         QVERIFY(db.isOpen());
         for (int i = 0; i < PerDesk; ++i) {
@@ -77,6 +80,10 @@ class CreditNotesTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A note is never dated after today: a day after every date the notes carry.
+    void init() { m_day = std::make_unique<FixedDay>(QDate(2027, 6, 30)); }
+    void cleanup() { m_day.reset(); }
+
     void numbersRunPerYearAndLinkTheInvoice()
     {
         WorkFolder folder;
@@ -233,6 +240,34 @@ private slots:
         QCOMPARE(log.takeSummary(), QStringList());
     }
 
+    // An invoice is voided only while no note credits it.
+    void creditedInvoiceIsNotVoided()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        QCOMPARE(addInvoice(), 1);
+        QCOMPARE(addInvoice(), 2);
+        const Connection db;
+        QCOMPARE(CreditNotes::store(db, 2026, 1, 2026, fees(10, 0), "10/03/26", "x").number, 1);
+        bool failed = true;
+        CreditNotes::Voided voided = CreditNotes::voidInvoice(db, 1, 2026, &failed);
+        QVERIFY(!failed);
+        QVERIFY(!voided.done);
+        QCOMPARE(voided.refusal, QString("La fattura N° 1/2026 non si può annullare: la storna la "
+                                         "nota di credito N° 1/2026. Per stornare quello che resta "
+                                         "emettere un'altra nota di credito."));
+        QCOMPARE(Invoices::fetch(db, 1, 2026)->state, Invoices::Issued);
+        voided = CreditNotes::voidInvoice(db, 2, 2026, &failed);
+        QVERIFY(!failed);
+        QVERIFY(voided.done);
+        QCOMPARE(voided.refusal, QString());
+        QCOMPARE(Invoices::fetch(db, 2, 2026)->state, Invoices::Cancelled);
+        voided = CreditNotes::voidInvoice(db, 9, 2026, &failed);
+        QVERIFY(!failed);
+        QVERIFY(!voided.done);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
     // A note is worked out as its invoice was: a whole credit gives back the invoice's figures.
     void amountsFollowTheInvoice_data()
     {
@@ -302,6 +337,9 @@ private slots:
         QCOMPARE(std::llround((*CreditNotes::credited(db, 2026, 1))[0] * 100), 2 * PerDesk);
         QCOMPARE(log.takeSummary(), QStringList());
     }
+
+private:
+    std::unique_ptr<FixedDay> m_day;
 };
 
 ZAMPALOG_HIDDEN_TEST(CreditNoteDesk)
