@@ -23,6 +23,29 @@ QString caption(const char *label)
     return QString::fromUtf8(label).leftJustified(26, QLatin1Char(' '));
 }
 
+// The reason's lines after "Causale: ", as many as it needs: broken at spaces, a word longer
+// than a line broken where the line ends. The page is printed in a fixed-width font.
+constexpr int ReasonWidth = 66;
+constexpr double ReasonLineHeight = 0.5;
+
+QStringList reasonLines(const QString &reason)
+{
+    QStringList lines;
+    for (const QString &paragraph : reason.split(QLatin1Char('\n'))) {
+        QString words = paragraph.simplified();
+        while (words.size() > ReasonWidth) {
+            qsizetype cut = words.lastIndexOf(QLatin1Char(' '), ReasonWidth);
+            if (cut <= 0)
+                cut = ReasonWidth;
+            lines << words.left(cut);
+            words = words.mid(cut).trimmed();
+        }
+        if (!words.isEmpty() || lines.isEmpty())
+            lines << words;
+    }
+    return lines;
+}
+
 } // namespace
 
 QList<Row> rows(const CreditNote &note)
@@ -46,8 +69,14 @@ QList<Row> rows(const CreditNote &note)
         value(10, 3.5, 12, Regular, QStringLiteral("P.I.V.A.  "), QStringLiteral("vatNumber")),
         Layout::text(0.5, 4.5, 12, Bold, CreditNotes::title(note)),
         value(0.5, 5.2, 12, Regular, QString(), QStringLiteral("invoice")),
-        value(0.5, 5.7, 12, Regular, QStringLiteral("Causale: "), QStringLiteral("reason")),
     };
+    const QStringList reason = reasonLines(note.reason);
+    for (qsizetype k = 0; k < reason.size(); ++k)
+        rows.append(Layout::text(
+            0.5, 5.7 + ReasonLineHeight * static_cast<double>(k), 12, Regular,
+            (k == 0 ? QStringLiteral("Causale: ") : QString(9, QLatin1Char(' '))) + reason[k]));
+    // What follows goes down by the reason's lines beyond the first.
+    QList<Row> rest;
     struct Amount
     {
         const char *label;
@@ -76,7 +105,7 @@ QList<Row> rows(const CreditNote &note)
         if (label.contains(QLatin1String("%1")))
             label = label.arg(f.vatRate);
         const Row row = value(0.5, 7.0, 12, amount.style, label, QString::fromLatin1(amount.key));
-        rows.append(first ? row : Layout::following(row));
+        rest.append(first ? row : Layout::following(row));
         first = false;
     }
     if (flat) {
@@ -90,11 +119,11 @@ QList<Row> rows(const CreditNote &note)
         first = true;
         for (const QString &line : lines) {
             const Row row = Layout::text(0.5, 14.5, 10, Regular, line);
-            rows.append(first ? row : Layout::following(row));
+            rest.append(first ? row : Layout::following(row));
             first = false;
         }
     }
-    return rows;
+    return rows + Layout::shifted(rest, ReasonLineHeight * static_cast<double>(reason.size() - 1));
 }
 
 QHash<QString, QString> values(const CreditNote &note, const InvoiceClient &client)
@@ -113,7 +142,6 @@ QHash<QString, QString> values(const CreditNote &note, const InvoiceClient &clie
                                         .arg(note.invoiceNumber)
                                         .arg(note.invoiceYear)
                                         .arg(note.invoiceDate)},
-        {QStringLiteral("reason"), note.reason},
         {QStringLiteral("vaccines"), Money::text(f.vaccines)},
         {QStringLiteral("visit"), Money::text(f.visit)},
         {QStringLiteral("surgery"), Money::text(f.surgery)},

@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+
 using Form::Field;
 using Form::Kind;
 
@@ -171,6 +174,14 @@ std::optional<Amounts> InvoiceEntry::calculate()
             Messages::beep();
             return std::nullopt;
         }
+        if (std::llround(*fee * 100) < 0) {
+            Messages::error(m_fees[i].label +
+                            QStringLiteral(" non valido: l'importo non può essere negativo"));
+            m_fees[i].box->setFocus(Qt::OtherFocusReason);
+            m_fees[i].box->selectAll();
+            Messages::beep();
+            return std::nullopt;
+        }
         fees[i] = *fee;
     }
     m_rate = rateOfDate();
@@ -179,13 +190,25 @@ std::optional<Amounts> InvoiceEntry::calculate()
         VatRateLabel::show(this, QStringLiteral("Text6"), m_rate);
     // Read in screen order, added vaccines first.
     const double sum = Invoices::feeSum(fees[1], fees[0], fees[2], fees[3], fees[4], fees[5]);
+    Amounts amounts;
     if (flatRate()) {
-        Amounts amounts = FlatRate::amounts(sum, m_person == Person::Legal, m_stampCharged);
+        amounts = FlatRate::amounts(sum, m_person == Person::Legal, m_stampCharged);
         amounts.vatRate = m_rate;
-        return amounts;
+    } else {
+        amounts = m_person == Person::Legal ? Invoices::legalPerson(sum, m_rate)
+                                            : Invoices::privatePerson(sum, m_rate);
     }
-    return m_person == Person::Legal ? Invoices::legalPerson(sum, m_rate)
-                                     : Invoices::privatePerson(sum, m_rate);
+    // The largest of the amounts: the total, or a legal person's before the withholding.
+    if (std::llround(std::max(amounts.total, amounts.invoiceTotal.value_or(0)) * 100) >
+        Invoices::LargestAmountCents) {
+        // Invoices::LargestAmountCents as a clerk reads it.
+        Messages::error(QStringLiteral("Importi troppo grandi: il totale della fattura non può "
+                                       "superare 99.999.999.999,99 euro"));
+        m_visit->setFocus(Qt::OtherFocusReason);
+        Messages::beep();
+        return std::nullopt;
+    }
+    return amounts;
 }
 
 void InvoiceEntry::show(const Amounts &amounts)
@@ -278,6 +301,21 @@ void InvoiceEntry::save()
     invoice.paymentType = m_payment->currentText();
 
     const Connection fresh;
+    // A day of another year than the numbering's is asked about before a number is given.
+    if (const int dated = ShortDate::day(invoice.date)->year(); dated != m_year) {
+        const std::optional<qint64> next = Invoices::upcomingNumber(fresh, m_year);
+        if (!next)
+            return;
+        if (!Messages::ask(QStringLiteral("La data è del %1 ma la fattura avrà il numero %2/%3: "
+                                          "continuare?")
+                               .arg(dated)
+                               .arg(*next)
+                               .arg(m_year))) {
+            m_date->setFocus(Qt::OtherFocusReason);
+            m_date->selectAll();
+            return;
+        }
+    }
     const qint64 number = Invoices::store(fresh, invoice);
     if (number == 0)
         return;

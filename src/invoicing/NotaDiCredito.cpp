@@ -43,6 +43,18 @@ std::optional<int> typedYear(QLineEdit *box)
     return std::nullopt;
 }
 
+// Prints a stored note with its client's data as they are now.
+void printNote(const CreditNote &note)
+{
+    const Connection db;
+    bool failed = false;
+    const std::optional<InvoiceClient> client =
+        InvoicePrint::fetchClient(db, note.figures.clientCode, &failed);
+    if (failed)
+        return;
+    CreditNotePrint::print(note, client.value_or(InvoiceClient()));
+}
+
 } // namespace
 
 NotaDiCredito::NotaDiCredito()
@@ -98,6 +110,11 @@ NotaDiCredito::NotaDiCredito()
             &QPushButton::clicked, this, &NotaDiCredito::writeFile);
     connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
+    // No more reason than the printed page holds.
+    box("Text14")->setMaxLength(CreditNotes::ReasonLength);
+    // Another number or year is another invoice: what was found no longer stands for it.
+    for (const char *name : {"Text1", "Text2"})
+        connect(box(name), &QLineEdit::textChanged, this, &NotaDiCredito::clearFound);
 }
 
 QLineEdit *NotaDiCredito::box(const char *name) const
@@ -154,6 +171,7 @@ void NotaDiCredito::lookUp()
     for (int i = 0; i < CreditNotes::FeeCount; ++i)
         box(FeeBoxes[i])->setText(Money::format(std::max(0.0, invoiced[i] - (*already)[i]), 2));
     m_invoice = invoice;
+    m_already = *already;
     if (invoice->state != Invoices::Issued)
         Messages::error(CreditNotes::refusal(*invoice, *already, invoiced));
 }
@@ -187,7 +205,7 @@ void NotaDiCredito::calculate()
     const std::optional<CreditNotes::Fees> fees = typedFees();
     if (!fees)
         return;
-    const Invoice note = CreditNotes::figures(*m_invoice, *fees);
+    const Invoice note = CreditNotes::figures(*m_invoice, *fees, m_already);
     const bool flat = FlatRate::applies(note);
     box("Text15")->setText(Money::format(note.taxable.value_or(0), 2));
     box("Text16")->setText(flat ? FlatRate::RegimeWords + QStringLiteral(": 0,00")
@@ -200,8 +218,13 @@ void NotaDiCredito::calculate()
 
 void NotaDiCredito::save()
 {
-    if (m_saved)
+    if (m_saved) {
+        Messages::notice(QStringLiteral("Nota di credito N° %1/%2 già registrata: per stornare "
+                                        "altro della fattura premere Cerca")
+                             .arg(m_saved->figures.number)
+                             .arg(m_saved->figures.year));
         return;
+    }
     if (!m_invoice) {
         Messages::error(QStringLiteral("Cercare prima la fattura con il pulsante Cerca"));
         box("Text1")->setFocus(Qt::OtherFocusReason);
@@ -228,8 +251,12 @@ void NotaDiCredito::save()
         return;
     bool failed = false;
     m_saved = CreditNotes::fetch(db, stored.number, m_year, &failed);
-    Messages::confirmation(
-        QStringLiteral("Nota di credito N° %1/%2 registrata").arg(stored.number).arg(m_year));
+    Messages::confirmation(QStringLiteral("Nota di credito N° %1/%2 della fattura N° %3/%4 "
+                                          "registrata")
+                               .arg(stored.number)
+                               .arg(m_year)
+                               .arg(m_invoice->number)
+                               .arg(m_invoice->year));
 }
 
 void NotaDiCredito::print()
@@ -238,13 +265,7 @@ void NotaDiCredito::print()
         Messages::error(QStringLiteral("Salvare prima la nota di credito"));
         return;
     }
-    const Connection db;
-    bool failed = false;
-    const std::optional<InvoiceClient> client =
-        InvoicePrint::fetchClient(db, m_saved->figures.clientCode, &failed);
-    if (failed)
-        return;
-    CreditNotePrint::print(*m_saved, client.value_or(InvoiceClient()));
+    printNote(*m_saved);
 }
 
 void NotaDiCredito::writeFile()
@@ -291,6 +312,9 @@ ElencoNoteDiCredito::ElencoNoteDiCredito()
     m_yearBox = control<QLineEdit>(QStringLiteral("Text1"));
     connect(form.button(QStringLiteral("Command1"), QStringLiteral("Ricerca…")),
             &QPushButton::clicked, this, &ElencoNoteDiCredito::search);
+    // A double click on a note prints it again, as "Stampa" does.
+    connect(form.button(QStringLiteral("Command3"), QStringLiteral("Stampa"), Form::Role::Detail),
+            &QPushButton::clicked, this, &ElencoNoteDiCredito::printSelected);
     connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
 }
@@ -305,6 +329,7 @@ void ElencoNoteDiCredito::search()
     const QList<CreditNote> notes = CreditNotes::ofYear(db, *year, &failed);
     if (failed)
         return;
+    m_shownYear = *year;
     std::vector<QStringList> rows;
     for (const CreditNote &note : notes)
         rows.push_back({QString::number(note.figures.number), note.figures.date,
@@ -312,4 +337,26 @@ void ElencoNoteDiCredito::search()
                         note.figures.clientCode, Money::text(note.figures.total), note.reason});
     if (m_list->showRows(std::move(rows)) == 0)
         Messages::notice(QStringLiteral("Nessuna nota di credito nell'anno %1").arg(*year));
+}
+
+void ElencoNoteDiCredito::printSelected()
+{
+    const int row = m_list->selectedRow();
+    if (row < 0) {
+        Messages::error(QStringLiteral("Selezionare nell'elenco la nota di credito da stampare"));
+        return;
+    }
+    const Connection db;
+    bool failed = false;
+    const std::optional<CreditNote> note =
+        CreditNotes::fetch(db, m_list->text(row, 0).toLongLong(), m_shownYear, &failed);
+    if (failed)
+        return;
+    if (!note) {
+        Messages::notice(QStringLiteral("Nessuna nota di credito N° %1/%2")
+                             .arg(m_list->text(row, 0))
+                             .arg(m_shownYear));
+        return;
+    }
+    printNote(*note);
 }

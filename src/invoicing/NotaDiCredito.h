@@ -33,10 +33,11 @@ private:
     // The calendar year when the screen opened: the note is numbered in that year.
     const int m_year;
     std::optional<Invoice> m_invoice;
+    CreditNotes::Fees m_already{}; // what earlier notes credited of m_invoice
     std::optional<CreditNote> m_saved;
 };
 
-// The credit notes of a year, newest on top.
+// The credit notes of a year, newest on top; "Stampa" or a double click prints one again.
 class ElencoNoteDiCredito : public Screen
 {
     Q_OBJECT
@@ -47,7 +48,10 @@ public:
 
 private:
     void search();
+    // Prints the selected note again, issuing nothing.
+    void printSelected();
 
+    int m_shownYear = 0; // the year of the notes in the list
     QLineEdit *m_yearBox;
     ResultList *m_list;
 };

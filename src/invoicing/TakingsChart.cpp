@@ -76,13 +76,15 @@ TakingsScreen::TakingsScreen(const QString &name, const QString &title, const QS
     m_chart->setFixedSize(Twips::toPixels(9720, m_chart), Twips::toPixelsHigh(4935, m_chart));
     form.add(m_chart);
     form.fields(
-        {{QStringLiteral("Totale Incasso Giornaliero"), QStringLiteral("Text2"), Kind::ReadOnly}});
+        {{QStringLiteral("Totale Incasso Giornaliero"), QStringLiteral("Text2"), Kind::ReadOnly},
+         {QStringLiteral("Totale Fatture Annullate"), QStringLiteral("Text3"), Kind::ReadOnly}});
     connect(form.button(QStringLiteral("Command1"), QStringLiteral("Esegui Grafico")),
             &QPushButton::clicked, this, &TakingsScreen::run);
     connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
     m_date = control<QLineEdit>(QStringLiteral("Text1"));
     m_total = control<QLineEdit>(QStringLiteral("Text2"));
+    m_cancelled = control<QLineEdit>(QStringLiteral("Text3"));
 }
 
 void TakingsScreen::run()
@@ -90,6 +92,7 @@ void TakingsScreen::run()
     // Every run draws a chart of its own, from the bottom left corner.
     m_chart->clear();
     m_total->clear();
+    m_cancelled->clear();
     const std::optional<QString> date = dateToFind();
     if (!date)
         return;
@@ -102,12 +105,21 @@ void TakingsScreen::run()
         Messages::notice(QStringLiteral("Nessuna Fattura trovata"));
         return;
     }
-    // Every invoice of the day counts and is drawn, cancelled ones too; past the nineteenth the
-    // points stand beyond the right edge.
+    // What was taken: the issued invoices of the day, drawn and added up; a cancelled one was
+    // never paid, and its sum is shown apart. Past the nineteenth the points stand beyond the
+    // right edge.
     double x = FirstX;
     AmountTotal total;
+    AmountTotal cancelled;
+    m_total->setText(Money::text(0.0));
+    m_cancelled->setText(Money::text(0.0));
     for (const Invoice &invoice : invoices) {
         const double amount = invoice.total.value_or(0.0);
+        if (invoice.state == Invoices::Cancelled) {
+            cancelled.add(amount);
+            m_cancelled->setText(Money::text(cancelled.value()));
+            continue;
+        }
         m_chart->lineTo(QPointF(x, amount));
         m_chart->print(Money::text(amount));
         x += StepX;

@@ -59,8 +59,8 @@ private:
     QList<Label> m_labels;
 };
 
-// The two takings screens: the invoices of one date charted one after the other, each amount
-// at its point, with the running total of the day.
+// The two takings screens: the issued invoices of one date charted one after the other, each
+// amount at its point, with the running total of the day; the cancelled ones' sum apart.
 class TakingsScreen : public Screen
 {
     Q_OBJECT
@@ -84,5 +84,6 @@ private:
     Connection m_db;
     QLineEdit *m_date;
     QLineEdit *m_total;
+    QLineEdit *m_cancelled;
     TakingsChart *m_chart;
 };

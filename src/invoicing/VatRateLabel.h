@@ -10,4 +10,6 @@ namespace VatRateLabel {
 QString text(int rate);
 // Sets the caption of the label that stands for `control` on `screen`.
 void show(QWidget *screen, const QString &control, int rate);
+// Sets that caption to "IVA" alone, for a screen that shows no invoice yet.
+void showNone(QWidget *screen, const QString &control);
 } // namespace VatRateLabel

@@ -70,7 +70,7 @@ void fillFile()
                  "anno_fattura, numero_fattura, Importo_visita, totale_complessivo, causale) "
                  "VALUES (2026, 1, '09/04/26', 2026, 2, 0.1, 0.1, 'Reso')");
     TestDb::exec("INSERT INTO FattureElettroniche VALUES (7, 2026, 2, "
-                 "'ITBNCLCU70A01H501O_00007.xml')");
+                 "'ITBNCLCU70A01H501O_00007.xml', 'TD04')");
     TestDb::exec("INSERT INTO DatiStudio (chiave, valore) VALUES ('cognome', 'Bianchi'), "
                  "('regime_fiscale', 'RF19')");
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -60,6 +61,8 @@ class CreditNoteDesk : public QObject
 private slots:
     void creditMany()
     {
+        // A note is never dated after today: a day after every date the notes carry.
+        const FixedDay day(QDate(2027, 6, 30));
         const Connection db;
         QVERIFY(db.isOpen());
         for (int i = 0; i < PerDesk; ++i) {
@@ -77,6 +80,10 @@ class CreditNotesTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A note is never dated after today: a day after every date the notes carry.
+    void init() { m_day = std::make_unique<FixedDay>(QDate(2027, 6, 30)); }
+    void cleanup() { m_day.reset(); }
+
     void numbersRunPerYearAndLinkTheInvoice()
     {
         WorkFolder folder;
@@ -139,6 +146,125 @@ private slots:
         QCOMPARE(refused.refusal,
                  QString("La fattura 2/2026 è annullata: non si emette una nota di credito"));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM NoteDiCredito").toInt(), 2);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // A note's date is a real day, not before its invoice's (02/03/26), not after today; it is
+    // kept in the stored form.
+    void dateIsChecked_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("no such day")
+            << "31/02/26"
+            << "Data Nota non valida (\"31/02/26\"): scrivere una data come 15/03/26"
+            << "";
+        QTest::newRow("a word") << "domani"
+                                << "Data Nota non valida (\"domani\"): scrivere una data come "
+                                   "15/03/26"
+                                << "";
+        QTest::newRow("before the invoice")
+            << "01/03/26"
+            << "La nota di credito non può essere del 01/03/26, prima della fattura 1/2026 del "
+               "02/03/26"
+            << "";
+        QTest::newRow("tomorrow") << "16/03/26"
+                                  << "La nota di credito non può essere del 16/03/26, dopo oggi "
+                                     "(15/03/26)"
+                                  << "";
+        QTest::newRow("the invoice's day") << "02/03/26"
+                                           << ""
+                                           << "02/03/26";
+        QTest::newRow("today, four digits") << "15/03/2026"
+                                            << ""
+                                            << "15/03/26";
+    }
+    void dateIsChecked()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, kept);
+        WorkFolder folder;
+        MessageLog log;
+        const FixedDay day(QDate(2026, 3, 15));
+        QCOMPARE(addInvoice(), 1);
+        const Connection db;
+        const CreditNotes::Stored stored =
+            CreditNotes::store(db, 2026, 1, 2026, fees(10, 0), typed, "x");
+        QCOMPARE(stored.refusal, refusal);
+        QCOMPARE(stored.number, refusal.isEmpty() ? 1 : 0);
+        if (!kept.isEmpty())
+            QCOMPARE(CreditNotes::fetch(db, 1, 2026)->figures.date, kept);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM NoteDiCredito").toInt(), refusal.isEmpty());
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // The stamp duty the client paid is given back once, by the note that completes the credit;
+    // a note above the threshold owes its own, borne by the studio.
+    void stampDutyIsGivenBackOnce_data()
+    {
+        QTest::addColumn<QList<double>>("visits"); // the visit credited by each note (of 100)
+        QTest::addColumn<QList<double>>("totals");
+        QTest::addColumn<QList<bool>>("ownStamp");
+        QTest::newRow("whole") << QList<double>{100} << QList<double>{124} << QList<bool>{true};
+        QTest::newRow("halves") << QList<double>{50, 50} << QList<double>{50, 74}
+                                << QList<bool>{false, true};
+        QTest::newRow("most, then the rest")
+            << QList<double>{90, 10} << QList<double>{90, 34} << QList<bool>{true, false};
+    }
+    void stampDutyIsGivenBackOnce()
+    {
+        QFETCH(QList<double>, visits);
+        QFETCH(QList<double>, totals);
+        QFETCH(QList<bool>, ownStamp);
+        WorkFolder folder;
+        MessageLog log;
+        QCOMPARE(addInvoice(true, false, true), 1); // 122 + 2 = 124 paid
+        const Connection db;
+        double given = 0;
+        for (qsizetype i = 0; i < visits.size(); ++i) {
+            const double surgery = i + 1 == visits.size() ? 22 : 0;
+            QCOMPARE(
+                CreditNotes::store(db, 2026, 1, 2026, fees(visits[i], surgery), "10/03/26", "x")
+                    .number,
+                i + 1);
+            const Invoice f = CreditNotes::fetch(db, i + 1, 2026)->figures;
+            QCOMPARE(f.total.value_or(-1), totals[i]);
+            const bool last = i + 1 == visits.size();
+            QCOMPARE(FlatRate::chargedStampCents(f), last ? 200 : 0);
+            QCOMPARE(f.stamp.has_value(), ownStamp[i] || last);
+            given += f.total.value_or(0);
+        }
+        QCOMPARE(given, 124.0);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // An invoice is voided only while no note credits it.
+    void creditedInvoiceIsNotVoided()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        QCOMPARE(addInvoice(), 1);
+        QCOMPARE(addInvoice(), 2);
+        const Connection db;
+        QCOMPARE(CreditNotes::store(db, 2026, 1, 2026, fees(10, 0), "10/03/26", "x").number, 1);
+        bool failed = true;
+        CreditNotes::Voided voided = CreditNotes::voidInvoice(db, 1, 2026, &failed);
+        QVERIFY(!failed);
+        QVERIFY(!voided.done);
+        QCOMPARE(voided.refusal, QString("La fattura N° 1/2026 non si può annullare: la storna la "
+                                         "nota di credito N° 1/2026. Per stornare quello che resta "
+                                         "emettere un'altra nota di credito."));
+        QCOMPARE(Invoices::fetch(db, 1, 2026)->state, Invoices::Issued);
+        voided = CreditNotes::voidInvoice(db, 2, 2026, &failed);
+        QVERIFY(!failed);
+        QVERIFY(voided.done);
+        QCOMPARE(voided.refusal, QString());
+        QCOMPARE(Invoices::fetch(db, 2, 2026)->state, Invoices::Cancelled);
+        voided = CreditNotes::voidInvoice(db, 9, 2026, &failed);
+        QVERIFY(!failed);
+        QVERIFY(!voided.done);
         QCOMPARE(log.takeSummary(), QStringList());
     }
 
@@ -211,6 +337,9 @@ private slots:
         QCOMPARE(std::llround((*CreditNotes::credited(db, 2026, 1))[0] * 100), 2 * PerDesk);
         QCOMPARE(log.takeSummary(), QStringList());
     }
+
+private:
+    std::unique_ptr<FixedDay> m_day;
 };
 
 ZAMPALOG_HIDDEN_TEST(CreditNoteDesk)

@@ -211,7 +211,8 @@ private slots:
                                                       "causale"};
         QTest::newRow("FattureElettroniche")
             << "FattureElettroniche"
-            << QStringList{"progressivo", "anno_riferimento", "numerofattura", "nome_file"};
+            << QStringList{"progressivo", "anno_riferimento", "numerofattura", "nome_file",
+                           "tipo_documento"};
         QTest::newRow("OpposizioniSistemaTS")
             << "OpposizioniSistemaTS" << QStringList{"anno_riferimento", "numerofattura"};
         QTest::newRow("InviiSistemaTS")

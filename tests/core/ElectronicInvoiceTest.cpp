@@ -5,6 +5,7 @@
 #include "core/stores/CreditNotes.h"
 #include "core/stores/FlatRate.h"
 #include "core/stores/Invoices.h"
+#include "core/tax/CreditNoteFile.h"
 #include "core/tax/StudioData.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -742,6 +743,26 @@ private slots:
                  qPrintable(problems.join('\n')));
     }
 
+    // An amount beyond the schema's 11 digits, stored before the entry screens refused it: each
+    // fault is said in Italian, the schema's own words after.
+    void amountsTooLargeAreNamedInWords()
+    {
+        const qint64 client = addClient(company());
+        addInvoice(client, true, 22, "10/11/26", {"1000000000000"});
+        const Connection db;
+        const std::optional<ElectronicInvoice::Subject> subject =
+            ElectronicInvoice::find(db, 1, 2026);
+        QVERIFY(subject);
+        const QStringList problems = ElectronicInvoice::schemaProblems(
+            ElectronicInvoice::document(*subject, validStudio(), "00001"));
+        QVERIFY(!problems.isEmpty());
+        for (const QString &problem : problems)
+            QVERIFY2(problem.startsWith("Fattura elettronica non valida: l'importo ") &&
+                         problem.contains("(troppo grande o scritto male) non è accettato (riga "),
+                     qPrintable(problem));
+        QVERIFY2(problems.join('\n').contains("PrezzoTotale"), qPrintable(problems.join('\n')));
+    }
+
     void invoiceDays_data()
     {
         QTest::addColumn<QString>("text");
@@ -918,6 +939,105 @@ private slots:
         // A note that does not exist, and the wrong arguments.
         QCOMPARE(CommandLine::run({"zampalog", "--nota-di-credito", "5/2026"}).value_or(-1), 1);
         QCOMPARE(CommandLine::run({"zampalog", "--nota-di-credito", "uno"}).value_or(-1), 2);
+    }
+
+    // A note is filed at its invoice's own rate whatever its own day, names the invoice by the
+    // Numero of the invoice's file, and gives back the stamp duty the client paid once, with
+    // the note that completes the credit.
+    void creditNoteFollowsItsInvoice_data()
+    {
+        QTest::addColumn<bool>("flat");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("invoiceYear");
+        QTest::addColumn<QString>("invoiceDate");
+        QTest::addColumn<QList<double>>("parts"); // the surgery credited by each note
+        QTest::addColumn<QString>("linked");      // IdDocumento
+        QTest::addColumn<QStringList>("totals");  // each note's ImportoTotaleDocumento
+        QTest::addColumn<QList<bool>>("refunds"); // each note carries the stamp duty's line
+        QTest::newRow("21% of 2012, credited in 2027")
+            << false << 21 << 2012 << "15/06/12" << QList<double>{100} << "1"
+            << QStringList{"100.00"} << QList<bool>{false};
+        QTest::newRow("dated 31/12/26, numbered in 2027")
+            << false << 22 << 2027 << "31/12/26" << QList<double>{100} << "1/2027"
+            << QStringList{"100.00"} << QList<bool>{false};
+        QTest::newRow("flat rate, two halves")
+            << true << 22 << 2026 << "02/03/26" << QList<double>{102, 102} << "1"
+            << QStringList{"102.00", "104.00"} << QList<bool>{false, true};
+        QTest::newRow("flat rate, whole") << true << 22 << 2026 << "02/03/26" << QList<double>{204}
+                                          << "1" << QStringList{"206.00"} << QList<bool>{true};
+    }
+    void creditNoteFollowsItsInvoice()
+    {
+        QFETCH(bool, flat);
+        QFETCH(int, rate);
+        QFETCH(int, invoiceYear);
+        QFETCH(QString, invoiceDate);
+        QFETCH(QList<double>, parts);
+        QFETCH(QString, linked);
+        QFETCH(QStringList, totals);
+        QFETCH(QList<bool>, refunds);
+        const FixedDay day(QDate(2027, 1, 3));
+        const qint64 client = addClient(company());
+        double sum = 0;
+        for (double part : parts)
+            sum += part;
+        Invoice invoice;
+        invoice.year = invoiceYear;
+        invoice.visit = 0;
+        invoice.vaccines = 0;
+        invoice.surgery = sum;
+        const Amounts amounts =
+            flat ? FlatRate::amounts(sum, false, true) : Invoices::privatePerson(sum, rate);
+        invoice.taxable = amounts.taxable;
+        invoice.enpav = amounts.enpav;
+        invoice.vat = amounts.vat;
+        invoice.total = amounts.total;
+        invoice.vatRate = rate;
+        invoice.regime = amounts.regime;
+        invoice.stamp = amounts.stamp;
+        invoice.stampCharged = amounts.stampCharged;
+        invoice.date = invoiceDate;
+        invoice.clientCode = QString::number(client);
+        invoice.paymentType = "Pos";
+        const QString folder = m_folder->filePath("note");
+        const Connection db;
+        QCOMPARE(Invoices::store(db, invoice), 1);
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            const CreditNotes::Stored stored = CreditNotes::store(
+                db, 2027, 1, invoiceYear, {0, 0, parts[i], 0, 0, 0}, "03/01/27", "Storno");
+            QVERIFY2(stored.number == i + 1, qPrintable(stored.refusal));
+            const ElectronicInvoice::Outcome outcome =
+                CreditNoteFile::generate(i + 1, 2027, folder);
+            QVERIFY2(!outcome.path.isEmpty(), qPrintable(outcome.problems.join('\n')));
+            QVERIFY(xmllintAccepts(outcome.path));
+            const auto f = readBack(outcome.path);
+            QCOMPARE(valueOf(f, Document + "TipoDocumento"), QString("TD04"));
+            QCOMPARE(valueOf(f, Document + "Data"), QString("2027-01-03"));
+            QCOMPARE(valueOf(f, Body + "DatiGenerali/DatiFattureCollegate/IdDocumento"), linked);
+            QCOMPARE(valueOf(f, Document + "ImportoTotaleDocumento"), totals[i]);
+            QCOMPARE(valueOf(f, Summary + "AliquotaIVA"),
+                     flat ? QString("0.00") : QString::number(rate) + ".00");
+            QCOMPARE(valuesOf(f, Lines + "Descrizione").contains("Rimborso imposta di bollo"),
+                     refunds[i]);
+        }
+        // The invoice's own file says the Numero its notes name.
+        const ElectronicInvoice::Outcome own = ElectronicInvoice::generate(1, invoiceYear, folder);
+        QVERIFY2(!own.path.isEmpty(), qPrintable(own.problems.join('\n')));
+        QCOMPARE(valueOf(readBack(own.path), Document + "Numero"), linked);
+        // The register tells the notes from the invoice that shares a number with the first.
+        QStringList registered;
+        for (const QVariantMap &row :
+             TestDb::rows("SELECT anno_riferimento, numerofattura, tipo_documento FROM "
+                          "FattureElettroniche ORDER BY progressivo"))
+            registered << QString("%1/%2 %3")
+                              .arg(row.value("anno_riferimento").toString(),
+                                   row.value("numerofattura").toString(),
+                                   row.value("tipo_documento").toString());
+        QStringList expected;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            expected << QString("2027/%1 TD04").arg(i + 1);
+        expected << QString("%1/1 TD01").arg(invoiceYear);
+        QCOMPARE(registered, expected);
     }
 
     // The check made on every file written: the summaries must state what the lines and the

@@ -109,6 +109,7 @@ private slots:
         const QMap<int, QByteArray> recorded{
             {1, "bca19171b38d04e1447976476734235f9544ee5d373578415ca591035529db75"},
             {2, "ab68c769e2a24674c60d349f34943c14606e22cf69cf866bb82d22685e52a846"},
+            {3, "ebe7dc4037126b9dea35f6e8a4bfb42ebe8790ead5b64decc83df80f5b631604"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -129,27 +130,44 @@ private slots:
                                 .arg(QString::fromLatin1(hash))));
     }
 
-    // A database at revision 1, from before the clinic's own data had a table, gets the table
-    // at step 2, and whatever else it holds stays.
-    void secondStepAddsTheClinicsOwnData()
+    // A database of an earlier revision gets what the later steps add, and whatever else it
+    // holds stays.
+    void stepsBringAnEarlierDatabaseUp_data()
     {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QStringList>("undone");
+        QTest::newRow("revision 1, before the clinic's own data")
+            << 1
+            << QStringList{"DROP TABLE DatiStudio",
+                           "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"};
+        QTest::newRow("revision 2, before the kind of each e-invoice file")
+            << 2 << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"};
+    }
+    void stepsBringAnEarlierDatabaseUp()
+    {
+        QFETCH(int, from);
+        QFETCH(QStringList, undone);
         WorkFolder folder;
         Fixtures::client("Bianchi", "Anna");
-        {
-            const Connection earlier;
-            QSqlDatabase db = earlier.database();
-            QSqlQuery query(db);
-            QVERIFY(query.exec("DROP TABLE DatiStudio"));
-            QVERIFY(query.exec("UPDATE zampalog_revisione SET revisione = 1"));
-            QVERIFY(!hasTable(db, "DatiStudio"));
-            QVERIFY(Schema::upgrade(db).ok);
-            QCOMPARE(storedRevision(db), 2);
-            QVERIFY(hasTable(db, "DatiStudio"));
-            QVERIFY(query.exec("INSERT INTO DatiStudio (chiave, valore) VALUES ('prova', 'uno')"));
-            QCOMPARE(cell(db, "SELECT valore FROM DatiStudio WHERE chiave = 'prova'").toString(),
-                     QString("uno"));
-            QCOMPARE(cell(db, "SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
-        }
+        const Connection earlier;
+        QSqlDatabase db = earlier.database();
+        QSqlQuery query(db);
+        for (const QString &statement : std::as_const(undone))
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        QVERIFY(query.exec(QString("UPDATE zampalog_revisione SET revisione = %1").arg(from)));
+        QVERIFY(!query.exec("SELECT tipo_documento FROM FattureElettroniche"));
+
+        QVERIFY(Schema::upgrade(db).ok);
+        QCOMPARE(storedRevision(db), Schema::revision());
+        QVERIFY(hasTable(db, "DatiStudio"));
+        QVERIFY(query.exec("INSERT INTO DatiStudio (chiave, valore) VALUES ('prova', 'uno')"));
+        QVERIFY2(query.exec("INSERT INTO FattureElettroniche (progressivo, anno_riferimento, "
+                            "numerofattura, nome_file, tipo_documento) VALUES (1, 2026, 1, "
+                            "'prova.xml', 'TD01')"),
+                 qPrintable(query.lastError().text()));
+        QCOMPARE(cell(db, "SELECT tipo_documento FROM FattureElettroniche").toString(),
+                 QString("TD01"));
+        QCOMPARE(cell(db, "SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
     }
 
     // A new database is made at the program's revision, with the program's version beside it.

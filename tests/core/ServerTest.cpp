@@ -636,7 +636,7 @@ private slots:
                          "data_scadenza, giorno_scadenza, stato_richiamo, numero_avvisi) VALUES "
                          "(1, 2, 'Vaccino', '07/04/27', 20270407, 'da avvisare', 0)");
             TestDb::exec("INSERT INTO FattureElettroniche VALUES (3, 2026, 2, "
-                         "'ITBNCLCU70A01H501O_00003.xml')");
+                         "'ITBNCLCU70A01H501O_00003.xml', 'TD04')");
         };
         const auto exported = [](const QString &folder) {
             QCOMPARE(CommandLine::run({"zampalog", "--export", folder}).value_or(-1), 0);

@@ -1,4 +1,6 @@
+#include "core/Clock.h"
 #include "core/Settings.h"
+#include "core/ShortDate.h"
 #include "core/stores/Invoices.h"
 #include "core/tax/ElectronicInvoice.h"
 #include "core/tax/StudioData.h"
@@ -81,6 +83,10 @@ void issue(const QString &screen, const QStringList &fees, const QString &surnam
     if (!name.isEmpty())
         Ui::setText(entry, "Text8", name);
     Ui::click(entry, "Command3");
+    // A date of another year than the numbering's is asked about: yes.
+    if (const std::optional<QDate> day = ShortDate::day(date);
+        day && day->year() != Clock::currentYear())
+        MessageLog::innermost()->answer(true);
     Ui::click(entry, "Command1");
 }
 
@@ -167,9 +173,15 @@ private slots:
         if (legal)
             got << Ui::text(entry, "Text15") << Ui::text(entry, "Text16");
         QCOMPARE(got, shown);
+        QStringList expected;
+        if (!date.endsWith("/26")) {
+            log.answer(true);
+            expected << "Confirmation:CONFERMA:La data è del 20" + date.right(2) +
+                            " ma la fattura avrà il numero 1/2026: continuare?";
+        }
         Ui::click(entry, "Command1");
-        QCOMPARE(log.takeSummary(),
-                 QStringList{"Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/2026"});
+        expected << "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/2026";
+        QCOMPARE(log.takeSummary(), expected);
         QTEST(TestDb::scalar("SELECT aliquota_iva FROM Fatture").toInt(), "storedRate");
     }
 
@@ -185,8 +197,9 @@ private slots:
         Ui::click(entry, "Command3");
         QCOMPARE(Ui::text(entry, "Text6"), QString("22"));
         Ui::setText(entry, "Text12", "15/06/10");
+        log.answer(true);
         Ui::click(entry, "Command1");
-        QCOMPARE(log.takeSummary().size(), 1);
+        QCOMPARE(log.takeSummary().size(), 2);
         QCOMPARE(TestDb::scalar("SELECT aliquota_iva FROM Fatture").toInt(), 20);
         QCOMPARE(TestDb::scalar("SELECT iva_20 FROM Fatture").toDouble(), 20.0);
     }
@@ -198,7 +211,7 @@ private slots:
         addClient("Fisica", "Verdi", "Anna", "12345678903");
         issue("InserimentoS", {"122"}, "Verdi", "Anna", "15/06/10");
         issue("InserimentoS", {"124,44"}, "Verdi", "Anna");
-        QCOMPARE(log.takeSummary().size(), 2);
+        QCOMPARE(log.takeSummary().size(), 3); // the 2010 date asked about, then two saved
 
         QWidget *search = Ui::open("RicercaSperS");
         Ui::setText(search, "Text7", "2");

@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -34,6 +35,16 @@ QString voidQuestion(const QString &invoice)
 }
 
 const QString Voided = "Confirmation:CONFERMA:Annullo Effettuato";
+
+QString captionOf(QWidget *screen, const QString &control)
+{
+    const QWidget *box = screen->findChild<QWidget *>(control);
+    for (QLabel *label : screen->findChildren<QLabel *>()) {
+        if (box && label->buddy() == box)
+            return label->text();
+    }
+    return QStringLiteral("<no label>");
+}
 
 } // namespace
 
@@ -242,10 +253,10 @@ private slots:
         QCOMPARE(Ui::text(screen, "Text18"), QString("D_Angelo"));
         QVERIFY(screen->isVisible());
 
-        // Already cancelled: asked and confirmed again, number and counter untouched.
-        log.answer(true);
+        // Already cancelled: said so without a question, number and counter untouched.
         Ui::click(screen, "Command1");
-        QCOMPARE(log.takeSummary(), (QStringList{question, Voided}));
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Notice:Zampalog:La fattura N° 2/2026 è già annullata"});
         QCOMPARE(Fixtures::invoiceState(2026, 2), QString("Annullata"));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture WHERE anno_riferimento = 2026 AND "
                                 "numerofattura = 2")
@@ -262,6 +273,61 @@ private slots:
         QCOMPARE(Fixtures::invoiceState(2026, 1), QString("Annullata"));
         QCOMPARE(Ui::text(screen, "Text15"), QString("Annullata"));
         QCOMPARE(Ui::text(screen, "Text11"), QString("122"));
+    }
+
+    // An invoice that credit notes credit is not voided: the refusal names its notes, no
+    // question is asked, and the invoice stays as it is for the STS.
+    void creditedInvoiceIsNotVoided_data()
+    {
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("one note") << 1
+                                  << "La fattura N° 1/2026 non si può annullare: la storna la "
+                                     "nota di credito N° 1/2026. Per stornare quello che resta "
+                                     "emettere un'altra nota di credito.";
+        QTest::newRow("two notes") << 2
+                                   << "La fattura N° 1/2026 non si può annullare: la stornano le "
+                                      "note di credito N° 1/2026, N° 2/2026. Per stornare quello "
+                                      "che resta emettere un'altra nota di credito.";
+    }
+    void creditedInvoiceIsNotVoided()
+    {
+        QFETCH(int, notes);
+        QFETCH(QString, refusal);
+        WorkFolder folder;
+        FixedDay day(QDate(2026, 4, 7));
+        MessageLog log;
+        Fixtures::client("D_Angelo", "Anna");
+        Fixtures::invoice({.number = 1, .total = 122});
+        for (int i = 1; i <= notes; ++i)
+            TestDb::exec(QString("INSERT INTO NoteDiCredito (anno_riferimento, numero_nota, "
+                                 "data_nota, anno_fattura, numero_fattura, Importo_visita) "
+                                 "VALUES (2026, %1, '07/04/26', 2026, 1, 10)")
+                             .arg(i));
+        QWidget *screen = openActive("CancellaSperS");
+        Ui::setText(screen, "Text7", "1");
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:" + refusal, "Beep"}));
+        QCOMPARE(Fixtures::invoiceState(2026, 1), QString("Attiva"));
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // A company's question has no blank before its question mark; the IVA caption carries no
+    // rate until an invoice is shown.
+    void companyQuestionAndCaption()
+    {
+        WorkFolder folder;
+        FixedDay day(QDate(2026, 4, 7));
+        MessageLog log;
+        Fixtures::client("Canile Srl", "");
+        Fixtures::invoice({.number = 1, .total = 122});
+        QWidget *screen = openActive("CancellaSperS");
+        QCOMPARE(captionOf(screen, "Text6"), QString("IVA"));
+        Ui::setText(screen, "Text7", "1");
+        Ui::click(screen, "Command3");
+        QCOMPARE(captionOf(screen, "Text6"), QString("IVA 20%"));
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{voidQuestion("N° 1 del 07/04/26 di Canile Srl")});
     }
 
     void numberMustBeAWholeNumber_data()

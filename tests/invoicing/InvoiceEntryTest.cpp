@@ -367,6 +367,88 @@ private slots:
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Numerazione").toInt(), 0);
     }
 
+    // No fee is negative, and no total is beyond what an electronic invoice can carry: said
+    // at the calculation and at "Salva", and nothing is numbered.
+    void amountsAnInvoiceCannotCarry_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        const QString tooLarge = "Importi troppo grandi: il totale della fattura non può superare "
+                                 "99.999.999.999,99 euro";
+        QTest::newRow("negative visit")
+            << "InserimentoS"
+            << "Text1"
+            << "-100"
+            << "Importo Visita non valido: l'importo non può essere negativo";
+        QTest::newRow("negative therapy, company")
+            << "InserimentoSG"
+            << "Text10"
+            << "-0,01"
+            << "Importo terapia non valido: l'importo non può essere negativo";
+        QTest::newRow("a thousand billion") << "InserimentoS"
+                                            << "Text1"
+                                            << "1000000000000" << tooLarge;
+        QTest::newRow("company, over with the IVA") << "InserimentoSG"
+                                                    << "Text1"
+                                                    << "99999999999" << tooLarge;
+    }
+    void amountsAnInvoiceCannotCarry()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        WorkFolder folder;
+        MessageLog log;
+        const bool legal = screen == "InserimentoSG";
+        Fixtures::client(legal ? "Zoo S.r.l." : "Bianchi", legal ? "" : "Anna");
+        QWidget *entry = openActive(screen);
+        Ui::setText(entry, box, typed);
+        Ui::setText(entry, "Text7", legal ? "Zoo S.r.l." : "Bianchi");
+        if (!legal)
+            Ui::setText(entry, "Text8", "Anna");
+        Ui::click(entry, "Command3");
+        QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:" + error, "Beep"}));
+        QCOMPARE(Ui::text(entry, "Text11"), QString());
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:" + error, "Beep"}));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture").toInt(), 0);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Numerazione").toInt(), 0);
+    }
+
+    // A date of another year than the numbering's asks before a number is given: "No" keeps
+    // the screen and numbers nothing.
+    void dateOfAnotherYearAsksFirst()
+    {
+        WorkFolder folder;
+        FixedDay day(QDate(2027, 1, 3));
+        MessageLog log;
+        Fixtures::client("Bianchi", "Anna");
+        Fixtures::invoice({.year = 2027, .number = 3, .total = 10, .date = "02/01/27"});
+        QWidget *entry = openActive("InserimentoS");
+        Ui::setText(entry, "Text1", "10");
+        Ui::setText(entry, "Text12", "30/12/26");
+        Ui::setText(entry, "Text7", "Bianchi");
+        Ui::setText(entry, "Text8", "Anna");
+        Ui::click(entry, "Command3");
+        const QString question = "Confirmation:CONFERMA:La data è del 2026 ma la fattura avrà il "
+                                 "numero 4/2027: continuare?";
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{question});
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Fatture").toInt(), 1);
+        QCOMPARE(focused(), entry->findChild<QWidget *>("Text12"));
+        log.answer(true);
+        Ui::click(entry, "Command1");
+        QCOMPARE(log.takeSummary(),
+                 (QStringList{question,
+                              "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 4/2027"}));
+        QCOMPARE(
+            TestDb::scalar("SELECT Data_fattura FROM Fatture WHERE numerofattura = 4").toString(),
+            QString("30/12/26"));
+    }
+
     // Fees that are not numbers from one box onwards, in screen order: the first of them on the
     // screen is the one named, at the calculation and at "Salva", on both screens.
     void firstBadFeeOnTheScreenIsNamed_data()
@@ -570,10 +652,15 @@ private slots:
         Ui::setText(entry, "Text12", "15/06/10");
         Ui::setText(entry, "Text7", "Zoo S.r.l.");
         Ui::click(entry, "Command3");
+        log.answer(true);
         Ui::click(entry, "Command1");
-        QCOMPARE(log.takeSummary(),
-                 QStringList{"Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/" +
-                             QString::number(Clock::currentYear())});
+        const QString year = QString::number(Clock::currentYear());
+        QCOMPARE(
+            log.takeSummary(),
+            (QStringList{"Confirmation:CONFERMA:La data è del 2010 ma la fattura avrà il "
+                         "numero 1/" +
+                             year + ": continuare?",
+                         "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/" + year}));
         const QVariantMap row = onlyInvoice();
         QCOMPARE(row["Importo_visita"].toDouble(), 50.5);
         QCOMPARE(row["totale_imponibile"].toDouble(), 97.66);
@@ -684,11 +771,15 @@ private slots:
         Ui::click(Screens::find("InserimentoS"), "Command1");
         // A typed date of another year does not change the sequence.
         issue("InserimentoS", "15/06/25");
+        log.answer(true);
         Ui::click(Screens::find("InserimentoS"), "Command1");
+        const QString question = "Confirmation:CONFERMA:La data è del 2025 ma la fattura avrà il "
+                                 "numero 2/2027: continuare?";
         QCOMPARE(log.takeSummary(),
                  (QStringList{"Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/2026",
                               "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 2/2026",
                               "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 1/2027",
+                              question,
                               "Confirmation:CONFERMA:Inserimento effettuato: fattura N° 2/2027"}));
         QStringList got;
         for (const QVariantMap &row :

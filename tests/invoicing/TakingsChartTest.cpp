@@ -95,7 +95,8 @@ private slots:
         QVERIFY(atDate->minimumSize() != atDate->maximumSize());
     }
 
-    // Three invoices of the day, the middle one cancelled: drawn and counted all the same.
+    // Three invoices of the day, the middle one cancelled: it was never paid, so it is neither
+    // drawn nor counted in the takings, and its sum is shown apart.
     void chartsEveryInvoiceOfTheDay_data()
     {
         QTest::addColumn<QString>("screenName");
@@ -114,15 +115,49 @@ private slots:
         Fixtures::invoice({.number = 4, .total = 999, .date = "08/04/26"});
         QWidget *screen = Ui::open(screenName);
 
-        const QList<QLineF> expected = {QLineF(0, 0, 100, 122), QLineF(100, 122, 150, 50),
-                                        QLineF(150, 50, 200, 300)};
+        const QList<QLineF> expected = {QLineF(0, 0, 100, 122), QLineF(100, 122, 150, 300)};
         for (int run = 1; run <= 2; ++run) { // a second run draws the same chart afresh
             Ui::click(screen, "Command1");
             QCOMPARE(log.takeSummary(), QStringList());
             QCOMPARE(segmentsOf(screen), expected);
-            QCOMPARE(labelsOf(screen), (QStringList{"122@100,122", "50@150,50", "300@200,300"}));
-            QCOMPARE(Ui::text(screen, "Text2"), QString("472"));
+            QCOMPARE(labelsOf(screen), (QStringList{"122@100,122", "300@150,300"}));
+            QCOMPARE(Ui::text(screen, "Text2"), QString("422"));
+            QCOMPARE(Ui::text(screen, "Text3"), QString("50"));
         }
+    }
+
+    // A day of cancelled invoices alone took nothing: no line, takings 0, the cancelled sum
+    // apart; a day without cancelled ones shows 0 beside its takings.
+    void takingsOfCancelledAndIssuedAlone_data()
+    {
+        QTest::addColumn<QStringList>("states");
+        QTest::addColumn<int>("segments");
+        QTest::addColumn<QString>("taken");
+        QTest::addColumn<QString>("cancelled");
+        QTest::newRow("cancelled alone") << QStringList{"Annullata", "Annullata"} << 0 << "0"
+                                         << "150";
+        QTest::newRow("issued alone") << QStringList{"Attiva", "Attiva"} << 2 << "150"
+                                      << "0";
+    }
+    void takingsOfCancelledAndIssuedAlone()
+    {
+        QFETCH(QStringList, states);
+        QFETCH(int, segments);
+        QFETCH(QString, taken);
+        QFETCH(QString, cancelled);
+        WorkFolder folder;
+        FixedDay day(QDate(2026, 4, 7));
+        MessageLog log;
+        Fixtures::invoice({.number = 1, .total = 100, .state = states[0]});
+        Fixtures::invoice({.number = 2, .total = 50, .state = states[1]});
+        QWidget *screen = Ui::open("GiornaliereS");
+        QVERIFY(screen->findChild<QLineEdit *>("Text3")->isReadOnly());
+        QCOMPARE(Ui::text(screen, "Text3"), QString());
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(segmentsOf(screen).size(), segments);
+        QCOMPARE(Ui::text(screen, "Text2"), taken);
+        QCOMPARE(Ui::text(screen, "Text3"), cancelled);
     }
 
     void chartLooksRightOnScreen()

@@ -272,7 +272,8 @@ const QStringList statements = [] {
         createTable(EFile::Table, {{EFile::Progressive, QLatin1StringView("INTEGER PRIMARY KEY")},
                                    {EFile::InvoiceYear, Integer},
                                    {EFile::InvoiceNumber, Integer},
-                                   {EFile::FileName, Text}}),
+                                   {EFile::FileName, Text},
+                                   {EFile::DocumentKind, Text}}),
         Schema::clinicDataTable(),
     };
 }();

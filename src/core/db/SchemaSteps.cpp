@@ -24,13 +24,15 @@ bool addMissingLayout(Schema::StepRun &run)
 namespace Schema {
 
 // To change the layout, declare the table or the column in Schema.cpp, then add a step at the
-// end, numbered one more than the last: {3, "the appointments", addMissingLayout}, or a
+// end, numbered one more than the last: {4, "the appointments", addMissingLayout}, or a
 // function of its own that calls run.addMissing() and then moves data with run.exec().
 const QList<Step> &steps()
 {
     static const QList<Step> list{
         {1, "the tables, columns and indexes that are missing, added", addMissingLayout},
         {2, "the clinic's own data, shared by every desk (DatiStudio)", addMissingLayout},
+        {3, "the kind of each e-invoice file, TD01 or TD04 (FattureElettroniche)",
+         addMissingLayout},
     };
     return list;
 }

@@ -1,6 +1,8 @@
 #include "core/stores/CreditNotes.h"
 
+#include "core/Clock.h"
 #include "core/Money.h"
+#include "core/ShortDate.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/CreditNoteColumns.h"
 #include "core/stores/FlatRate.h"
@@ -118,15 +120,31 @@ Fees feesOf(const Invoice &invoice)
             invoice.laboratory.value_or(0), invoice.therapy.value_or(0)};
 }
 
-Invoice figures(const Invoice &invoice, const Fees &fees)
+bool completes(const Invoice &invoice, const Fees &already, const Fees &fees)
+{
+    const Fees invoiced = feesOf(invoice);
+    for (int i = 0; i < FeeCount; ++i)
+        if (cents(already[i]) + cents(fees[i]) < cents(invoiced[i]))
+            return false;
+    return true;
+}
+
+Invoice figures(const Invoice &invoice, const Fees &fees, const Fees &already)
 {
     const bool legal = invoice.withholding.has_value();
     // Added in the order the invoice added them: vaccines first.
     const double sum = Invoices::feeSum(fees[1], fees[0], fees[2], fees[3], fees[4], fees[5]);
     Amounts amounts;
-    if (FlatRate::applies(invoice))
-        amounts = FlatRate::amounts(sum, legal, invoice.stampCharged);
-    else
+    if (FlatRate::applies(invoice)) {
+        amounts = FlatRate::amounts(sum, legal, false);
+        if (FlatRate::chargedStampCents(invoice) > 0 && completes(invoice, already, fees)) {
+            amounts.stamp = FlatRate::StampDuty;
+            amounts.stampCharged = true;
+            amounts.total += FlatRate::StampDuty;
+            if (legal)
+                amounts.invoiceTotal = amounts.total;
+        }
+    } else
         amounts = legal ? Invoices::legalPerson(sum, invoice.vatRate)
                         : Invoices::privatePerson(sum, invoice.vatRate);
     Invoice note;
@@ -196,6 +214,26 @@ QString refusal(const Invoice &invoice, const Fees &already, const Fees &fees)
     return {};
 }
 
+QString dateRefusal(const Invoice &invoice, const QString &date)
+{
+    const std::optional<QDate> day = ShortDate::day(date);
+    if (!day)
+        return QStringLiteral("Data Nota non valida (\"%1\"): scrivere una data come %2")
+            .arg(date.trimmed(), ShortDate::today());
+    if (const std::optional<QDate> invoiceDay = ShortDate::day(invoice.date);
+        invoiceDay && *day < *invoiceDay)
+        return QStringLiteral("La nota di credito non può essere del %1, prima della fattura "
+                              "%2/%3 del %4")
+            .arg(ShortDate::format(*day))
+            .arg(invoice.number)
+            .arg(invoice.year)
+            .arg(invoice.date);
+    if (*day > Clock::today())
+        return QStringLiteral("La nota di credito non può essere del %1, dopo oggi (%2)")
+            .arg(ShortDate::format(*day), ShortDate::today());
+    return {};
+}
+
 Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYear,
              const Fees &fees, const QString &date, const QString &reason)
 {
@@ -223,6 +261,12 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
     if (!already)
         return stored;
     stored.refusal = refusal(*invoice, *already, fees);
+    if (stored.refusal.isEmpty())
+        stored.refusal = dateRefusal(*invoice, date);
+    if (stored.refusal.isEmpty() && reason.trimmed().size() > ReasonLength)
+        stored.refusal = QStringLiteral("Causale troppo lunga: al massimo %1 caratteri (sono %2)")
+                             .arg(ReasonLength)
+                             .arg(reason.trimmed().size());
     if (!stored.refusal.isEmpty())
         return stored;
 
@@ -233,11 +277,11 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
         return stored;
     const qint64 number = last.value(QStringLiteral("highest")).toLongLong() + 1;
 
-    const Invoice note = figures(*invoice, fees);
+    const Invoice note = figures(*invoice, fees, *already);
     Sql::Values values = {
         {Column::Year, year},
         {Column::Number, number},
-        {Column::Date, date},
+        {Column::Date, ShortDate::format(*ShortDate::day(date))},
         {Column::InvoiceYear, invoiceYear},
         {Column::InvoiceNumber, invoiceNumber},
         {Column::InvoiceDate, invoice->date},
@@ -296,6 +340,49 @@ QString title(const CreditNote &note)
     return QStringLiteral("NOTA DI CREDITO N° %1/%2")
         .arg(note.figures.number)
         .arg(note.figures.year);
+}
+
+QString voidRefusal(qint64 invoiceNumber, int invoiceYear, const QList<CreditNote> &notes)
+{
+    if (notes.isEmpty())
+        return {};
+    QStringList names;
+    for (const CreditNote &note : notes)
+        names << QStringLiteral("N° %1/%2").arg(note.figures.number).arg(note.figures.year);
+    return QStringLiteral("La fattura N° %1/%2 non si può annullare: %3 %4. Per stornare quello "
+                          "che resta emettere un'altra nota di credito.")
+        .arg(invoiceNumber)
+        .arg(invoiceYear)
+        .arg(notes.size() == 1 ? QStringLiteral("la storna la nota di credito")
+                               : QStringLiteral("la stornano le note di credito"),
+             names.join(QStringLiteral(", ")));
+}
+
+Voided voidInvoice(const Connection &db, qint64 number, int year, bool *failed)
+{
+    Voided voided;
+    if (failed)
+        *failed = true;
+    // As store() does: no note of the invoice can be written until this one commits.
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return voided;
+    if (Engine::isServer(db.database()) &&
+        !Engine::execute(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(Column::Table)))
+        return voided;
+    bool readFailed = false;
+    const QList<CreditNote> notes = ofInvoice(db, number, year, &readFailed);
+    if (readFailed)
+        return voided;
+    voided.refusal = voidRefusal(number, year, notes);
+    if (voided.refusal.isEmpty()) {
+        voided.done = Invoices::cancel(db, number, year, &readFailed);
+        if (readFailed || !transaction.commit())
+            return {};
+    }
+    if (failed)
+        *failed = false;
+    return voided;
 }
 
 } // namespace CreditNotes

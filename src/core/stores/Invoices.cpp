@@ -344,6 +344,14 @@ bool update(const Connection &db, qint64 rowid, const ColumnValues &changes)
     return update.exec();
 }
 
+std::optional<qint64> upcomingNumber(const Connection &db, int year)
+{
+    qint64 last = 0;
+    if (!lastNumber(db, year, &last))
+        return std::nullopt;
+    return last + 1;
+}
+
 qint64 store(const Connection &db, Invoice invoice)
 {
     // BEGIN IMMEDIATE: no other writer can read the same counter until this one commits. A

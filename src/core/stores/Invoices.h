@@ -129,6 +129,14 @@ using ColumnValues = QList<std::pair<QString, QVariant>>;
 // a failure.
 bool update(const Connection &db, qint64 rowid, const ColumnValues &changes);
 
+// The number the next invoice of `year` would be given now (another desk may take it first);
+// std::nullopt after reporting a failure.
+std::optional<qint64> upcomingNumber(const Connection &db, int year);
+
+// The largest amount an electronic invoice carries (FatturaPA's decimal fields: 11 digits
+// before the point, 2 after).
+inline constexpr qint64 LargestAmountCents = 9'999'999'999'999;
+
 // Gives the invoice the next number of `invoice.year` and writes it in state "Attiva"; the
 // counter and the row are written together or not at all. Returns the number, or 0 after
 // reporting a failure.

@@ -33,8 +33,13 @@ std::optional<ElectronicInvoice::Subject> find(const Connection &db, qint64 numb
     subject->invoice = note->figures;
     if (subject->invoice.paymentType.isEmpty())
         subject->invoice.paymentType = payment;
+    // The invoice is named by the Numero of its own file.
+    Invoice credited;
+    credited.number = note->invoiceNumber;
+    credited.year = note->invoiceYear;
+    credited.date = note->invoiceDate;
     subject->credits = ElectronicInvoice::LinkedInvoice{
-        QString::number(note->invoiceNumber),
+        ElectronicInvoice::numberText(credited),
         ElectronicInvoice::invoiceDay(note->invoiceDate).value_or(QDate())};
     return subject;
 }

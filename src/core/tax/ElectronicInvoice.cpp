@@ -211,6 +211,22 @@ QString placeOf(const InvoiceSchema::Violation &violation)
         {QStringLiteral("Numero"), QStringLiteral("il numero della fattura")},
         {QStringLiteral("Descrizione"), QStringLiteral("la descrizione di una riga")},
     };
+    // An amount the schema refuses is one too large for its 11 digits, or malformed.
+    static const QStringList amounts = {
+        QStringLiteral("ImportoTotaleDocumento"),
+        QStringLiteral("PrezzoUnitario"),
+        QStringLiteral("PrezzoTotale"),
+        QStringLiteral("ImponibileImporto"),
+        QStringLiteral("Imposta"),
+        QStringLiteral("ImportoContributoCassa"),
+        QStringLiteral("ImponibileCassa"),
+        QStringLiteral("ImportoRitenuta"),
+        QStringLiteral("ImportoBollo"),
+        QStringLiteral("ImportoPagamento"),
+        QStringLiteral("Arrotondamento"),
+    };
+    if (amounts.contains(violation.element))
+        return QStringLiteral("l'importo %1 (troppo grande o scritto male)").arg(violation.element);
     QString place =
         fields.value(violation.element, QStringLiteral("il campo %1").arg(violation.element));
     if (violation.path.contains(QLatin1String("CessionarioCommittente")))
@@ -402,17 +418,21 @@ QStringList refusals(const Subject &subject, const StudioData &studio)
                             .arg(whose.mid(4))};
 
     const std::optional<QDate> day = invoiceDay(invoice.date);
+    // A note credits at its invoice's rate: the rate in force is the one of the invoice's day.
+    const std::optional<QDate> rateDay = subject.credits && subject.credits->date.isValid()
+                                             ? std::optional<QDate>(subject.credits->date)
+                                             : day;
     if (!day)
         found << which + QStringLiteral(" ha una data che non si legge (\"%1\"): serve una data "
                                         "come 15/03/26")
                              .arg(invoice.date);
-    else if (const int inForce = VatRates::inForce(*day);
+    else if (const int inForce = VatRates::inForce(*rateDay);
              invoice.vatRate != inForce && !FlatRate::applies(invoice))
         found << which + QStringLiteral(" è calcolata con l'IVA al %1%, ma è del %2, quando "
                                         "l'IVA era al %3%: la fattura elettronica non si può "
                                         "emettere")
                              .arg(invoice.vatRate)
-                             .arg(day->toString(QStringLiteral("dd/MM/yyyy")))
+                             .arg(rateDay->toString(QStringLiteral("dd/MM/yyyy")))
                              .arg(inForce);
 
     for (const Studio::Problem &problem : Studio::problems(studio))
@@ -849,7 +869,12 @@ QStringList schemaProblems(const QByteArray &document)
     QStringList found;
     for (const InvoiceSchema::Violation &violation : InvoiceSchema::check(document)) {
         if (violation.element.isEmpty()) {
-            found << violation.message;
+            // The schema's own words, after ours.
+            found << (violation.line > 0
+                          ? QStringLiteral("Fattura elettronica non valida (riga %1): %2")
+                                .arg(violation.line)
+                                .arg(violation.message)
+                          : violation.message);
             continue;
         }
         found << QStringLiteral("Fattura elettronica non valida: %1 non è accettato (riga %2: "
@@ -980,7 +1005,9 @@ Outcome generate(const Subject &subject, const QString &folder)
                     {{EInvoiceFileColumns::Progressive, progressive},
                      {EInvoiceFileColumns::InvoiceYear, subject.invoice.year},
                      {EInvoiceFileColumns::InvoiceNumber, subject.invoice.number},
-                     {EInvoiceFileColumns::FileName, fileName(progressive)}}) < 0 ||
+                     {EInvoiceFileColumns::FileName, fileName(progressive)},
+                     {EInvoiceFileColumns::DocumentKind,
+                      subject.credits ? QStringLiteral("TD04") : QStringLiteral("TD01")}}) < 0 ||
         !transaction.commit()) {
         QFile::remove(path);
         outcome.problems << QStringLiteral("Impossibile registrare il progressivo nel database: "

@@ -22,6 +22,9 @@ inline constexpr QLatin1StringView Progressive{"progressivo"};
 inline constexpr QLatin1StringView InvoiceYear{"anno_riferimento"};
 inline constexpr QLatin1StringView InvoiceNumber{"numerofattura"};
 inline constexpr QLatin1StringView FileName{"nome_file"};
+// The document's kind, "TD01" (an invoice: its year and number) or "TD04" (a credit note: the
+// note's); empty in rows written before it was kept.
+inline constexpr QLatin1StringView DocumentKind{"tipo_documento"};
 } // namespace EInvoiceFileColumns
 
 // OpposizioniSistemaTS: the invoices whose client opposed the transmission.
