@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/Surname.h"
 #include "core/stores/FlatRate.h"
+#include "core/stores/Invoices.h"
 #include "printing/Letterhead.h"
 #include "printing/Page.h"
 #include "printing/Printing.h"
@@ -92,7 +93,7 @@ QList<Row> rows(const CreditNote &note)
     if (flat)
         shown.append({"IVA", "vat", Regular});
     else
-        shown.append({f.vatRate == 20 ? "Iva 20%" : "IVA %1%", "vat", Regular});
+        shown.append({f.vatRate == Invoices::OldVatRate ? "Iva 20%" : "IVA %1%", "vat", Regular});
     if (f.withholding)
         shown.append(
             {flat ? "Ritenuta d'acconto" : "Ritenuta d'acconto 20%", "withholding", Regular});

@@ -4,6 +4,7 @@
 #include "core/Surname.h"
 #include "core/stores/Clients.h"
 #include "core/stores/FlatRate.h"
+#include "core/stores/Invoices.h"
 #include "core/tax/ElectronicInvoice.h"
 #include "core/tax/StudioData.h"
 #include "printing/Layout.h"
@@ -84,7 +85,7 @@ QList<Row> amounts(bool cancelled, int vatRate)
     shown += QList<Amount>{
         {"Totale Imponibile", "taxable", Regular},
         {"Enpav 2%", "enpav", Regular},
-        {vatRate == 20 ? "Iva 20%" : "IVA %1%", "vat", Regular},
+        {vatRate == Invoices::OldVatRate ? "Iva 20%" : "IVA %1%", "vat", Regular},
         {"Ritenuta d'acconto 20%", "withholding", Regular},
         {"Totale", "total", Bold},
     };

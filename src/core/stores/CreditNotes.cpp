@@ -6,6 +6,7 @@
 #include "core/db/Engine.h"
 #include "core/db/columns/CreditNoteColumns.h"
 #include "core/stores/FlatRate.h"
+#include "core/stores/Invoices.h"
 
 #include <cmath>
 
@@ -71,7 +72,7 @@ CreditNote fromRow(const Query &query)
     f.invoiceTotal = amount(query, Column::InvoiceTotal);
     f.total = amount(query, Column::Total);
     const int rate = query.value(Column::VatRate).toInt();
-    f.vatRate = rate == 0 ? 20 : rate;
+    f.vatRate = rate == 0 ? Invoices::OldVatRate : rate;
     f.regime = query.text(Column::Regime);
     f.stamp = amount(query, Column::Stamp);
     f.stampCharged = query.value(Column::StampCharged).toInt() == 1;

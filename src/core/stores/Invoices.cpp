@@ -112,7 +112,7 @@ Amounts privatePerson(double sum, int vatRate)
 {
     Amounts amounts;
     amounts.total = sum;
-    if (vatRate != 20) {
+    if (vatRate != OldVatRate) {
         // At 22%: S = taxable x 1.02 x 1.22, in hundredths 12444 = 102 x 122.
         const double gross = 102.0 * (100 + vatRate);
         amounts.vatRate = vatRate;
@@ -131,7 +131,7 @@ Amounts legalPerson(double sum, int vatRate)
 {
     Amounts amounts;
     amounts.total = sum;
-    if (vatRate != 20) {
+    if (vatRate != OldVatRate) {
         // At 22%: S = taxable x (1.02 x 1.22 - 0.20), in hundredths 10444 = 102 x 122 - 2000.
         const double gross = 102.0 * (100 + vatRate);
         const double net = gross - 2000;
@@ -179,7 +179,7 @@ Invoice fromRow(const Query &query)
     invoice.state = query.text(Column::State);
     // Rows written before the rate was recorded were all computed at 20%.
     const QVariant rate = query.value(Column::VatRate);
-    invoice.vatRate = rate.isNull() || rate.toInt() == 0 ? 20 : rate.toInt();
+    invoice.vatRate = rate.isNull() || rate.toInt() == 0 ? OldVatRate : rate.toInt();
     // Rows written before the regime was recorded were all in the ordinary regime.
     const QString regime = query.text(Column::Regime).trimmed().toUpper();
     invoice.regime = regime == QLatin1String("RF19") ? regime : QStringLiteral("RF01");

@@ -13,6 +13,12 @@
 #include <utility>
 #include <vector>
 
+namespace Invoices {
+// The rate of every invoice before 17/09/2011, and of the rows that do not record one: IVA on
+// the fees alone, not on the ENPAV contribution.
+inline constexpr int OldVatRate = 20;
+} // namespace Invoices
+
 // One row of Fatture. A fee or amount the row does not hold is std::nullopt.
 struct Invoice
 {
@@ -34,7 +40,7 @@ struct Invoice
     QString clientCode;                 // Codice_cliente, the client's code as text
     QString paymentType;                // Tipo_Pagamento
     QString state;                      // stato_fattura: "Attiva" or "Annullata"
-    int vatRate = 20;                   // aliquota_iva: the rate it was computed at (20 if absent)
+    int vatRate = Invoices::OldVatRate; // aliquota_iva: the rate it was computed at (20 if absent)
     QString regime = QStringLiteral("RF01"); // regime_fiscale: RF01 ordinario, RF19 forfettario
     std::optional<double> stamp;             // imposta_bollo: the stamp duty, when due
     bool stampCharged = false;               // bollo_addebitato: the client pays it (in `total`)
@@ -50,7 +56,7 @@ struct Amounts
     double vat = 0;
     std::optional<double> withholding;  // legal persons only
     std::optional<double> invoiceTotal; // legal persons only
-    int vatRate = 20;
+    int vatRate = Invoices::OldVatRate;
     QString regime = QStringLiteral("RF01");
     std::optional<double> stamp; // forfettario: the stamp duty, when due
     bool stampCharged = false;   // the stamp duty is in `total`
@@ -64,10 +70,10 @@ double feeSum(double vaccines, double visit, double surgery, double medical, dou
 // Fees gross of IVA and ENPAV. At 20%: S = taxable + 2% + 20% of the taxable amount. At 22%
 // (and at any rate but 20%, 21% since 17/09/2011) the ENPAV contribution bears IVA too:
 // S = taxable x 1.02 x 1.22 = 1.2444 x taxable.
-Amounts privatePerson(double sum, int vatRate = 20);
+Amounts privatePerson(double sum, int vatRate = OldVatRate);
 // Fees net of the 20% withholding. At 20%: S = 1.024 x taxable; at 22%: S = 1.0444 x taxable
 // (at 21%: 1.0342).
-Amounts legalPerson(double sum, int vatRate = 20);
+Amounts legalPerson(double sum, int vatRate = OldVatRate);
 
 inline const QString Issued = QStringLiteral("Attiva");
 inline const QString Cancelled = QStringLiteral("Annullata");

@@ -7,6 +7,7 @@
 #include "core/stores/Clients.h"
 #include "core/stores/CreditNotes.h"
 #include "core/stores/FlatRate.h"
+#include "core/stores/Invoices.h"
 #include "core/stores/StoredAmount.h"
 #include "core/tax/ElectronicInvoice.h"
 #include "core/tax/FiscalCodes.h"
@@ -178,7 +179,7 @@ QString invoiceRefusal(const Invoice &invoice, const Client &client, bool oppose
     if (const int inForce = VatRates::inForce(day);
         !FlatRate::applies(invoice) && invoice.vatRate != inForce)
         return which +
-               (invoice.vatRate == Studio::OldVatRate && inForce == Studio::VatRate
+               (invoice.vatRate == Invoices::OldVatRate && inForce == Studio::VatRate
                     ? QStringLiteral(" è calcolata con l'IVA al 20%, ma è del %1: dal 1° ottobre "
                                      "2013 l'IVA è al 22%")
                           .arg(day.toString(QStringLiteral("dd/MM/yyyy")))

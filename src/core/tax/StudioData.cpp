@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/db/columns/ClinicColumns.h"
 #include "core/stores/ClinicData.h"
+#include "core/stores/Invoices.h"
 #include "core/tax/FiscalCodes.h"
 #include "core/tax/VatRates.h"
 
@@ -120,7 +121,7 @@ QList<Problem> problems(const StudioData &data)
     if (!FiscalCodes::isProvince(data.province.trimmed()))
         add(Field::Province, QStringLiteral("Provincia dello studio non valida: scrivere la "
                                             "sigla di 2 lettere maiuscole, per esempio RM"));
-    if (data.vatRate != 0 && data.vatRate != OldVatRate && data.vatRate != VatRate)
+    if (data.vatRate != 0 && data.vatRate != Invoices::OldVatRate && data.vatRate != VatRate)
         add(Field::VatRate, QStringLiteral("Aliquota IVA non valida: scegliere 20% o 22%"));
     if (data.nextProgressive < 1 || data.nextProgressive > LastProgressive)
         add(Field::Progressive,

@@ -32,7 +32,6 @@ struct StudioData
 
 namespace Studio {
 
-inline constexpr int OldVatRate = 20;
 inline constexpr int VatRate = 22;
 inline constexpr int LastProgressive = 99999;
 using FlatRate::FlatRateRegime;

@@ -2,6 +2,7 @@
 
 #include "core/db/columns/ClinicColumns.h"
 #include "core/stores/ClinicData.h"
+#include "core/stores/Invoices.h"
 
 #include <QStringList>
 
@@ -21,7 +22,7 @@ bool earlier(const Period &a, const Period &b)
 QList<Period> builtIn()
 {
     return {
-        {QDate(1, 1, 1), OldRate},
+        {QDate(1, 1, 1), Invoices::OldVatRate},
         {QDate(2011, 9, 17), 21},
         {QDate(2013, 10, 1), 22},
     };
@@ -88,7 +89,7 @@ QList<Period> table()
 
 int inForce(const QDate &day, const QList<Period> &table)
 {
-    int rate = OldRate;
+    int rate = Invoices::OldVatRate;
     for (const Period &period : table) {
         if (period.from > day)
             break;

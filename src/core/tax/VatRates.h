@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/stores/Invoices.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -18,9 +20,6 @@ struct Period
     int rate = 0;
     bool operator==(const Period &) const = default;
 };
-
-// The rate invoices were computed at before 17/09/2011: IVA on the fees alone.
-inline constexpr int OldRate = 20;
 
 // The rates the program knows, oldest first.
 QList<Period> builtIn();
@@ -48,7 +47,7 @@ QString problem(const Period &period);
 // Every rate but the old 20% charges IVA on the ENPAV contribution too.
 inline bool enpavBearsVat(int rate)
 {
-    return rate != OldRate;
+    return rate != Invoices::OldVatRate;
 }
 
 } // namespace VatRates
