@@ -280,6 +280,7 @@ ConnectionState openDatabase(QSqlDatabase db)
 
 } // namespace
 
+// What the rest of db/ reads and changes of the states (DatabaseFileState.h).
 FileState stateOf(const QString &key)
 {
     const std::lock_guard lock(stateMutex);
