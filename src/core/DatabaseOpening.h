@@ -6,7 +6,7 @@ class QSqlDatabase;
 
 // What opening the database entails beyond the database's own checks, named here in code for
 // core/db/, which knows no table's meaning and nothing of the copies. The connection calls these
-// itself (Database.cpp for the file, Engine.cpp for a server), so that every program that opens
+// itself (DatabaseFile.cpp for the file, Engine.cpp for a server), so that every program that opens
 // the database does the same, whatever it set up before: ours, a command's, a test's.
 namespace DatabaseOpening {
 
