@@ -2,6 +2,7 @@
 #include "core/stores/Invoices.h"
 #include "support/TestMain.h"
 
+#include <QDate>
 #include <QTest>
 
 // The amounts each rate works out from the sum S of the fees.
@@ -49,6 +50,39 @@ private slots:
         QCOMPARE(amounts.vatRate, rate);
         QVERIFY(!amounts.withholding);
         QVERIFY(!amounts.invoiceTotal);
+    }
+
+    // From 17/09/2011 every rate puts IVA on the ENPAV contribution too, a 20% the studio adds
+    // for a later day as well: the formula goes by the invoice's day, not by the rate's number.
+    void privatePersonByDay_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<double>("sum");
+        QTest::addColumn<double>("taxable");
+        QTest::addColumn<double>("enpav");
+        QTest::addColumn<double>("vat");
+        QTest::newRow("20% added by the studio from 01/01/2027")
+            << 20 << QDate(2027, 1, 15) << 122.40 << 100.0 << 2.0 << 20.40;
+        QTest::newRow("20% on the law's first day")
+            << 20 << QDate(2011, 9, 17) << 122.40 << 100.0 << 2.0 << 20.40;
+        QTest::newRow("20% on the day before it")
+            << 20 << QDate(2011, 9, 16) << 122.0 << 100.0 << 2.0 << 20.0;
+        QTest::newRow("20% without a day") << 20 << QDate() << 122.0 << 100.0 << 2.0 << 20.0;
+        QTest::newRow("22% on any day")
+            << 22 << QDate(2010, 6, 15) << 124.44 << 100.0 << 2.0 << 22.44;
+    }
+    void privatePersonByDay()
+    {
+        QFETCH(int, rate);
+        QFETCH(QDate, day);
+        QFETCH(double, sum);
+        const Amounts amounts = Invoices::privatePerson(sum, rate, day);
+        QTEST(amounts.taxable, "taxable");
+        QTEST(amounts.enpav, "enpav");
+        QTEST(amounts.vat, "vat");
+        QCOMPARE(amounts.vatRate, rate);
+        QCOMPARE(Invoices::enpavBearsVat(rate, day), amounts.vat > 20.0);
     }
 
     void legalPerson_data()

@@ -1,6 +1,7 @@
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "core/tax/StudioData.h"
+#include "core/tax/VatRates.h"
 #include "shell/Screens.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -194,6 +195,28 @@ private slots:
             got << Ui::text(entry, "Text15") << Ui::text(entry, "Text16");
         QCOMPARE(got, shown);
         QCOMPARE(Ui::text(entry, "Text9"), QString::number(code));
+    }
+
+    // A 20% rate the studio adds for a later day takes the formula of its day: IVA on the ENPAV
+    // contribution too, as every rate since 17/09/2011.
+    void addedRateTakesTheFormulaOfItsDay()
+    {
+        WorkFolder folder;
+        FixedDay day(QDate(2027, 2, 1));
+        MessageLog log;
+        Fixtures::client("Bianchi", "Anna");
+        QVERIFY(VatRates::setAdded({{QDate(2027, 1, 1), 20}}));
+        QWidget *entry = Ui::open("InserimentoS");
+        Ui::setText(entry, feeBoxes[0], "100");
+        Ui::setText(entry, feeBoxes[1], "22,40");
+        Ui::setText(entry, "Text12", "15/01/27");
+        Ui::setText(entry, "Text7", "Bianchi");
+        Ui::setText(entry, "Text8", "Anna");
+        Ui::click(entry, "Command3");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE((QStringList{Ui::text(entry, "Text11"), Ui::text(entry, "Text14"),
+                              Ui::text(entry, "Text5"), Ui::text(entry, "Text6")}),
+                 (QStringList{"122,4", "100", "2", "20,4"}));
     }
 
     void searchChecksNames_data()

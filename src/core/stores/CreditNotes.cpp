@@ -147,7 +147,8 @@ Invoice figures(const Invoice &invoice, const Fees &fees, const Fees &already)
         }
     } else
         amounts = legal ? Invoices::legalPerson(sum, invoice.vatRate)
-                        : Invoices::privatePerson(sum, invoice.vatRate);
+                        : Invoices::privatePerson(sum, invoice.vatRate,
+                                                  ShortDate::day(invoice.date).value_or(QDate()));
     Invoice note;
     note.visit = fees[0];
     note.vaccines = fees[1];

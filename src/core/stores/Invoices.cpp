@@ -108,14 +108,25 @@ double feeSum(double vaccines, double visit, double surgery, double medical, dou
     return vaccines + visit + surgery + medical + laboratory + therapy;
 }
 
+bool enpavBearsVat(int vatRate, const QDate &day)
+{
+    static const QDate lawChanged(2011, 9, 17);
+    return vatRate != OldVatRate || (day.isValid() && day >= lawChanged);
+}
+
 Amounts privatePerson(double sum, int vatRate)
+{
+    return privatePerson(sum, vatRate, QDate());
+}
+
+Amounts privatePerson(double sum, int vatRate, const QDate &day)
 {
     Amounts amounts;
     amounts.total = sum;
-    if (vatRate != OldVatRate) {
+    amounts.vatRate = vatRate;
+    if (enpavBearsVat(vatRate, day)) {
         // At 22%: S = taxable x 1.02 x 1.22, in hundredths 12444 = 102 x 122.
         const double gross = 102.0 * (100 + vatRate);
-        amounts.vatRate = vatRate;
         amounts.taxable = Money::round(sum * 10000 / gross, 2);
         amounts.enpav = Money::round(sum * 200 / gross, 2);
         amounts.vat = Money::round(sum * (102.0 * vatRate) / gross, 2);

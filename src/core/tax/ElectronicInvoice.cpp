@@ -10,6 +10,7 @@
 #include "core/db/columns/TaxColumns.h"
 #include "core/stores/ClinicData.h"
 #include "core/stores/FlatRate.h"
+#include "core/stores/Invoices.h"
 #include "core/tax/FiscalCodes.h"
 #include "core/tax/InvoiceSchema.h"
 #include "core/tax/VatRates.h"
@@ -38,11 +39,13 @@ bool isLegalPerson(const Invoice &invoice)
     return invoice.withholding.has_value();
 }
 
-// The 20% private-person invoice reckons IVA on the fees alone, not on the ENPAV contribution;
-// every other invoice charges IVA on the contribution too.
+// The private-person invoice at the old 20%, before 17/09/2011, reckons IVA on the fees alone,
+// not on the ENPAV contribution; every other invoice charges IVA on the contribution too.
 bool enpavBearsVat(const Invoice &invoice)
 {
-    return VatRates::enpavBearsVat(invoice.vatRate) || isLegalPerson(invoice);
+    return Invoices::enpavBearsVat(invoice.vatRate,
+                                   ShortDate::day(invoice.date).value_or(QDate())) ||
+           isLegalPerson(invoice);
 }
 
 qint64 cents(const std::optional<double> &value)

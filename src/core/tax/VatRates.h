@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/stores/Invoices.h"
-
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -43,11 +41,5 @@ int inForce(const QDate &day, const QList<Period> &table);
 
 // Why a rate cannot be added, in Italian; empty when it can.
 QString problem(const Period &period);
-
-// Every rate but the old 20% charges IVA on the ENPAV contribution too.
-inline bool enpavBearsVat(int rate)
-{
-    return rate != Invoices::OldVatRate;
-}
 
 } // namespace VatRates
