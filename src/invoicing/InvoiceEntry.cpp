@@ -198,7 +198,9 @@ std::optional<Amounts> InvoiceEntry::calculate()
         amounts = m_person == Person::Legal
                       ? Invoices::legalPerson(sum, m_rate)
                       : Invoices::privatePerson(
-                            sum, m_rate, ShortDate::day(m_date->text()).value_or(Clock::today()));
+                            sum, m_rate,
+                            Invoices::enpavBearsVat(
+                                m_rate, ShortDate::day(m_date->text()).value_or(Clock::today())));
     }
     // The largest of the amounts: the total, or a legal person's before the withholding.
     if (std::llround(std::max(amounts.total, amounts.invoiceTotal.value_or(0)) * 100) >

@@ -77,12 +77,19 @@ private slots:
         QFETCH(int, rate);
         QFETCH(QDate, day);
         QFETCH(double, sum);
-        const Amounts amounts = Invoices::privatePerson(sum, rate, day);
+        const Amounts amounts =
+            Invoices::privatePerson(sum, rate, Invoices::enpavBearsVat(rate, day));
         QTEST(amounts.taxable, "taxable");
         QTEST(amounts.enpav, "enpav");
         QTEST(amounts.vat, "vat");
         QCOMPARE(amounts.vatRate, rate);
-        QCOMPARE(Invoices::enpavBearsVat(rate, day), amounts.vat > 20.0);
+        // Stored, the invoice is read back as its figures were worked out.
+        Invoice stored;
+        stored.vatRate = rate;
+        stored.taxable = amounts.taxable;
+        stored.enpav = amounts.enpav;
+        stored.vat = amounts.vat;
+        QCOMPARE(Invoices::enpavBearsVat(stored), Invoices::enpavBearsVat(rate, day));
     }
 
     void legalPerson_data()

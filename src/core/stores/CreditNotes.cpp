@@ -146,9 +146,9 @@ Invoice figures(const Invoice &invoice, const Fees &fees, const Fees &already)
                 amounts.invoiceTotal = amounts.total;
         }
     } else
-        amounts = legal ? Invoices::legalPerson(sum, invoice.vatRate)
-                        : Invoices::privatePerson(sum, invoice.vatRate,
-                                                  ShortDate::day(invoice.date).value_or(QDate()));
+        amounts =
+            legal ? Invoices::legalPerson(sum, invoice.vatRate)
+                  : Invoices::privatePerson(sum, invoice.vatRate, Invoices::enpavBearsVat(invoice));
     Invoice note;
     note.visit = fees[0];
     note.vaccines = fees[1];

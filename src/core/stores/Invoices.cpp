@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Invoices {
 
@@ -114,17 +115,28 @@ bool enpavBearsVat(int vatRate, const QDate &day)
     return vatRate != OldVatRate || (day.isValid() && day >= lawChanged);
 }
 
-Amounts privatePerson(double sum, int vatRate)
+bool enpavBearsVat(const Invoice &invoice)
 {
-    return privatePerson(sum, vatRate, QDate());
+    if (invoice.vatRate != OldVatRate)
+        return true;
+    const double taxable = invoice.taxable.value_or(0);
+    const double vat = invoice.vat.value_or(0);
+    const double onFees = std::abs(vat - taxable * OldVatRate / 100);
+    const double onBoth = std::abs(vat - (taxable + invoice.enpav.value_or(0)) * OldVatRate / 100);
+    return onBoth < onFees;
 }
 
-Amounts privatePerson(double sum, int vatRate, const QDate &day)
+Amounts privatePerson(double sum, int vatRate)
+{
+    return privatePerson(sum, vatRate, enpavBearsVat(vatRate, QDate()));
+}
+
+Amounts privatePerson(double sum, int vatRate, bool enpavTaxed)
 {
     Amounts amounts;
     amounts.total = sum;
     amounts.vatRate = vatRate;
-    if (enpavBearsVat(vatRate, day)) {
+    if (enpavTaxed) {
         // At 22%: S = taxable x 1.02 x 1.22, in hundredths 12444 = 102 x 122.
         const double gross = 102.0 * (100 + vatRate);
         amounts.taxable = Money::round(sum * 10000 / gross, 2);

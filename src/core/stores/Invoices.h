@@ -68,15 +68,19 @@ namespace Invoices {
 // S of the six fees, added in this order: vaccines, visit, surgery, medical, laboratory, therapy.
 double feeSum(double vaccines, double visit, double surgery, double medical, double laboratory,
               double therapy);
-// True when IVA is charged on the ENPAV contribution as well as on the fees: at every rate but
-// the old 20%, and at any rate on an invoice dated from 17/09/2011, when the law changed (a 20%
-// the studio adds for a later day included). Without a day, by the rate alone.
+// True when a new invoice charges IVA on the ENPAV contribution as well as on the fees: at every
+// rate but the old 20%, and at any rate on an invoice dated from 17/09/2011, when the law changed
+// (a 20% the studio adds for a later day included). Without a day, by the rate alone.
 bool enpavBearsVat(int vatRate, const QDate &day);
+// The same of a stored invoice, as its own figures were worked out: a 20% invoice's IVA is 20% of
+// the fees alone (the old formula, and every row of the previous program) or of the fees and
+// the contribution.
+bool enpavBearsVat(const Invoice &invoice);
 // Fees gross of IVA and ENPAV. At the old 20%: S = taxable + 2% + 20% of the taxable amount.
 // Where the ENPAV contribution bears IVA too (22%, 21%, any rate since 17/09/2011):
 // S = taxable x 1.02 x 1.22 = 1.2444 x taxable. Without a day, the formula goes by the rate.
 Amounts privatePerson(double sum, int vatRate = OldVatRate);
-Amounts privatePerson(double sum, int vatRate, const QDate &day);
+Amounts privatePerson(double sum, int vatRate, bool enpavBearsVat);
 // Fees net of the 20% withholding. At 20%: S = 1.024 x taxable; at 22%: S = 1.0444 x taxable
 // (at 21%: 1.0342).
 Amounts legalPerson(double sum, int vatRate = OldVatRate);

@@ -39,13 +39,11 @@ bool isLegalPerson(const Invoice &invoice)
     return invoice.withholding.has_value();
 }
 
-// The private-person invoice at the old 20%, before 17/09/2011, reckons IVA on the fees alone,
-// not on the ENPAV contribution; every other invoice charges IVA on the contribution too.
+// The private-person invoice at the old 20% reckons IVA on the fees alone, not on the ENPAV
+// contribution; every other invoice charges IVA on the contribution too.
 bool enpavBearsVat(const Invoice &invoice)
 {
-    return Invoices::enpavBearsVat(invoice.vatRate,
-                                   ShortDate::day(invoice.date).value_or(QDate())) ||
-           isLegalPerson(invoice);
+    return Invoices::enpavBearsVat(invoice) || isLegalPerson(invoice);
 }
 
 qint64 cents(const std::optional<double> &value)
