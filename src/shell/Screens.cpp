@@ -65,6 +65,13 @@ QWidget *find(const QString &name)
     return live(registry(), name);
 }
 
+QStringList names()
+{
+    QStringList all = registry().factories.keys();
+    all.sort();
+    return all;
+}
+
 bool isAvailable(const QString &name)
 {
     return registry().factories.contains(name);

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,7 +21,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -140,6 +143,66 @@ void selectText(QWidget *box)
     }
 }
 
+// The main window, when it is shown.
+const QMainWindow *shownMainWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *main = qobject_cast<QMainWindow *>(window); main && main->isVisible())
+            return main;
+    }
+    return nullptr;
+}
+
+// The bottom of the main window's menu bar on the desktop, or the area's top without one.
+int belowTheMenu(const QMainWindow *main, const QRect &area)
+{
+    if (!main)
+        return area.top();
+    const QWidget *bar = main->menuWidget();
+    return bar && bar->isVisible() ? bar->mapToGlobal(QPoint(0, bar->height())).y()
+                                   : main->geometry().top();
+}
+
+// The most a screen's contents can take: the desktop's available area below the main window's
+// menu, less a window frame. A screen is shown before its frame is known, so the frame counted
+// is the main window's when it has one, and at least a usual title bar and border.
+QSize roomForContents(const QWidget *screen)
+{
+    const QScreen *desktop = screen->screen();
+    if (!desktop)
+        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QRect area = desktop->availableGeometry();
+    const QMainWindow *main = shownMainWindow();
+    const int below = std::max(area.top(), belowTheMenu(main, area));
+    QSize frame(16, 48);
+    if (main)
+        frame = frame.expandedTo(main->frameGeometry().size() - main->geometry().size());
+    return QSize(area.width() - frame.width(), area.bottom() + 1 - below - frame.height());
+}
+
+// A push button, or a row of them with the spaces between: what a screen's foot holds.
+bool holdsOnlyButtons(QLayoutItem *item)
+{
+    if (QWidget *widget = item->widget())
+        return qobject_cast<QPushButton *>(widget) != nullptr;
+    QLayout *layout = item->layout();
+    if (!layout)
+        return false;
+    bool buttons = false;
+    for (int index = 0; index < layout->count(); ++index) {
+        QLayoutItem *inner = layout->itemAt(index);
+        if (inner->spacerItem())
+            continue;
+        if (!holdsOnlyButtons(inner))
+            return false;
+        buttons = true;
+    }
+    return buttons;
+}
+
+// The object name of the scroll area that holds a screen too large for its desktop.
+const char *const ContentsName = "screenContents";
+
 // The screen's widgets in Tab order.
 QList<QWidget *> tabOrder(const QWidget *screen)
 {
@@ -221,6 +284,7 @@ public:
             if (event->type() == QEvent::Show && !m_prepared) {
                 m_prepared = true;
                 prepareBoxes();
+                scrollWhenTooLarge();
                 growToContents();
                 placeBelowTheMenu();
                 selectFirstBox();
@@ -297,6 +361,61 @@ private:
         }
     }
 
+    // A screen larger than its desktop shows its contents in a scroll area, and the row of
+    // buttons at its foot below it, always in view.
+    void scrollWhenTooLarge()
+    {
+        QLayout *outer = m_screen->layout();
+        if (!outer || m_screen->findChild<QScrollArea *>(ContentsName))
+            return;
+        const QSize room = roomForContents(m_screen);
+        const QSize wanted = m_screen->size().expandedTo(m_screen->sizeHint());
+        if (wanted.width() <= room.width() && wanted.height() <= room.height())
+            return;
+        QList<QLayoutItem *> foot;
+        if (auto *column = qobject_cast<QVBoxLayout *>(outer)) {
+            while (column->count() > 1 && holdsOnlyButtons(column->itemAt(column->count() - 1)))
+                foot.prepend(column->takeAt(column->count() - 1));
+        }
+        const QMargins margins = outer->contentsMargins();
+        // Made inside the screen, so that moving the boxes keeps their Tab order.
+        auto *scroll = new QScrollArea(m_screen);
+        scroll->setObjectName(ContentsName);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setWidgetResizable(true);
+        auto *contents = new QWidget(scroll->viewport());
+        contents->setLayout(outer);
+        scroll->setWidget(contents);
+        auto *layout = new QVBoxLayout(m_screen);
+        layout->setContentsMargins(0, 0, 0, margins.bottom());
+        outer->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
+        layout->addWidget(scroll, 1);
+        for (QLayoutItem *item : std::as_const(foot)) {
+            auto *row = new QHBoxLayout;
+            row->setContentsMargins(margins.left(), 0, margins.right(), 0);
+            if (QLayout *buttons = item->layout()) {
+                row->addLayout(buttons);
+            } else {
+                row->addWidget(item->widget());
+                delete item;
+            }
+            layout->addLayout(row);
+        }
+        // The old layout's minimum was the screen's; the new one's is the scroll area's.
+        m_screen->setMinimumSize(0, 0);
+        layout->activate();
+        scroll->show();
+        // As large as the contents with the scroll bars they need, within the room.
+        const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+        QSize size = wanted;
+        if (wanted.height() > room.height())
+            size.rwidth() += bar;
+        if (wanted.width() > room.width())
+            size.rheight() += bar;
+        m_screen->resize(size.boundedTo(room.expandedTo(m_screen->minimumSizeHint())));
+    }
+
     // Wide enough for the layout and for every list's columns at their given widths, within
     // the desktop.
     void growToContents()
@@ -321,14 +440,10 @@ private:
     // opened before it, within the desktop's available area: a screen never covers the menu.
     void placeBelowTheMenu()
     {
-        const QMainWindow *main = nullptr;
+        const QMainWindow *main = shownMainWindow();
         int shown = 0;
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || window == m_screen)
-                continue;
-            if (auto *candidate = qobject_cast<QMainWindow *>(window); candidate && !main)
-                main = candidate;
-            else if (qobject_cast<Screen *>(window))
+            if (window->isVisible() && window != m_screen && qobject_cast<Screen *>(window))
                 ++shown;
         }
         if (!main)
@@ -337,9 +452,7 @@ private:
         if (!desktop)
             return;
         const QRect area = desktop->availableGeometry();
-        const QWidget *bar = main->menuWidget();
-        const int below = bar && bar->isVisible() ? bar->mapToGlobal(QPoint(0, bar->height())).y()
-                                                  : main->geometry().top();
+        const int below = belowTheMenu(main, area);
         // The frame around a window's contents, as the main window has it.
         const int titleBar = std::max(0, main->geometry().top() - main->frameGeometry().top());
         const int border = std::max(0, main->geometry().left() - main->frameGeometry().left());

@@ -1,4 +1,5 @@
 #include "core/db/DatabaseFile.h"
+#include "shell/Screens.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 #include "ui/Language.h"
@@ -11,13 +12,18 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -49,6 +55,97 @@ bool isReadOnlyBox(const QWidget *widget)
     return false;
 }
 
+// Whether a widget lies inside the scroll area of a screen too large for its desktop.
+bool scrolls(const QWidget *widget, const QWidget *screen)
+{
+    const auto *contents = screen->findChild<QScrollArea *>("screenContents");
+    return contents && contents->isAncestorOf(widget);
+}
+
+// Whether every window and frame around the widget holds it whole.
+bool insideItsParents(const QWidget *widget, const QWidget *screen)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (!parent->rect().contains(QRect(widget->mapTo(parent, QPoint(0, 0)), widget->size())))
+            return false;
+        if (parent == screen)
+            break;
+    }
+    return true;
+}
+
+// What of a screen does not show whole on the desktop's available area: its window, a button
+// outside its scroll area, the scroll area itself. Empty when everything shows.
+QString cutOff(const QWidget *screen, const QRect &area)
+{
+    QStringList faults;
+    if (!area.contains(screen->frameGeometry()))
+        faults << QStringLiteral("window %1,%2 %3x%4")
+                      .arg(screen->frameGeometry().x())
+                      .arg(screen->frameGeometry().y())
+                      .arg(screen->frameGeometry().width())
+                      .arg(screen->frameGeometry().height());
+    QList<const QWidget *> shown;
+    if (const auto *contents = screen->findChild<QScrollArea *>("screenContents"))
+        shown << contents;
+    for (const QPushButton *button : screen->findChildren<QPushButton *>()) {
+        if (button->isVisibleTo(screen) && !scrolls(button, screen))
+            shown << button;
+    }
+    for (const QWidget *widget : std::as_const(shown)) {
+        const QRect onDesktop(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        if (!area.contains(onDesktop) || !insideItsParents(widget, screen))
+            faults << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+                          .arg(widget->objectName(),
+                               qobject_cast<const QPushButton *>(widget)
+                                   ? qobject_cast<const QPushButton *>(widget)->text()
+                                   : QString())
+                          .arg(onDesktop.x())
+                          .arg(onDesktop.y())
+                          .arg(onDesktop.width())
+                          .arg(onDesktop.height());
+    }
+    return faults.join(QStringLiteral("; "));
+}
+
+// Runs one test function of this class again in a program of its own, on an offscreen desktop
+// of the given size at the given scale (both are fixed before the QApplication exists); empty
+// when it passed, else its output.
+QString runAtScale(const QString &function, const QString &scale, int width, int height)
+{
+    QTemporaryDir dir;
+    QFile config(dir.filePath("screen.json"));
+    if (!dir.isValid() || !config.open(QIODevice::WriteOnly))
+        return QStringLiteral("no configuration file");
+    config.write(QStringLiteral("{\"screens\": [{\"name\": \"Schermo\", \"x\": 0, \"y\": 0, "
+                                "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                                "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                     .arg(width)
+                     .arg(height)
+                     .toUtf8());
+    config.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    environment.insert("QT_SCALE_FACTOR", scale);
+    environment.remove("QT_SCREEN_SCALE_FACTORS");
+    environment.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
+    QProcess probe;
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QCoreApplication::applicationFilePath(),
+                {"ScreenHabitsTest", function, "-o", "-,txt"});
+    if (!probe.waitForFinished(240000)) {
+        probe.kill();
+        probe.waitForFinished();
+        return QStringLiteral("the probe did not finish");
+    }
+    const QString output = QString::fromLocal8Bit(probe.readAll());
+    const bool passed =
+        probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0 &&
+        output.contains(QStringLiteral("PASS   : ScreenHabitsTest::%1()").arg(function));
+    return passed ? QString() : output;
+}
+
 } // namespace
 
 // How every screen behaves at the keyboard and on the desktop, whatever its fields.
@@ -58,6 +155,50 @@ class ScreenHabitsTest : public QObject
 
 private slots:
     void cleanup() { Ui::closeAll(); }
+
+    // Every screen of the catalogue shows whole on the desktop, below the main window's menu:
+    // the window within the available area, the buttons at its foot in view; what does not fit
+    // scrolls.
+    void everyScreenShowsWhole()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        log.answerEvery(false);
+        QWidget *main = Ui::open("Inizio");
+        QVERIFY(main && QTest::qWaitForWindowExposed(main));
+        const QRect area = main->screen()->availableGeometry();
+        const QStringList names = Screens::names();
+        QVERIFY(names.size() > 40);
+        for (const QString &name : names) {
+            if (name == "Inizio")
+                continue;
+            QPointer<QWidget> screen = Ui::open(name);
+            QVERIFY2(screen && QTest::qWaitForWindowExposed(screen), qPrintable(name));
+            const QString fault = cutOff(screen, area);
+            QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
+            screen->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            log.clear();
+        }
+    }
+
+    void everyScreenShowsWholeAtEveryScale_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("100% at 1024x768") << "1" << 1024 << 768;
+        QTest::newRow("150% at 1920x1080") << "1.5" << 1920 << 1080;
+        QTest::newRow("200% at 1920x1080") << "2" << 1920 << 1080;
+    }
+    void everyScreenShowsWholeAtEveryScale()
+    {
+        QFETCH(QString, scale);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QString output = runAtScale("everyScreenShowsWhole", scale, width, height);
+        QVERIFY2(output.isEmpty(), qPrintable(output));
+    }
 
     void qtSpeaksItalian()
     {
