@@ -472,14 +472,29 @@ private:
         m_screen->move(corner);
     }
 
-    // The first box has the focus with its text selected, so that typing replaces it.
+    // The first box to type in has the focus, with its text selected so that typing replaces
+    // it: the first editable text box in Tab order, or the first control without one.
     void selectFirstBox()
     {
         QWidget *first = m_screen->focusWidget();
+        const auto takesTab = [this](const QWidget *widget) {
+            return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() &&
+                   widget->isVisibleTo(m_screen);
+        };
         if (!first) {
             for (QWidget *widget : tabOrder(m_screen)) {
-                if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() &&
-                    widget->isVisibleTo(m_screen)) {
+                const bool text =
+                    qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget);
+                if (text && takesTab(widget) && !isReadOnly(widget) &&
+                    !qobject_cast<QComboBox *>(widget->parentWidget())) {
+                    first = widget;
+                    break;
+                }
+            }
+        }
+        if (!first) {
+            for (QWidget *widget : tabOrder(m_screen)) {
+                if (takesTab(widget)) {
                     first = widget;
                     break;
                 }

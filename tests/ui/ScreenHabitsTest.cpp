@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
@@ -146,6 +147,39 @@ QString runAtScale(const QString &function, const QString &scale, int width, int
     return passed ? QString() : output;
 }
 
+// Where Tab goes against the rows of a grid of fields: two controls of one grid, one after the
+// other in Tab order, the second above the first or left of it in the same row, unless it
+// starts a block of columns right of all before (groups of fields side by side). Empty when
+// Tab follows the rows.
+QString tabAgainstTheRows(const QWidget *screen)
+{
+    QStringList faults;
+    for (const QGridLayout *grid : screen->findChildren<QGridLayout *>()) {
+        QList<std::pair<int, int>> cells;
+        QStringList names;
+        int rightmost = -1;
+        for (const QWidget *widget = screen->nextInFocusChain(); widget && widget != screen;
+             widget = widget->nextInFocusChain()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+                continue;
+            const int index = grid->indexOf(widget);
+            if (index < 0)
+                continue;
+            int row = 0;
+            int column = 0;
+            int rows = 0;
+            int columns = 0;
+            grid->getItemPosition(index, &row, &column, &rows, &columns);
+            if (!cells.isEmpty() && std::pair(row, column) < cells.last() && column <= rightmost)
+                faults << names.last() + " > " + widget->objectName();
+            rightmost = std::max(rightmost, column);
+            cells << std::pair(row, column);
+            names << widget->objectName();
+        }
+    }
+    return faults.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 // How every screen behaves at the keyboard and on the desktop, whatever its fields.
@@ -198,6 +232,43 @@ private slots:
         QFETCH(int, height);
         const QString output = runAtScale("everyScreenShowsWhole", scale, width, height);
         QVERIFY2(output.isEmpty(), qPrintable(output));
+    }
+
+    // Tab goes along the rows of every screen's fields, left to right, top to bottom.
+    void tabFollowsTheRows()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        log.answerEvery(false);
+        for (const QString &name : Screens::names()) {
+            if (name == "Inizio")
+                continue;
+            QPointer<QWidget> screen = Ui::open(name);
+            QVERIFY2(screen && QTest::qWaitForWindowExposed(screen), qPrintable(name));
+            const QString fault = tabAgainstTheRows(screen);
+            QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
+            screen->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            log.clear();
+        }
+    }
+
+    // The client entry opens ready for the surname: typed at once, with Tab between the
+    // values, each lands in its own box.
+    void typingStartsInTheFirstBox()
+    {
+        WorkFolder folder;
+        QWidget *screen = openActive("InserimentoA");
+        QVERIFY(screen);
+        QCOMPARE(QApplication::focusWidget(), screen->findChild<QLineEdit *>("Text1"));
+        for (const char *typed : {"Rossi", "Maria", "Bologna"}) {
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(Ui::text(screen, "Text1"), QString("Rossi"));
+        QCOMPARE(Ui::text(screen, "Text2"), QString("Maria"));
+        QCOMPARE(Ui::text(screen, "Text3"), QString("Bologna"));
+        QCOMPARE(QApplication::focusWidget(), screen->findChild<QLineEdit *>("Text4"));
     }
 
     void qtSpeaksItalian()
