@@ -256,6 +256,8 @@ Role roleOfCaption(const QString &caption)
         return Role::Detail;
     if (caption == QLatin1String("Esci"))
         return Role::Exit;
+    if (caption == QLatin1String("Salva"))
+        return Role::Save;
     return Role::None;
 }
 

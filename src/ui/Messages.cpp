@@ -24,8 +24,12 @@ std::function<void(const Message &)> &sink()
     return current;
 }
 
+int shownSetbacks = 0;
+
 void deliver(const Message &message)
 {
+    if (message.kind == Message::Error)
+        ++shownSetbacks;
     if (sink()) {
         sink()(message);
         return;
@@ -100,6 +104,7 @@ bool ask(const QString &text)
                           QMessageBox::Question, &yes};
     if (sink()) {
         sink()(message);
+        shownSetbacks += yes ? 0 : 1;
         return yes;
     }
     QMessageBox box(message.icon, message.title, message.text, QMessageBox::Yes | QMessageBox::No,
@@ -110,7 +115,9 @@ bool ask(const QString &text)
     box.setEscapeButton(QMessageBox::No);
     fitTitle(box);
     box.exec();
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+    yes = box.clickedButton() == box.button(QMessageBox::Yes);
+    shownSetbacks += yes ? 0 : 1;
+    return yes;
 }
 
 void notice(const QString &text, const QString &title)
@@ -151,6 +158,11 @@ bool openFile(const QString &path)
 void beep()
 {
     deliver({Message::Beep, QString(), QString(), QMessageBox::NoIcon});
+}
+
+int setbacks()
+{
+    return shownSetbacks;
 }
 
 void fitTitle(QMessageBox &box)

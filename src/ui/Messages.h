@@ -32,6 +32,9 @@ bool ask(const QString &text);
 // No icon, the program's title unless another is given.
 void notice(const QString &text, const QString &title = QStringLiteral("Zampalog"));
 void beep();
+// How many errors, and questions answered "No", the program has shown so far: an action that
+// shows none went through.
+int setbacks();
 
 // A failed database operation: "ERRORE" with the database's own message.
 void databaseError(const QSqlError &error);

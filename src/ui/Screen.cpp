@@ -28,6 +28,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -259,8 +260,20 @@ QList<QLineEdit *> searchBoxes(const QWidget *screen, const QPushButton *search)
     return boxes;
 }
 
+// The button that saves what the screen shows, when it has one.
+QPushButton *saveButton(const QWidget *screen)
+{
+    for (QPushButton *button : screen->findChildren<QPushButton *>()) {
+        if (Form::roleOf(button) == Form::Role::Save)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 // The habits that every screen shares at the keyboard and on the desktop.
-class Habits : public QObject
+class Screen::Habits : public QObject
 {
 public:
     explicit Habits(Screen *screen) : QObject(screen), m_screen(screen)
@@ -284,6 +297,7 @@ public:
             if (event->type() == QEvent::Show && !m_prepared) {
                 m_prepared = true;
                 prepareBoxes();
+                m_screen->followSaveButtons();
                 scrollWhenTooLarge();
                 growToContents();
                 placeBelowTheMenu();
@@ -547,11 +561,9 @@ private:
     bool m_prepared = false;
 };
 
-} // namespace
-
 bool Screen::hasUnsavedInput() const
 {
-    if (!m_asks)
+    if (!m_asks && !saveButton(this))
         return false;
     // What was typed to find a row, in a search frame, is no data to save.
     QList<QLineEdit *> criteria;
@@ -577,6 +589,23 @@ bool Screen::hasUnsavedInput() const
             return true;
     }
     return false;
+}
+
+void Screen::followSaveButtons()
+{
+    if (m_asks)
+        return;
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        if (Form::roleOf(button) != Form::Role::Save)
+            continue;
+        auto setbacks = std::make_shared<int>(0);
+        connect(button, &QPushButton::pressed, this,
+                [setbacks] { *setbacks = Messages::setbacks(); });
+        connect(button, &QPushButton::clicked, this, [this, setbacks] {
+            if (Messages::setbacks() == *setbacks)
+                inputSaved();
+        });
+    }
 }
 
 void Screen::inputSaved()

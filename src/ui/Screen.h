@@ -36,5 +36,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    class Habits;
+    // A screen that does not follow its saves itself, but has a "Salva" button: a click on it
+    // that shows no error and meets no "No" saved what the screen shows.
+    void followSaveButtons();
     bool m_asks = false;
 };

@@ -188,13 +188,56 @@ private slots:
         Ui::click(screen, "Command3");
         QCOMPARE(column(screen, 2), QStringList{"20/12/26"});
         select(screen, 0);
+        log.answer(true);
         Ui::click(screen, "Command7");
-        QCOMPARE(log.takeSummary(),
-                 QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato: programmato il "
-                             "richiamo successivo"});
+        QCOMPARE(
+            log.takeSummary(),
+            (QStringList{"Confirmation:CONFERMA:Segnare come eseguito il richiamo Vaccino "
+                         "Polivalente del 20/12/26 di Fido (Cane) e programmare il successivo?",
+                         "Confirmation:CONFERMA:Aggiornamento effettuato: programmato il "
+                         "richiamo successivo"}));
         QCOMPARE(column(screen, 2), (QStringList{"20/12/26", "20/12/27"}));
         QCOMPARE(column(screen, 3), (QStringList{"eseguito", "da avvisare"}));
         QCOMPARE(column(screen, 1), (QStringList{"Polivalente", "Polivalente"}));
+    }
+
+    // "Eseguito" and "Annulla Richiamo" ask first, naming the recall; "No", the default,
+    // changes nothing.
+    void doneAndCancelAskFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("done") << "Command7"
+                              << "Segnare come eseguito il richiamo Vaccino Polivalente del "
+                                 "20/12/26 di Fido (Cane) e programmare il successivo?";
+        QTest::newRow("cancel") << "Command8"
+                                << "Annullare il richiamo Vaccino Polivalente del 20/12/26 di "
+                                   "Fido (Cane)?";
+    }
+    void doneAndCancelAskFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, question);
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        seedOwners();
+        addRecall(3, 2, "Vaccino", "20/12/26");
+        QWidget *screen = Ui::open("Richiami");
+        Ui::setText(screen, "Text1", "Verdi");
+        Ui::setText(screen, "Text2", "Ugo");
+        Ui::click(screen, "Command3");
+        const QStringList states = column(screen, 3);
+        select(screen, 0);
+        Ui::click(screen, button);
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:" + question});
+        QCOMPARE(column(screen, 3), states);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Richiami").toInt(), 1);
+
+        log.answer(true);
+        Ui::click(screen, button);
+        QCOMPARE(log.take().size(), 2);
+        QVERIFY(column(screen, 3) != states);
     }
 
     void dueListGroupsAndFilters()

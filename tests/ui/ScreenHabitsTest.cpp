@@ -1,3 +1,4 @@
+#include "core/Settings.h"
 #include "core/db/DatabaseFile.h"
 #include "shell/Screens.h"
 #include "support/Fixtures.h"
@@ -463,10 +464,12 @@ private slots:
         {
             const char *screen;
             const char *box;
-        } screens[] = {{"InserimentoA", "Text1"}, {"InserimentoP", "Text1"},
-                       {"InserimetoSP", "Text6"}, {"InserimentoF", "Text1"},
-                       {"InserimentoS", "Text1"}, {"InserimentoSG", "Text3"},
-                       {"InserisciNota", "Text2"}};
+        } screens[] = {{"InserimentoA", "Text1"},       {"InserimentoP", "Text1"},
+                       {"InserimetoSP", "Text6"},       {"InserimentoF", "Text1"},
+                       {"InserimentoS", "Text1"},       {"InserimentoSG", "Text3"},
+                       {"InserisciNota", "Text2"},      {"Richiami", "Text5"},
+                       {"PostaRichiami", "Text1"},      {"NotaDiCredito", "Text14"},
+                       {"FatturaElettronica", "Text12"}};
         for (const auto &row : screens) {
             for (const char *closing : {"Esc", "Esci", "window"})
                 QTest::addRow("%s, %s", row.screen, closing) << row.screen << row.box << closing;
@@ -510,6 +513,36 @@ private slots:
         window = openActive(screen);
         QVERIFY(window);
         close();
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    }
+
+    // A screen that has a "Salva" button and no checks of its own before closing: a save that
+    // went through leaves nothing to ask; one refused keeps the question.
+    void aRefusedSaveKeepsTheQuestion()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        Settings::useFile(folder.filePath("impostazioni.ini"));
+        const auto settingsFile = qScopeGuard([] { Settings::useFile(QString()); });
+        QPointer<QWidget> window = openActive("PostaRichiami");
+        QVERIFY(window);
+        auto *port = window->findChild<QLineEdit *>("Text2");
+        port->setFocus(Qt::MouseFocusReason);
+        port->selectAll();
+        QTest::keyClicks(port, "porta");
+        window->findChild<QPushButton *>("Command1")->click();
+        QCOMPARE(log.takeSummary().size(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Uscire senza salvare?"});
+        QVERIFY(window->isVisible());
+
+        port->selectAll();
+        QTest::keyClicks(port, "587");
+        window->findChild<QPushButton *>("Command1")->click();
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(log.takeSummary(), QStringList());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.isNull());
