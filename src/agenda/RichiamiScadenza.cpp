@@ -99,7 +99,7 @@ RichiamiScadenza::RichiamiScadenza()
                                      {
                                          {"Dal (vuoto: tutti gli scaduti)", "Text1"},
                                          {"Al (vuoto: senza limite)", "Text2", Kind::Line,
-                                          ShortDate::format(Clock::today().addDays(30))},
+                                          ShortDate::format(Clock::today().addMonths(1))},
                                          {"Tipo", "Combo1", Kind::Combo, AllKinds, kinds},
                                          {"Stato", "Combo2", Kind::Combo, OpenStates, states},
                                      },

@@ -165,14 +165,19 @@ int setbacks()
     return shownSetbacks;
 }
 
-void fitTitle(QMessageBox &box)
+int titleWidth(const QWidget &window)
 {
     // The title bar's font is the window manager's: the bold form of the program's font stands
     // for it, and room is left for the window's icon and its three buttons.
-    QFont font = box.font();
+    QFont font = window.font();
     font.setBold(true);
     const int buttons = 8 * QFontMetrics(font).height();
-    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + buttons;
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + buttons;
+}
+
+void fitTitle(QMessageBox &box)
+{
+    const int width = titleWidth(box);
     auto *grid = qobject_cast<QGridLayout *>(box.layout());
     if (!grid)
         return;

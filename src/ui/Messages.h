@@ -42,4 +42,7 @@ void databaseError(const QSqlError &error);
 // Widens a box so that the window manager shows its whole title beside the title bar's
 // buttons; every box of the program goes through it.
 void fitTitle(QMessageBox &box);
+// The width a window needs for the window manager to show its whole title beside the title
+// bar's icon and buttons.
+int titleWidth(const QWidget &window);
 } // namespace Messages

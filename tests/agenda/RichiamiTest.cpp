@@ -253,7 +253,7 @@ private slots:
         QWidget *screen = Ui::open("RichiamiScadenza");
         QCOMPARE(screen->windowTitle(), QString("Richiami in Scadenza"));
         QCOMPARE(Ui::text(screen, "Text1"), QString());
-        QCOMPARE(Ui::text(screen, "Text2"), QString("13/01/27"));
+        QCOMPARE(Ui::text(screen, "Text2"), QString("14/01/27"));
         QCOMPARE(column(screen, 0), (QStringList{"D'Amico Anna", "", "Verdi Ugo"}));
         QCOMPARE(column(screen, 1), (QStringList{"333 1", "", "06 2"}));
         QCOMPARE(column(screen, 3), (QStringList{"Rex", "Birba", "Fido"}));
@@ -270,6 +270,26 @@ private slots:
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(),
                  QStringList{"Error:ERRORE:Data non valida: scriverla come gg/mm/aa"});
+    }
+
+    // The due list at its opening reaches a month ahead: a recall set "tra 1 mese" is in it.
+    void aRecallInAMonthIsInTheDueList()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        seedOwners();
+        QWidget *screen = Ui::open("Richiami");
+        Ui::setText(screen, "Text1", "Verdi");
+        Ui::setText(screen, "Text2", "Ugo");
+        Ui::click(screen, "Command3");
+        Ui::click(screen, "Command4");
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        const QString due = Ui::text(screen, "Text4");
+        QCOMPARE(due, QString("14/01/27"));
+        QWidget *list = Ui::open("RichiamiScadenza");
+        QCOMPARE(column(list, 6), QStringList{due});
     }
 
     void lettersOnePagePerOwner()
