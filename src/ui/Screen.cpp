@@ -270,6 +270,20 @@ QPushButton *saveButton(const QWidget *screen)
     return nullptr;
 }
 
+// The question before closing screens that hold unsaved data, naming them: "Dati non salvati
+// nelle finestre "A" e "B". Uscire senza salvare?"
+QString unsavedScreensQuestion(QStringList titles)
+{
+    titles.sort();
+    QString named = titles.takeLast();
+    if (!titles.isEmpty())
+        named = titles.join(QStringLiteral(", ")) + QStringLiteral(" e ") + named;
+    return (titles.isEmpty() ? QStringLiteral("Dati non salvati nella finestra %1. ")
+                             : QStringLiteral("Dati non salvati nelle finestre %1. "))
+               .arg(named) +
+           QStringLiteral("Uscire senza salvare?");
+}
+
 } // namespace
 
 // The habits that every screen shares at the keyboard and on the desktop.
@@ -631,14 +645,15 @@ void Screen::closeEvent(QCloseEvent *event)
 bool Screen::closeAll(bool ask)
 {
     QList<QPointer<Screen>> screens;
-    bool unsaved = false;
+    QStringList unsaved;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *screen = qobject_cast<Screen *>(window); screen && screen->isVisible()) {
             screens << screen;
-            unsaved = unsaved || screen->hasUnsavedInput();
+            if (screen->hasUnsavedInput())
+                unsaved << QLatin1Char('"') + screen->windowTitle() + QLatin1Char('"');
         }
     }
-    if (ask && unsaved && !Messages::ask(QStringLiteral("Uscire senza salvare?")))
+    if (ask && !unsaved.isEmpty() && !Messages::ask(unsavedScreensQuestion(unsaved)))
         return false;
     const bool before = closingWithoutQuestions;
     closingWithoutQuestions = true;

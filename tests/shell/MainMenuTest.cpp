@@ -226,18 +226,38 @@ private slots:
         QTest::keyClicks(note->findChild<QWidget *>("Text2"), "Richiamo");
         QTest::keyClicks(client->findChild<QWidget *>("Text1"), "Rossi");
 
-        // Two screens hold typed data: one question; "No" keeps everything open.
+        // Two screens hold typed data: one question, naming them; "No" keeps everything open.
+        const QString question = "Confirmation:CONFERMA:Dati non salvati nelle finestre "
+                                 "\"Inserimento Anagrafe\" e \"Inserisci Nota del Giorno\". "
+                                 "Uscire senza salvare?";
         main->close();
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Uscire senza salvare?"});
+        QCOMPARE(log.takeSummary(), QStringList{question});
         for (const QPointer<QWidget> &window : {main, client, agenda, note})
             QVERIFY(window && window->isVisible());
 
         log.answer(true);
         main->close();
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Uscire senza salvare?"});
+        QCOMPARE(log.takeSummary(), QStringList{question});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const QPointer<QWidget> &window : {main, client, agenda, note})
             QVERIFY(window.isNull());
+    }
+
+    // One screen with typed data is named alone.
+    void closingTheMainWindowNamesTheScreen()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        QPointer<QWidget> main = Ui::open("Inizio");
+        QPointer<QWidget> client = Ui::open("InserimentoA");
+        QPointer<QWidget> agenda = Ui::open("Agenda");
+        QVERIFY(QTest::qWaitForWindowExposed(client));
+        QTest::keyClicks(client->findChild<QWidget *>("Text1"), "Rossi");
+        main->close();
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Confirmation:CONFERMA:Dati non salvati nella finestra \"Inserimento "
+                             "Anagrafe\". Uscire senza salvare?"});
+        QVERIFY(main && main->isVisible() && client && client->isVisible());
     }
 
     void closingTheMainWindowWithNothingTypedAsksNothing()
