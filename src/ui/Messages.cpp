@@ -127,9 +127,16 @@ void notice(const QString &text, const QString &title)
 
 void offer(const QString &text, std::function<void()> accepted)
 {
+    offer(text, std::move(accepted), {});
+}
+
+void offer(const QString &text, std::function<void()> accepted, std::function<void()> then)
+{
     const Message message{Message::Notice, QStringLiteral("Zampalog"), text, QMessageBox::NoIcon};
     if (sink()) {
         sink()(message);
+        if (then)
+            then();
         return;
     }
     auto *box = new QMessageBox(message.icon, message.title, message.text,
@@ -137,10 +144,13 @@ void offer(const QString &text, std::function<void()> accepted)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Yes);
     fitTitle(*box);
-    QObject::connect(box, &QMessageBox::finished, box, [box, accepted = std::move(accepted)] {
-        if (box->clickedButton() == box->button(QMessageBox::Yes) && accepted)
-            accepted();
-    });
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, accepted = std::move(accepted), then = std::move(then)] {
+                         if (box->clickedButton() == box->button(QMessageBox::Yes) && accepted)
+                             accepted();
+                         if (then)
+                             then();
+                     });
     box->open();
 }
 

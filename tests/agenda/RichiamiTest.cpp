@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
@@ -303,11 +304,16 @@ private slots:
         addRecall(2, 1, "Controllo", "20/12/26");
         QWidget *screen = Ui::open("RichiamiScadenza");
         Ui::click(screen, "Command3");
-        const QList<Message> messages = log.take();
-        QCOMPARE(messages.size(), 3);
-        QCOMPARE(messages.last().text, QString("Lettere stampate: 2 di 2"));
+        // One question for the run's files, naming their folder, then the summary.
         const QStringList pages = pdfFiles();
         QCOMPARE(pages.size(), 2);
+        QCOMPARE(
+            log.takeSummary(),
+            (QStringList{QStringLiteral("Notice:Zampalog:Le pagine non sono andate a una "
+                                        "stampante: sono state salvate in 2 file PDF nella "
+                                        "cartella \"%1\".\nAprire la cartella ora?")
+                             .arg(QDir::toNativeSeparators(QFileInfo(pages[0]).absolutePath())),
+                         "Notice:Zampalog:Lettere stampate: 2 di 2"}));
         const QString first = pdfText(pages[0]);
         const QString second = pdfText(pages[1]);
         QVERIFY2(first.contains("Gentile D'Amico Anna,"), qPrintable(first));
