@@ -1,6 +1,6 @@
 #include "ui/Screen.h"
 
-#include "core/db/ShownText.h"
+#include "ui/BoxText.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
@@ -38,60 +38,32 @@ const char *const ChangedByUser = "zampalogChangedByUser";
 // While set, screens close without asking (the program ends, or a question was already asked).
 bool closingWithoutQuestions = false;
 
-// The most a multi-line box holds: an Access memo's limit, which the import keeps too.
-constexpr int MultiLineLimit = 65535;
-
 void reportCutText()
 {
     Messages::notice(QStringLiteral("Il testo supera i 65.535 caratteri che la casella può "
                                     "contenere: la parte in più non è stata inserita."));
 }
 
-// The clipboard's text without the control characters no box shows (a NUL, an escape...),
-// which the database would not keep either; the user is told when some were taken out.
-QString clipboardShownText()
-{
-    const QString pasted = QGuiApplication::clipboard()->text();
-    QString text = Sql::shownText(pasted);
-    if (text.size() != pasted.size())
-        Messages::notice(QStringLiteral("Il testo incollato conteneva caratteri di controllo, "
-                                        "che non si possono salvare: sono stati tolti."));
-    return text;
-}
-
 // A paste into a line box, without the control characters.
 void pasteShown(QLineEdit *line)
 {
-    line->insert(clipboardShownText());
+    line->insert(Form::withoutControls(QGuiApplication::clipboard()->text()));
 }
 
-// A paste into a multi-line box takes what the box can still hold, never more, so that a huge
-// paste cannot hold the program while the box lays out its lines.
+// A paste into a multi-line box takes what the box can still hold, never more.
 void pasteWithinLimit(QPlainTextEdit *multi)
 {
-    QString text = clipboardShownText();
-    QTextCursor cursor = multi->textCursor();
-    const int kept = multi->document()->characterCount() - 1 -
-                     int(cursor.selectionEnd() - cursor.selectionStart());
-    const int room = std::max(0, MultiLineLimit - kept);
-    const bool cut = text.size() > room;
-    if (cut)
-        text.truncate(room);
-    cursor.insertText(text);
-    multi->setTextCursor(cursor);
-    multi->ensureCursorVisible();
-    if (cut)
-        reportCutText();
+    Form::insertWithinLimit(multi, QGuiApplication::clipboard()->text());
 }
 
 // Whatever way text came in (a drop, the context menu), a box never keeps more than it can.
 void cutToLimit(QPlainTextEdit *multi)
 {
     QTextDocument *document = multi->document();
-    if (multi->isReadOnly() || document->characterCount() - 1 <= MultiLineLimit)
+    if (multi->isReadOnly() || document->characterCount() - 1 <= Form::MultiLineLimit)
         return;
     QTextCursor cursor(document);
-    cursor.setPosition(MultiLineLimit);
+    cursor.setPosition(Form::MultiLineLimit);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     reportCutText();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -601,19 +603,25 @@ private slots:
     }
 
     // A multi-line box holds at most 65,535 characters: a longer paste is cut, with a notice.
+    // Whatever way a huge text comes in (the keyboard, the context menu's "Incolla", a drop),
+    // the box takes what it can hold before laying it out, and says so.
     void aHugePasteIsCut_data()
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("box");
-        QTest::newRow("record card") << "InserimetoSP"
-                                     << "Text6";
-        QTest::newRow("note") << "InserisciNota"
-                              << "Text2";
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"keyboard", "menu", "drop"}) {
+            QTest::addRow("record card, %s", way) << "InserimetoSP"
+                                                  << "Text6" << way;
+            QTest::addRow("note, %s", way) << "InserisciNota"
+                                           << "Text2" << way;
+        }
     }
     void aHugePasteIsCut()
     {
         QFETCH(QString, screen);
         QFETCH(QString, box);
+        QFETCH(QString, way);
         WorkFolder folder;
         MessageLog log;
         QWidget *window = openActive(screen);
@@ -623,17 +631,39 @@ private slots:
         multi->setFocus(Qt::MouseFocusReason);
         multi->selectAll();
         QTest::keyClicks(multi, "Inizio ");
-        QApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('x')));
-        QTest::keyClick(multi, Qt::Key_V, Qt::ControlModifier);
+        const QString huge(1 << 20, QLatin1Char('x'));
+        QApplication::clipboard()->setText(huge);
+        const auto paste = [&] {
+            if (way == "keyboard") {
+                QTest::keyClick(multi, Qt::Key_V, Qt::ControlModifier);
+            } else if (way == "menu") {
+                std::unique_ptr<QMenu> menu(multi->createStandardContextMenu());
+                for (QAction *action : menu->actions()) {
+                    if (action->objectName() == "edit-paste")
+                        action->trigger();
+                }
+            } else {
+                QMimeData dropped;
+                dropped.setText(huge);
+                const QPoint end = multi->cursorRect().center();
+                QDragEnterEvent enter(end, Qt::CopyAction, &dropped, Qt::LeftButton,
+                                      Qt::NoModifier);
+                QApplication::sendEvent(multi->viewport(), &enter);
+                QDropEvent drop(QPointF(end), Qt::CopyAction, &dropped, Qt::LeftButton,
+                                Qt::NoModifier);
+                QApplication::sendEvent(multi->viewport(), &drop);
+            }
+        };
+        paste();
         QCOMPARE(log.takeSummary(),
                  QStringList{"Notice:Zampalog:Il testo supera i 65.535 caratteri che la casella "
                              "può contenere: la parte in più non è stata inserita."});
         const QString text = multi->toPlainText();
         QCOMPARE(text.size(), 65535);
-        QVERIFY(text.startsWith("Inizio xxx"));
+        QVERIFY2(text.startsWith("Inizio xxx"), qPrintable(text.left(20)));
 
         // Full, the box takes no more, and says so.
-        QTest::keyClick(multi, Qt::Key_V, Qt::ControlModifier);
+        paste();
         QCOMPARE(log.takeSummary().size(), 1);
         QCOMPARE(multi->toPlainText().size(), 65535);
         QApplication::clipboard()->clear();
