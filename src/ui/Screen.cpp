@@ -143,14 +143,14 @@ QSize roomForContents(const QWidget *screen)
 {
     const QScreen *desktop = screen->screen();
     if (!desktop)
-        return QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     const QRect area = desktop->availableGeometry();
     const QMainWindow *main = shownMainWindow();
     const int below = std::max(area.top(), belowTheMenu(main, area));
     QSize frame(16, 48);
     if (main)
         frame = frame.expandedTo(main->frameGeometry().size() - main->geometry().size());
-    return QSize(area.width() - frame.width(), area.bottom() + 1 - below - frame.height());
+    return {area.width() - frame.width(), area.bottom() + 1 - below - frame.height()};
 }
 
 // A push button, or a row of them with the spaces between: what a screen's foot holds.
