@@ -26,6 +26,7 @@
 #include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -287,6 +288,7 @@ public:
                 scrollWhenTooLarge();
                 growToContents();
                 placeBelowTheMenu();
+                awaitTheFrame();
                 selectFirstBox();
             } else if (event->type() == QEvent::KeyPress) {
                 return keyPressed(static_cast<QKeyEvent *>(event));
@@ -453,9 +455,14 @@ private:
             return;
         const QRect area = desktop->availableGeometry();
         const int below = belowTheMenu(main, area);
-        // The frame around a window's contents, as the main window has it.
-        const int titleBar = std::max(0, main->geometry().top() - main->frameGeometry().top());
-        const int border = std::max(0, main->geometry().left() - main->frameGeometry().left());
+        // The frame around a window's contents: the screen's own once known, else the main
+        // window's.
+        const int titleBar =
+            std::max({0, main->geometry().top() - main->frameGeometry().top(),
+                      m_screen->geometry().top() - m_screen->frameGeometry().top()});
+        const int border =
+            std::max({0, main->geometry().left() - main->frameGeometry().left(),
+                      m_screen->geometry().left() - m_screen->frameGeometry().left()});
         const int step = m_screen->fontMetrics().height() + 8;
         const int steps = shown % 8;
         QPoint corner(main->frameGeometry().left() + steps * step, below + steps * step);
@@ -470,6 +477,25 @@ private:
         corner.setY(
             std::clamp(corner.y(), below, std::max(below, area.bottom() + 1 - frame.height())));
         m_screen->move(corner);
+    }
+
+    // A window manager gives a window its frame only once it is on the desktop, and tells no
+    // widget: for a moment after showing, the screen looks for it and, once it is there, takes
+    // its place below the menu again, with the frame it has.
+    void awaitTheFrame()
+    {
+        auto *timer = new QTimer(this);
+        timer->setInterval(25);
+        connect(timer, &QTimer::timeout, this, [this, timer, ticks = 0]() mutable {
+            const bool framed = m_screen->frameGeometry() != m_screen->geometry();
+            if (framed && m_screen->isVisible())
+                placeBelowTheMenu();
+            if (framed || ++ticks >= 80) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start();
     }
 
     // The first box to type in has the focus, with its text selected so that typing replaces
