@@ -2,6 +2,7 @@
 
 #include "core/ShortDate.h"
 #include "core/stores/Notes.h"
+#include "ui/BoxText.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/Validation.h"
@@ -24,7 +25,7 @@ InserisciNota::InserisciNota(const QString &day)
         {"Data Selezionata", "Text1"},
         {"Tipologia Nota", "Combo1", Kind::Combo, "Vaccino", {"Vaccino", "Appuntamento", "Altro"}},
     });
-    m_text = new QPlainTextEdit;
+    m_text = Form::multiLineBox();
     m_text->setObjectName(QStringLiteral("Text2"));
     m_text->setTabChangesFocus(true);
     form.add(m_text);

@@ -214,10 +214,26 @@ qint64 Richiami::selectedRecall() const
     return m_recalls->text(row, 6).toLongLong();
 }
 
+QString Richiami::selectedRecallName() const
+{
+    const int row = m_recalls->selectedRow();
+    QString name = m_recalls->text(row, 0);
+    if (const QString description = m_recalls->text(row, 1).trimmed(); !description.isEmpty())
+        name += QLatin1Char(' ') + description;
+    return QStringLiteral("il richiamo %1 del %2 di %3")
+        .arg(name, m_recalls->text(row, 2), m_patient->currentText());
+}
+
 void Richiami::markDone()
 {
     const qint64 code = selectedRecall();
     if (code == 0)
+        return;
+    if (!Messages::ask(QStringLiteral("Segnare come eseguito %1%2?")
+                           .arg(selectedRecallName(), m_next->isChecked()
+                                                          ? QStringLiteral(" e programmare il "
+                                                                           "successivo")
+                                                          : QString())))
         return;
     const Connection fresh;
     const qint64 next = Recalls::markDone(fresh, code, m_next->isChecked());
@@ -233,6 +249,8 @@ void Richiami::cancel()
 {
     const qint64 code = selectedRecall();
     if (code == 0)
+        return;
+    if (!Messages::ask(QStringLiteral("Annullare %1?").arg(selectedRecallName())))
         return;
     const Connection fresh;
     if (Recalls::setState(fresh, code, Recalls::Cancelled) == Outcome::Failed)

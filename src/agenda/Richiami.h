@@ -29,6 +29,8 @@ private:
     void markDone();
     void cancel();
     qint64 selectedRecall() const;
+    // The chosen recall as a question names it: kind, description, due day, animal.
+    QString selectedRecallName() const;
 
     Connection m_db;
     QLineEdit *m_surname;

@@ -99,7 +99,7 @@ RichiamiScadenza::RichiamiScadenza()
                                      {
                                          {"Dal (vuoto: tutti gli scaduti)", "Text1"},
                                          {"Al (vuoto: senza limite)", "Text2", Kind::Line,
-                                          ShortDate::format(Clock::today().addDays(30))},
+                                          ShortDate::format(Clock::today().addMonths(1))},
                                          {"Tipo", "Combo1", Kind::Combo, AllKinds, kinds},
                                          {"Stato", "Combo2", Kind::Combo, OpenStates, states},
                                      },
@@ -192,6 +192,8 @@ void RichiamiScadenza::printLetters()
 {
     const std::vector<OwnerRecalls> owners = listedOwners();
     int printed = 0;
+    // One question for the run's files, and the summary after it, never over it.
+    Printing::FileBatch files;
     for (const OwnerRecalls &owner : owners) {
         if (!Layout::printDocument(QStringLiteral("Richiamo"), letterRows(owner, Clock::today()),
                                    [](const Layout::Row &) { return QString(); }))
@@ -203,7 +205,9 @@ void RichiamiScadenza::printLetters()
     if (owners.empty())
         return;
     refresh();
-    Messages::notice(QStringLiteral("Lettere stampate: %1 di %2").arg(printed).arg(owners.size()));
+    const QString summary =
+        QStringLiteral("Lettere stampate: %1 di %2").arg(printed).arg(owners.size());
+    files.offer([summary] { Messages::notice(summary); });
 }
 
 void RichiamiScadenza::printCallList()

@@ -1,5 +1,8 @@
 #include "clients/CancellaA.h"
 
+#include "core/Surname.h"
+#include "core/stores/Clients.h"
+#include "core/stores/Patients.h"
 #include "ui/Messages.h"
 
 #include <QPushButton>
@@ -14,11 +17,43 @@ CancellaA::CancellaA()
             &QPushButton::clicked, this, &QWidget::close);
 }
 
+namespace {
+
+// What the deletion does, the client's animals included: they stay, without an owner.
+QString deletionQuestion(const Client &client, const QList<Patient> &animals)
+{
+    const QString name =
+        (Surname::fromStorage(client.surname) + QLatin1Char(' ') + client.firstName).trimmed();
+    if (animals.isEmpty())
+        return QStringLiteral("Cancellare il cliente %1?").arg(name);
+    if (animals.size() == 1)
+        return QStringLiteral("Cancellare il cliente %1 e lasciare senza proprietario il suo "
+                              "animale %2?")
+            .arg(name, animals.first().name);
+    return QStringLiteral("Cancellare il cliente %1 e lasciare senza proprietario i suoi %2 "
+                          "animali?")
+        .arg(name)
+        .arg(animals.size());
+}
+
+} // namespace
+
 void CancellaA::remove()
 {
     // The selected line decides, whatever the detail shows.
     const std::optional<qint64> code = selectedClient();
     if (!code)
+        return;
+    bool failed = false;
+    const std::optional<Client> client = Clients::byCode(m_db, *code, &failed);
+    if (failed)
+        return;
+    if (!client) {
+        reportMissingClient();
+        return;
+    }
+    const QList<Patient> animals = Patients::ofOwner(m_db, QString::number(*code), &failed);
+    if (failed || !Messages::ask(deletionQuestion(*client, animals)))
         return;
     switch (Clients::remove(m_db, *code)) {
     case Outcome::Done:

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <curl/curl.h>
@@ -80,32 +81,43 @@ QString explained(CURLcode code, const char *detail, const MailSettings &setting
         break;
     case CURLE_PEER_FAILED_VERIFICATION:
         reason = QStringLiteral("il certificato del server di posta %1 non è valido o non è "
-                                "riconosciuto")
+                                "riconosciuto: controllare il nome del server nelle impostazioni "
+                                "o indicare il certificato del fornitore della posta")
                      .arg(settings.server);
         break;
     case CURLE_USE_SSL_FAILED:
-        reason = QStringLiteral("il server di posta non offre una connessione protetta "
-                                "(STARTTLS)");
+        reason = QStringLiteral("il server di posta %1 non offre la connessione protetta "
+                                "STARTTLS: scegliere SSL (di solito con la porta 465) nelle "
+                                "impostazioni, o chiedere al fornitore della posta la porta giusta")
+                     .arg(where);
         break;
     case CURLE_SSL_CONNECT_ERROR:
         reason = QStringLiteral("la connessione protetta con il server di posta non è riuscita: "
                                 "controllare la porta e il tipo di sicurezza (STARTTLS o SSL)");
         break;
     case CURLE_OPERATION_TIMEDOUT:
-        reason = QStringLiteral("il server di posta %1 non ha risposto in tempo").arg(where);
+        reason = QStringLiteral("il server di posta %1 non ha risposto in tempo: controllare la "
+                                "rete e riprovare più tardi")
+                     .arg(where);
         break;
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
-        reason = QStringLiteral("la connessione con il server di posta si è interrotta");
+        reason = QStringLiteral("la connessione con il server di posta si è interrotta: "
+                                "riprovare più tardi");
         break;
-    default:
-        reason = QStringLiteral("il server di posta non ha accettato il messaggio");
+    default: {
+        reason = QStringLiteral("il server di posta non ha accettato il messaggio: controllare "
+                                "l'indirizzo del mittente e le impostazioni");
+        // The library's own words are English: only the server's reply code is kept.
+        const QRegularExpressionMatch reply =
+            QRegularExpression(QStringLiteral("\\b([45]\\d\\d)\\b"))
+                .match(QString::fromUtf8(detail));
+        if (reply.hasMatch())
+            reason += QStringLiteral(" (risposta del server: %1)").arg(reply.captured(1));
         break;
     }
-    const QString said = QString::fromUtf8(detail).trimmed();
-    if (!said.isEmpty())
-        reason += QStringLiteral(" (%1)").arg(said);
+    }
     return reason;
 }
 

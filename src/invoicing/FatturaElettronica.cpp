@@ -61,7 +61,7 @@ FatturaElettronica::FatturaElettronica()
     form.add(note);
     connect(form.button(QStringLiteral("Command3"), QStringLiteral("Cerca")), &QPushButton::clicked,
             this, &FatturaElettronica::lookUp);
-    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Genera")),
+    connect(form.button(QStringLiteral("Command1"), QStringLiteral("Genera"), Form::Role::Save),
             &QPushButton::clicked, this, &FatturaElettronica::generate);
     connect(form.button(QStringLiteral("Command2"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);

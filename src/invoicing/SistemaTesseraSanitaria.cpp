@@ -5,11 +5,13 @@
 #include "core/tax/StsFile.h"
 #include "core/tax/StsRecords.h"
 #include "core/tax/StsSending.h"
+#include "ui/BoxText.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -39,12 +41,15 @@ SistemaTesseraSanitaria::SistemaTesseraSanitaria()
                  {
                      {"Anno", "Text1", Kind::Line, QString::number(due), {}, true},
                      {"Scadenza", "Text2", Kind::ReadOnly},
-                     {"Certificato", "Text3", Kind::ReadOnly},
+                     {"Certificato", "Text3", Kind::Multi},
                  },
                  1);
     m_year = control<QLineEdit>(QStringLiteral("Text1"));
     m_deadline = control<QLineEdit>(QStringLiteral("Text2"));
-    m_certificate = control<QLineEdit>(QStringLiteral("Text3"));
+    // A warning names the folder for the new certificate at its end: the box shows it whole.
+    m_certificate = control<QPlainTextEdit>(QStringLiteral("Text3"));
+    m_certificate->setReadOnly(true);
+    Form::showLines(this, {QStringLiteral("Text3")}, 3);
     m_list = new QTableWidget(0, 7, this);
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setHorizontalHeaderLabels({QStringLiteral("Numero"), QStringLiteral("Anno"),
@@ -58,7 +63,7 @@ SistemaTesseraSanitaria::SistemaTesseraSanitaria()
     m_list->verticalHeader()->hide();
     m_list->setMinimumSize(760, 260);
     form.add(m_list);
-    connect(form.button(QStringLiteral("Command7"), QStringLiteral("Mostra")),
+    connect(form.button(QStringLiteral("Command7"), QStringLiteral("Mostra"), Form::Role::Search),
             &QPushButton::clicked, this, &SistemaTesseraSanitaria::reload);
     connect(form.button(QStringLiteral("Command5"), QStringLiteral("Opposizione")),
             &QPushButton::clicked, this, &SistemaTesseraSanitaria::toggleOpposition);
@@ -87,7 +92,7 @@ void SistemaTesseraSanitaria::reload()
     m_list->setRowCount(0);
     const int chosen = year();
     const StsCertificate::Certificate certificate = StsCertificate::current();
-    m_certificate->setText(StsCertificate::description(certificate, Clock::today()));
+    m_certificate->setPlainText(StsCertificate::description(certificate, Clock::today()));
     if (chosen == 0) {
         m_deadline->clear();
         Messages::error(QStringLiteral("Anno non valido: scrivere l'anno delle fatture, per "

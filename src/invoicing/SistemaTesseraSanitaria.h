@@ -3,6 +3,7 @@
 #include "ui/Screen.h"
 
 class QLineEdit;
+class QPlainTextEdit;
 class QTableWidget;
 
 // The yearly sending to the Sistema Tessera Sanitaria: the year (the previous one until its
@@ -30,6 +31,6 @@ private:
 
     QLineEdit *m_year = nullptr;
     QLineEdit *m_deadline = nullptr;
-    QLineEdit *m_certificate = nullptr;
+    QPlainTextEdit *m_certificate = nullptr;
     QTableWidget *m_list = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "patients/CancellaP.h"
 
+#include "core/Surname.h"
+#include "core/stores/Clients.h"
 #include "core/stores/Patients.h"
 #include "patients/PatientOwner.h"
 #include "ui/Form.h"
@@ -48,6 +50,16 @@ void CancellaP::remove()
         Messages::beep();
         return;
     }
+    const std::optional<Client> owner = Clients::byCode(m_db, ownerCode, &failed);
+    if (failed)
+        return;
+    const QString ownerShown =
+        owner
+            ? (Surname::fromStorage(owner->surname) + QLatin1Char(' ') + owner->firstName).trimmed()
+            : QString();
+    if (!Messages::ask(
+            QStringLiteral("Cancellare il paziente %1 di %2?").arg(patient->name, ownerShown)))
+        return;
     switch (Patients::remove(m_db, patient->code)) {
     case Outcome::Done:
         Messages::confirmation(Deleted);
@@ -80,7 +92,16 @@ void CancellaP2::remove()
     // Only a whole number names a patient; anything else deletes nothing.
     bool number = false;
     const qint64 code = codeBox->text().trimmed().toLongLong(&number);
-    switch (number ? Patients::remove(m_db, code) : Outcome::Missing) {
+    bool failed = false;
+    const std::optional<Patient> patient =
+        number ? Patients::byCode(m_db, code, &failed) : std::nullopt;
+    if (failed)
+        return;
+    if (patient &&
+        !Messages::ask(
+            QStringLiteral("Cancellare il paziente %1 (codice %2)?").arg(patient->name).arg(code)))
+        return;
+    switch (patient ? Patients::remove(m_db, code) : Outcome::Missing) {
     case Outcome::Done:
         Messages::confirmation(Deleted);
         break;

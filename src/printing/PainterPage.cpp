@@ -113,7 +113,8 @@ bool PainterPage::finish()
     }
     if (!m_file.isEmpty()) {
         Files::tighten(m_file);
-        Messages::offer(fileWritten(m_where), [file = m_file] { Messages::openFile(file); });
+        if (!Printing::FileBatch::take(m_file, m_where))
+            Messages::offer(fileWritten(m_where), [file = m_file] { Messages::openFile(file); });
     }
     return true;
 }

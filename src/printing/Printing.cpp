@@ -2,6 +2,7 @@
 
 #include "printing/PainterPage.h"
 #include "printing/PrinterDevice.h"
+#include "ui/MessageOffer.h"
 #include "ui/Messages.h"
 
 #include <QDateTime>
@@ -141,6 +142,53 @@ Recorder::Recorder()
 Recorder::~Recorder()
 {
     setPageFactory({});
+}
+
+namespace {
+
+FileBatch *currentBatch = nullptr;
+
+} // namespace
+
+FileBatch::FileBatch() : m_outer(currentBatch)
+{
+    currentBatch = this;
+}
+
+FileBatch::~FileBatch()
+{
+    currentBatch = m_outer;
+}
+
+bool FileBatch::take(const QString &file, const QString &shown)
+{
+    if (!currentBatch)
+        return false;
+    currentBatch->m_files << file;
+    currentBatch->m_shown << shown;
+    return true;
+}
+
+void FileBatch::offer(std::function<void()> then)
+{
+    if (m_files.isEmpty()) {
+        if (then)
+            then();
+        return;
+    }
+    if (m_files.size() == 1) {
+        Messages::offer(
+            PainterPage::fileWritten(m_shown.first()),
+            [file = m_files.first()] { Messages::openFile(file); }, std::move(then));
+        return;
+    }
+    const QString folder = QFileInfo(m_files.first()).absolutePath();
+    Messages::offer(
+        QStringLiteral("Le pagine non sono andate a una stampante: sono state salvate in %1 file "
+                       "PDF nella cartella \"%2\".\nAprire la cartella ora?")
+            .arg(m_files.size())
+            .arg(QDir::toNativeSeparators(folder)),
+        [folder] { Messages::openFile(folder); }, std::move(then));
 }
 
 } // namespace Printing

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,28 @@ QString newPdfPath(const QString &document);
 // Replaces how openPage makes a page; an empty function restores the destination above.
 using Factory = std::function<std::unique_ptr<Page>(const QString &document)>;
 void setPageFactory(Factory factory);
+
+// The PDF files that the documents printed while it lives were written to, offered once at
+// the end (`offer`) instead of once per file: a run of letters asks one question.
+class FileBatch
+{
+public:
+    FileBatch();
+    ~FileBatch();
+    FileBatch(const FileBatch &) = delete;
+    FileBatch &operator=(const FileBatch &) = delete;
+
+    // Takes a written file; false when no batch lives.
+    static bool take(const QString &file, const QString &shown);
+    // Offers to open the file, or the folder of several, then runs `then` (at once without
+    // files: the pages went to a printer).
+    void offer(std::function<void()> then);
+
+private:
+    QStringList m_files;
+    QStringList m_shown;
+    FileBatch *m_outer;
+};
 
 // While it lives, every page is recorded instead of printed.
 class Recorder

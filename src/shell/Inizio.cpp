@@ -158,7 +158,9 @@ void Inizio::fitToScreen()
     }
     // The window is as wide as its menu bar wants, at least its usual width, at most the
     // screen's; the panel keeps its place at the left.
-    const int menusWidth = std::min(bar->sizeHint().width(), room);
+    // A scaled window's size is rounded to whole pixels of the screen on its way through the
+    // window system, which can take a pixel off: two more keep the last menu in the bar.
+    const int menusWidth = std::min(bar->sizeHint().width() + 2, room);
     centralWidget()->setMinimumWidth(std::max(centralWidget()->minimumWidth(), menusWidth));
     resize(std::max(std::min(Twips::toPixels(10545, this), room), menusWidth),
            Twips::toPixels(6450, this));

@@ -51,6 +51,11 @@ QWidget *find(const QString &name)
     return catalog().find(name);
 }
 
+QStringList names()
+{
+    return catalog().names();
+}
+
 bool isAvailable(const QString &name)
 {
     return catalog().contains(name);

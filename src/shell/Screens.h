@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +16,9 @@ QWidget *open(const QString &name);
 
 // Whether a screen of that name exists in this build (its menu command is enabled).
 bool isAvailable(const QString &name);
+
+// Every screen of this build, by name, sorted.
+QStringList names();
 
 // The open window of that name, or nullptr.
 QWidget *find(const QString &name);

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,6 +75,9 @@ frmLogin::frmLogin(QWidget *parent)
     }
     layout->addLayout(form);
     layout->addLayout(buttons);
+    // Wide enough for the whole title: the window manager cuts a title it has no room for.
+    layout->addItem(new QSpacerItem(Messages::titleWidth(*this), 0, QSizePolicy::Minimum,
+                                    QSizePolicy::Minimum));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     if (const QScreen *screen = this->screen()) {

@@ -1,7 +1,9 @@
 #include "ui/Form.h"
 
 #include "core/ShortDate.h"
+#include "core/db/ShownText.h"
 #include "ui/BoxText.h"
+#include "ui/Messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,9 +13,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +38,17 @@ public:
         if (property(LinesProperty).toInt() > 0)
             return minimumSize();
         return QPlainTextEdit::sizeHint();
+    }
+
+protected:
+    // The context menu's paste, a middle click and a drop all come here.
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (isReadOnly() || !source || !source->hasText()) {
+            QPlainTextEdit::insertFromMimeData(source);
+            return;
+        }
+        insertWithinLimit(this, source->text());
     }
 };
 
@@ -82,7 +98,7 @@ QWidget *makeControl(const Field &field)
         break;
     }
     case Kind::Multi: {
-        auto *multi = new MultiLineBox;
+        auto *multi = multiLineBox();
         multi->setTabChangesFocus(true);
         control = multi;
         break;
@@ -142,6 +158,38 @@ void setText(QWidget *box, const QString &text)
         line->setText(text);
     else if (auto *multi = qobject_cast<QPlainTextEdit *>(box))
         multi->setPlainText(text);
+}
+
+QPlainTextEdit *multiLineBox()
+{
+    return new MultiLineBox;
+}
+
+QString withoutControls(const QString &pasted)
+{
+    QString text = Sql::shownText(pasted);
+    if (text.size() != pasted.size())
+        Messages::notice(QStringLiteral("Il testo incollato conteneva caratteri di controllo, "
+                                        "che non si possono salvare: sono stati tolti."));
+    return text;
+}
+
+void insertWithinLimit(QPlainTextEdit *box, const QString &pasted)
+{
+    QString text = withoutControls(pasted);
+    QTextCursor cursor = box->textCursor();
+    const int kept = box->document()->characterCount() - 1 -
+                     int(cursor.selectionEnd() - cursor.selectionStart());
+    const int room = std::max(0, MultiLineLimit - kept);
+    const bool cut = text.size() > room;
+    if (cut)
+        text.truncate(room);
+    cursor.insertText(text);
+    box->setTextCursor(cursor);
+    box->ensureCursorVisible();
+    if (cut)
+        Messages::notice(QStringLiteral("Il testo supera i 65.535 caratteri che la casella può "
+                                        "contenere: la parte in più non è stata inserita."));
 }
 
 void showLines(QWidget *screen, const QStringList &names, int lines)
@@ -256,6 +304,8 @@ Role roleOfCaption(const QString &caption)
         return Role::Detail;
     if (caption == QLatin1String("Esci"))
         return Role::Exit;
+    if (caption == QLatin1String("Salva"))
+        return Role::Save;
     return Role::None;
 }
 

@@ -44,11 +44,12 @@ struct Field
 inline const QColor RequiredColour(192, 255, 192);
 
 // What a button does for the keyboard: Enter in a search box presses the screen's Search
-// button, a double-click on a list row its Detail button, Esc its Exit button.
-enum class Role { None, Search, Detail, Exit };
+// button, a double-click on a list row its Detail button, Esc its Exit button. A screen with a
+// Save button asks before closing with typed data it has not saved.
+enum class Role { None, Search, Detail, Exit, Save };
 // The role the clinic's captions have always meant: "Ricerca…", "Cerca…", "Dettaglio Soggetto"
 // (the look-up of a client) and "Lista Note" search; any other "Dettaglio…" opens the chosen
-// row; "Esci" exits.
+// row; "Esci" exits; "Salva" saves.
 Role roleOfCaption(const QString &caption);
 void setRole(QPushButton *button, Role role);
 Role roleOf(const QPushButton *button);

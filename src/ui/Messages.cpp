@@ -24,8 +24,12 @@ std::function<void(const Message &)> &sink()
     return current;
 }
 
+int shownSetbacks = 0;
+
 void deliver(const Message &message)
 {
+    if (message.kind == Message::Error)
+        ++shownSetbacks;
     if (sink()) {
         sink()(message);
         return;
@@ -101,6 +105,7 @@ bool ask(const QString &text)
                           QMessageBox::Question, &yes};
     if (sink()) {
         sink()(message);
+        shownSetbacks += yes ? 0 : 1;
         return yes;
     }
     QMessageBox box(message.icon, message.title, message.text, QMessageBox::Yes | QMessageBox::No,
@@ -111,7 +116,9 @@ bool ask(const QString &text)
     box.setEscapeButton(QMessageBox::No);
     fitTitle(box);
     box.exec();
-    return box.clickedButton() == box.button(QMessageBox::Yes);
+    yes = box.clickedButton() == box.button(QMessageBox::Yes);
+    shownSetbacks += yes ? 0 : 1;
+    return yes;
 }
 
 void notice(const QString &text, const QString &title)
@@ -121,9 +128,16 @@ void notice(const QString &text, const QString &title)
 
 void offer(const QString &text, std::function<void()> accepted)
 {
+    offer(text, std::move(accepted), {});
+}
+
+void offer(const QString &text, std::function<void()> accepted, std::function<void()> then)
+{
     const Message message{Message::Notice, QStringLiteral("Zampalog"), text, QMessageBox::NoIcon};
     if (sink()) {
         sink()(message);
+        if (then)
+            then();
         return;
     }
     auto *box = new QMessageBox(message.icon, message.title, message.text,
@@ -131,10 +145,13 @@ void offer(const QString &text, std::function<void()> accepted)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(QMessageBox::Yes);
     fitTitle(*box);
-    QObject::connect(box, &QMessageBox::finished, box, [box, accepted = std::move(accepted)] {
-        if (box->clickedButton() == box->button(QMessageBox::Yes) && accepted)
-            accepted();
-    });
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [box, accepted = std::move(accepted), then = std::move(then)] {
+                         if (box->clickedButton() == box->button(QMessageBox::Yes) && accepted)
+                             accepted();
+                         if (then)
+                             then();
+                     });
     box->open();
 }
 
@@ -154,14 +171,24 @@ void beep()
     deliver({Message::Beep, QString(), QString(), QMessageBox::NoIcon});
 }
 
-void fitTitle(QMessageBox &box)
+int setbacks()
+{
+    return shownSetbacks;
+}
+
+int titleWidth(const QWidget &window)
 {
     // The title bar's font is the window manager's: the bold form of the program's font stands
     // for it, and room is left for the window's icon and its three buttons.
-    QFont font = box.font();
+    QFont font = window.font();
     font.setBold(true);
     const int buttons = 8 * QFontMetrics(font).height();
-    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + buttons;
+    return QFontMetrics(font).horizontalAdvance(window.windowTitle()) + buttons;
+}
+
+void fitTitle(QMessageBox &box)
+{
+    const int width = titleWidth(box);
     auto *grid = qobject_cast<QGridLayout *>(box.layout());
     if (!grid)
         return;

@@ -32,6 +32,9 @@ bool ask(const QString &text);
 // No icon, the program's title unless another is given.
 void notice(const QString &text, const QString &title = QStringLiteral("Zampalog"));
 void beep();
+// How many errors, and questions answered "No", the program has shown so far: an action that
+// shows none went through.
+int setbacks();
 
 // A failed database operation: "ERRORE" with the database's own message.
 void databaseError(const QSqlError &error);
@@ -43,4 +46,7 @@ void showDatabaseFailures();
 // Widens a box so that the window manager shows its whole title beside the title bar's
 // buttons; every box of the program goes through it.
 void fitTitle(QMessageBox &box);
+// The width a window needs for the window manager to show its whole title beside the title
+// bar's icon and buttons.
+int titleWidth(const QWidget &window);
 } // namespace Messages

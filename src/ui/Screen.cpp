@@ -1,12 +1,13 @@
 #include "ui/Screen.h"
 
-#include "core/db/ShownText.h"
+#include "ui/BoxText.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,11 +21,15 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -34,60 +39,32 @@ const char *const ChangedByUser = "zampalogChangedByUser";
 // While set, screens close without asking (the program ends, or a question was already asked).
 bool closingWithoutQuestions = false;
 
-// The most a multi-line box holds: an Access memo's limit, which the import keeps too.
-constexpr int MultiLineLimit = 65535;
-
 void reportCutText()
 {
     Messages::notice(QStringLiteral("Il testo supera i 65.535 caratteri che la casella può "
                                     "contenere: la parte in più non è stata inserita."));
 }
 
-// The clipboard's text without the control characters no box shows (a NUL, an escape...),
-// which the database would not keep either; the user is told when some were taken out.
-QString clipboardShownText()
-{
-    const QString pasted = QGuiApplication::clipboard()->text();
-    QString text = Sql::shownText(pasted);
-    if (text.size() != pasted.size())
-        Messages::notice(QStringLiteral("Il testo incollato conteneva caratteri di controllo, "
-                                        "che non si possono salvare: sono stati tolti."));
-    return text;
-}
-
 // A paste into a line box, without the control characters.
 void pasteShown(QLineEdit *line)
 {
-    line->insert(clipboardShownText());
+    line->insert(Form::withoutControls(QGuiApplication::clipboard()->text()));
 }
 
-// A paste into a multi-line box takes what the box can still hold, never more, so that a huge
-// paste cannot hold the program while the box lays out its lines.
+// A paste into a multi-line box takes what the box can still hold, never more.
 void pasteWithinLimit(QPlainTextEdit *multi)
 {
-    QString text = clipboardShownText();
-    QTextCursor cursor = multi->textCursor();
-    const int kept = multi->document()->characterCount() - 1 -
-                     int(cursor.selectionEnd() - cursor.selectionStart());
-    const int room = std::max(0, MultiLineLimit - kept);
-    const bool cut = text.size() > room;
-    if (cut)
-        text.truncate(room);
-    cursor.insertText(text);
-    multi->setTextCursor(cursor);
-    multi->ensureCursorVisible();
-    if (cut)
-        reportCutText();
+    Form::insertWithinLimit(multi, QGuiApplication::clipboard()->text());
 }
 
 // Whatever way text came in (a drop, the context menu), a box never keeps more than it can.
 void cutToLimit(QPlainTextEdit *multi)
 {
     QTextDocument *document = multi->document();
-    if (multi->isReadOnly() || document->characterCount() - 1 <= MultiLineLimit)
+    if (multi->isReadOnly() || document->characterCount() - 1 <= Form::MultiLineLimit)
         return;
     QTextCursor cursor(document);
-    cursor.setPosition(MultiLineLimit);
+    cursor.setPosition(Form::MultiLineLimit);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     reportCutText();
@@ -139,6 +116,66 @@ void selectText(QWidget *box)
         multi->setTextCursor(cursor);
     }
 }
+
+// The main window, when it is shown.
+const QMainWindow *shownMainWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *main = qobject_cast<QMainWindow *>(window); main && main->isVisible())
+            return main;
+    }
+    return nullptr;
+}
+
+// The bottom of the main window's menu bar on the desktop, or the area's top without one.
+int belowTheMenu(const QMainWindow *main, const QRect &area)
+{
+    if (!main)
+        return area.top();
+    const QWidget *bar = main->menuWidget();
+    return bar && bar->isVisible() ? bar->mapToGlobal(QPoint(0, bar->height())).y()
+                                   : main->geometry().top();
+}
+
+// The most a screen's contents can take: the desktop's available area below the main window's
+// menu, less a window frame. A screen is shown before its frame is known, so the frame counted
+// is the main window's when it has one, and at least a usual title bar and border.
+QSize roomForContents(const QWidget *screen)
+{
+    const QScreen *desktop = screen->screen();
+    if (!desktop)
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QRect area = desktop->availableGeometry();
+    const QMainWindow *main = shownMainWindow();
+    const int below = std::max(area.top(), belowTheMenu(main, area));
+    QSize frame(16, 48);
+    if (main)
+        frame = frame.expandedTo(main->frameGeometry().size() - main->geometry().size());
+    return {area.width() - frame.width(), area.bottom() + 1 - below - frame.height()};
+}
+
+// A push button, or a row of them with the spaces between: what a screen's foot holds.
+bool holdsOnlyButtons(QLayoutItem *item)
+{
+    if (QWidget *widget = item->widget())
+        return qobject_cast<QPushButton *>(widget) != nullptr;
+    QLayout *layout = item->layout();
+    if (!layout)
+        return false;
+    bool buttons = false;
+    for (int index = 0; index < layout->count(); ++index) {
+        QLayoutItem *inner = layout->itemAt(index);
+        if (inner->spacerItem())
+            continue;
+        if (!holdsOnlyButtons(inner))
+            return false;
+        buttons = true;
+    }
+    return buttons;
+}
+
+// The object name of the scroll area that holds a screen too large for its desktop.
+const char *const ContentsName = "screenContents";
 
 // The screen's widgets in Tab order.
 QList<QWidget *> tabOrder(const QWidget *screen)
@@ -196,8 +233,34 @@ QList<QLineEdit *> searchBoxes(const QWidget *screen, const QPushButton *search)
     return boxes;
 }
 
+// The button that saves what the screen shows, when it has one.
+QPushButton *saveButton(const QWidget *screen)
+{
+    for (QPushButton *button : screen->findChildren<QPushButton *>()) {
+        if (Form::roleOf(button) == Form::Role::Save)
+            return button;
+    }
+    return nullptr;
+}
+
+// The question before closing screens that hold unsaved data, naming them: "Dati non salvati
+// nelle finestre "A" e "B". Uscire senza salvare?"
+QString unsavedScreensQuestion(QStringList titles)
+{
+    titles.sort();
+    QString named = titles.takeLast();
+    if (!titles.isEmpty())
+        named = titles.join(QStringLiteral(", ")) + QStringLiteral(" e ") + named;
+    return (titles.isEmpty() ? QStringLiteral("Dati non salvati nella finestra %1. ")
+                             : QStringLiteral("Dati non salvati nelle finestre %1. "))
+               .arg(named) +
+           QStringLiteral("Uscire senza salvare?");
+}
+
+} // namespace
+
 // The habits that every screen shares at the keyboard and on the desktop.
-class Habits : public QObject
+class Screen::Habits : public QObject
 {
 public:
     explicit Habits(Screen *screen) : QObject(screen), m_screen(screen)
@@ -221,8 +284,11 @@ public:
             if (event->type() == QEvent::Show && !m_prepared) {
                 m_prepared = true;
                 prepareBoxes();
+                m_screen->followSaveButtons();
+                scrollWhenTooLarge();
                 growToContents();
                 placeBelowTheMenu();
+                awaitTheFrame();
                 selectFirstBox();
             } else if (event->type() == QEvent::KeyPress) {
                 return keyPressed(static_cast<QKeyEvent *>(event));
@@ -297,6 +363,61 @@ private:
         }
     }
 
+    // A screen larger than its desktop shows its contents in a scroll area, and the row of
+    // buttons at its foot below it, always in view.
+    void scrollWhenTooLarge()
+    {
+        QLayout *outer = m_screen->layout();
+        if (!outer || m_screen->findChild<QScrollArea *>(ContentsName))
+            return;
+        const QSize room = roomForContents(m_screen);
+        const QSize wanted = m_screen->size().expandedTo(m_screen->sizeHint());
+        if (wanted.width() <= room.width() && wanted.height() <= room.height())
+            return;
+        QList<QLayoutItem *> foot;
+        if (auto *column = qobject_cast<QVBoxLayout *>(outer)) {
+            while (column->count() > 1 && holdsOnlyButtons(column->itemAt(column->count() - 1)))
+                foot.prepend(column->takeAt(column->count() - 1));
+        }
+        const QMargins margins = outer->contentsMargins();
+        // Made inside the screen, so that moving the boxes keeps their Tab order.
+        auto *scroll = new QScrollArea(m_screen);
+        scroll->setObjectName(ContentsName);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setWidgetResizable(true);
+        auto *contents = new QWidget(scroll->viewport());
+        contents->setLayout(outer);
+        scroll->setWidget(contents);
+        auto *layout = new QVBoxLayout(m_screen);
+        layout->setContentsMargins(0, 0, 0, margins.bottom());
+        outer->setContentsMargins(margins.left(), margins.top(), margins.right(), 0);
+        layout->addWidget(scroll, 1);
+        for (QLayoutItem *item : std::as_const(foot)) {
+            auto *row = new QHBoxLayout;
+            row->setContentsMargins(margins.left(), 0, margins.right(), 0);
+            if (QLayout *buttons = item->layout()) {
+                row->addLayout(buttons);
+            } else {
+                row->addWidget(item->widget());
+                delete item;
+            }
+            layout->addLayout(row);
+        }
+        // The old layout's minimum was the screen's; the new one's is the scroll area's.
+        m_screen->setMinimumSize(0, 0);
+        layout->activate();
+        scroll->show();
+        // As large as the contents with the scroll bars they need, within the room.
+        const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+        QSize size = wanted;
+        if (wanted.height() > room.height())
+            size.rwidth() += bar;
+        if (wanted.width() > room.width())
+            size.rheight() += bar;
+        m_screen->resize(size.boundedTo(room.expandedTo(m_screen->minimumSizeHint())));
+    }
+
     // Wide enough for the layout and for every list's columns at their given widths, within
     // the desktop.
     void growToContents()
@@ -321,14 +442,10 @@ private:
     // opened before it, within the desktop's available area: a screen never covers the menu.
     void placeBelowTheMenu()
     {
-        const QMainWindow *main = nullptr;
+        const QMainWindow *main = shownMainWindow();
         int shown = 0;
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (!window->isVisible() || window == m_screen)
-                continue;
-            if (auto *candidate = qobject_cast<QMainWindow *>(window); candidate && !main)
-                main = candidate;
-            else if (qobject_cast<Screen *>(window))
+            if (window->isVisible() && window != m_screen && qobject_cast<Screen *>(window))
                 ++shown;
         }
         if (!main)
@@ -337,12 +454,15 @@ private:
         if (!desktop)
             return;
         const QRect area = desktop->availableGeometry();
-        const QWidget *bar = main->menuWidget();
-        const int below = bar && bar->isVisible() ? bar->mapToGlobal(QPoint(0, bar->height())).y()
-                                                  : main->geometry().top();
-        // The frame around a window's contents, as the main window has it.
-        const int titleBar = std::max(0, main->geometry().top() - main->frameGeometry().top());
-        const int border = std::max(0, main->geometry().left() - main->frameGeometry().left());
+        const int below = belowTheMenu(main, area);
+        // The frame around a window's contents: the screen's own once known, else the main
+        // window's.
+        const int titleBar =
+            std::max({0, main->geometry().top() - main->frameGeometry().top(),
+                      m_screen->geometry().top() - m_screen->frameGeometry().top()});
+        const int border =
+            std::max({0, main->geometry().left() - main->frameGeometry().left(),
+                      m_screen->geometry().left() - m_screen->frameGeometry().left()});
         const int step = m_screen->fontMetrics().height() + 8;
         const int steps = shown % 8;
         QPoint corner(main->frameGeometry().left() + steps * step, below + steps * step);
@@ -359,14 +479,48 @@ private:
         m_screen->move(corner);
     }
 
-    // The first box has the focus with its text selected, so that typing replaces it.
+    // A window manager gives a window its frame only once it is on the desktop, and tells no
+    // widget: for a moment after showing, the screen looks for it and, once it is there, takes
+    // its place below the menu again, with the frame it has.
+    void awaitTheFrame()
+    {
+        auto *timer = new QTimer(this);
+        timer->setInterval(25);
+        connect(timer, &QTimer::timeout, this, [this, timer, ticks = 0]() mutable {
+            const bool framed = m_screen->frameGeometry() != m_screen->geometry();
+            if (framed && m_screen->isVisible())
+                placeBelowTheMenu();
+            if (framed || ++ticks >= 80) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start();
+    }
+
+    // The first box to type in has the focus, with its text selected so that typing replaces
+    // it: the first editable text box in Tab order, or the first control without one.
     void selectFirstBox()
     {
         QWidget *first = m_screen->focusWidget();
+        const auto takesTab = [this](const QWidget *widget) {
+            return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() &&
+                   widget->isVisibleTo(m_screen);
+        };
         if (!first) {
             for (QWidget *widget : tabOrder(m_screen)) {
-                if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() &&
-                    widget->isVisibleTo(m_screen)) {
+                const bool text =
+                    qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget);
+                if (text && takesTab(widget) && !isReadOnly(widget) &&
+                    !qobject_cast<QComboBox *>(widget->parentWidget())) {
+                    first = widget;
+                    break;
+                }
+            }
+        }
+        if (!first) {
+            for (QWidget *widget : tabOrder(m_screen)) {
+                if (takesTab(widget)) {
                     first = widget;
                     break;
                 }
@@ -419,11 +573,9 @@ private:
     bool m_prepared = false;
 };
 
-} // namespace
-
 bool Screen::hasUnsavedInput() const
 {
-    if (!m_asks)
+    if (!m_asks && !saveButton(this))
         return false;
     // What was typed to find a row, in a search frame, is no data to save.
     QList<QLineEdit *> criteria;
@@ -451,6 +603,23 @@ bool Screen::hasUnsavedInput() const
     return false;
 }
 
+void Screen::followSaveButtons()
+{
+    if (m_asks)
+        return;
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        if (Form::roleOf(button) != Form::Role::Save)
+            continue;
+        auto setbacks = std::make_shared<int>(0);
+        connect(button, &QPushButton::pressed, this,
+                [setbacks] { *setbacks = Messages::setbacks(); });
+        connect(button, &QPushButton::clicked, this, [this, setbacks] {
+            if (Messages::setbacks() == *setbacks)
+                inputSaved();
+        });
+    }
+}
+
 void Screen::inputSaved()
 {
     for (QLineEdit *line : findChildren<QLineEdit *>())
@@ -474,14 +643,15 @@ void Screen::closeEvent(QCloseEvent *event)
 bool Screen::closeAll(bool ask)
 {
     QList<QPointer<Screen>> screens;
-    bool unsaved = false;
+    QStringList unsaved;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *screen = qobject_cast<Screen *>(window); screen && screen->isVisible()) {
             screens << screen;
-            unsaved = unsaved || screen->hasUnsavedInput();
+            if (screen->hasUnsavedInput())
+                unsaved << QLatin1Char('"') + screen->windowTitle() + QLatin1Char('"');
         }
     }
-    if (ask && unsaved && !Messages::ask(QStringLiteral("Uscire senza salvare?")))
+    if (ask && !unsaved.isEmpty() && !Messages::ask(unsavedScreensQuestion(unsaved)))
         return false;
     const bool before = closingWithoutQuestions;
     closingWithoutQuestions = true;

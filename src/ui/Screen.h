@@ -15,8 +15,9 @@ public:
     // Whether the screen asks before dropping typed data and holds some not saved yet: text
     // typed or pasted into a box, an entry chosen in a list, a box ticked by the user.
     bool hasUnsavedInput() const;
-    // Closes every open screen. With `ask`, when one holds unsaved data, asks once "Uscire
-    // senza salvare?" first and closes nothing when the user says No; true when all closed.
+    // Closes every open screen. With `ask`, when some hold unsaved data, asks once first,
+    // naming them ("Dati non salvati nella finestra "Richiami". Uscire senza salvare?"), and
+    // closes nothing when the user says No; true when all closed.
     static bool closeAll(bool ask);
 
     template <typename T> T *control(const QString &name) const
@@ -36,5 +37,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    class Habits;
+    // A screen that does not follow its saves itself, but has a "Salva" button: a click on it
+    // that shows no error and meets no "No" saved what the screen shows.
+    void followSaveButtons();
     bool m_asks = false;
 };

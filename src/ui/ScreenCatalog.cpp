@@ -7,6 +7,13 @@ void ScreenCatalog::add(const QString &name, Factory factory)
     m_factories.insert(name, std::move(factory));
 }
 
+QStringList ScreenCatalog::names() const
+{
+    QStringList all = m_factories.keys();
+    all.sort();
+    return all;
+}
+
 bool ScreenCatalog::contains(const QString &name) const
 {
     return m_factories.contains(name);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +23,8 @@ public:
     void add(const QString &name, Factory factory);
     // Whether a screen of that name can be opened.
     bool contains(const QString &name) const;
+    // The names of every screen it holds, in alphabetical order.
+    QStringList names() const;
     // The open window of that name, or nullptr.
     QWidget *find(const QString &name);
     // The screen of that name, opened or brought to the front; nullptr for an unknown name.

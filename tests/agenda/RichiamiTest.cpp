@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
@@ -188,13 +189,56 @@ private slots:
         Ui::click(screen, "Command3");
         QCOMPARE(column(screen, 2), QStringList{"20/12/26"});
         select(screen, 0);
+        log.answer(true);
         Ui::click(screen, "Command7");
-        QCOMPARE(log.takeSummary(),
-                 QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato: programmato il "
-                             "richiamo successivo"});
+        QCOMPARE(
+            log.takeSummary(),
+            (QStringList{"Confirmation:CONFERMA:Segnare come eseguito il richiamo Vaccino "
+                         "Polivalente del 20/12/26 di Fido (Cane) e programmare il successivo?",
+                         "Confirmation:CONFERMA:Aggiornamento effettuato: programmato il "
+                         "richiamo successivo"}));
         QCOMPARE(column(screen, 2), (QStringList{"20/12/26", "20/12/27"}));
         QCOMPARE(column(screen, 3), (QStringList{"eseguito", "da avvisare"}));
         QCOMPARE(column(screen, 1), (QStringList{"Polivalente", "Polivalente"}));
+    }
+
+    // "Eseguito" and "Annulla Richiamo" ask first, naming the recall; "No", the default,
+    // changes nothing.
+    void doneAndCancelAskFirst_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("done") << "Command7"
+                              << "Segnare come eseguito il richiamo Vaccino Polivalente del "
+                                 "20/12/26 di Fido (Cane) e programmare il successivo?";
+        QTest::newRow("cancel") << "Command8"
+                                << "Annullare il richiamo Vaccino Polivalente del 20/12/26 di "
+                                   "Fido (Cane)?";
+    }
+    void doneAndCancelAskFirst()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, question);
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        seedOwners();
+        addRecall(3, 2, "Vaccino", "20/12/26");
+        QWidget *screen = Ui::open("Richiami");
+        Ui::setText(screen, "Text1", "Verdi");
+        Ui::setText(screen, "Text2", "Ugo");
+        Ui::click(screen, "Command3");
+        const QStringList states = column(screen, 3);
+        select(screen, 0);
+        Ui::click(screen, button);
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:" + question});
+        QCOMPARE(column(screen, 3), states);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Richiami").toInt(), 1);
+
+        log.answer(true);
+        Ui::click(screen, button);
+        QCOMPARE(log.take().size(), 2);
+        QVERIFY(column(screen, 3) != states);
     }
 
     void dueListGroupsAndFilters()
@@ -210,7 +254,7 @@ private slots:
         QWidget *screen = Ui::open("RichiamiScadenza");
         QCOMPARE(screen->windowTitle(), QString("Richiami in Scadenza"));
         QCOMPARE(Ui::text(screen, "Text1"), QString());
-        QCOMPARE(Ui::text(screen, "Text2"), QString("13/01/27"));
+        QCOMPARE(Ui::text(screen, "Text2"), QString("14/01/27"));
         QCOMPARE(column(screen, 0), (QStringList{"D'Amico Anna", "", "Verdi Ugo"}));
         QCOMPARE(column(screen, 1), (QStringList{"333 1", "", "06 2"}));
         QCOMPARE(column(screen, 3), (QStringList{"Rex", "Birba", "Fido"}));
@@ -229,6 +273,26 @@ private slots:
                  QStringList{"Error:ERRORE:Data non valida: scriverla come gg/mm/aa"});
     }
 
+    // The due list at its opening reaches a month ahead: a recall set "tra 1 mese" is in it.
+    void aRecallInAMonthIsInTheDueList()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        seedOwners();
+        QWidget *screen = Ui::open("Richiami");
+        Ui::setText(screen, "Text1", "Verdi");
+        Ui::setText(screen, "Text2", "Ugo");
+        Ui::click(screen, "Command3");
+        Ui::click(screen, "Command4");
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        const QString due = Ui::text(screen, "Text4");
+        QCOMPARE(due, QString("14/01/27"));
+        QWidget *list = Ui::open("RichiamiScadenza");
+        QCOMPARE(column(list, 6), QStringList{due});
+    }
+
     void lettersOnePagePerOwner()
     {
         WorkFolder folder;
@@ -240,11 +304,16 @@ private slots:
         addRecall(2, 1, "Controllo", "20/12/26");
         QWidget *screen = Ui::open("RichiamiScadenza");
         Ui::click(screen, "Command3");
-        const QList<Message> messages = log.take();
-        QCOMPARE(messages.size(), 3);
-        QCOMPARE(messages.last().text, QString("Lettere stampate: 2 di 2"));
+        // One question for the run's files, naming their folder, then the summary.
         const QStringList pages = pdfFiles();
         QCOMPARE(pages.size(), 2);
+        QCOMPARE(
+            log.takeSummary(),
+            (QStringList{QStringLiteral("Notice:Zampalog:Le pagine non sono andate a una "
+                                        "stampante: sono state salvate in 2 file PDF nella "
+                                        "cartella \"%1\".\nAprire la cartella ora?")
+                             .arg(QDir::toNativeSeparators(QFileInfo(pages[0]).absolutePath())),
+                         "Notice:Zampalog:Lettere stampate: 2 di 2"}));
         const QString first = pdfText(pages[0]);
         const QString second = pdfText(pages[1]);
         QVERIFY2(first.contains("Gentile D'Amico Anna,"), qPrintable(first));

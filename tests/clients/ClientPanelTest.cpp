@@ -153,9 +153,11 @@ private slots:
                     .toString(),
                 QString("Napoli"));
         } else {
+            log.answer(true);
             Ui::click(screen, "Command4");
             QCOMPARE(log.takeSummary(),
-                     QStringList{"Confirmation:CONFERMA:Cancellazione effettuata"});
+                     (QStringList{"Confirmation:CONFERMA:Cancellare il cliente Canile Sereno?",
+                                  "Confirmation:CONFERMA:Cancellazione effettuata"}));
             QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica WHERE Codice_cliente = ?",
                                     {company})
                          .toInt(),
@@ -503,6 +505,38 @@ private slots:
         QCOMPARE(screen->findChild<QPushButton *>("Command4")->text(), QString("Elimina"));
     }
 
+    // The deletion asks first, naming the client and what becomes of its animals; "No", the
+    // default, deletes nothing.
+    void deletionAsksFirst_data()
+    {
+        QTest::addColumn<QStringList>("animals");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("no animal") << QStringList() << "Cancellare il cliente D'Amico Anna?";
+        QTest::newRow("one animal")
+            << QStringList{"Fido"}
+            << "Cancellare il cliente D'Amico Anna e lasciare senza proprietario il suo animale "
+               "Fido?";
+        QTest::newRow("two animals")
+            << QStringList{"Fido", "Birba"}
+            << "Cancellare il cliente D'Amico Anna e lasciare senza proprietario i suoi 2 animali?";
+    }
+    void deletionAsksFirst()
+    {
+        QFETCH(QStringList, animals);
+        QFETCH(QString, question);
+        WorkFolder folder;
+        const qint64 client = Fixtures::client("D_Amico", "Anna");
+        for (const QString &animal : animals)
+            Fixtures::patient(animal, client);
+        MessageLog log;
+        QWidget *screen = search("CancellaA", "D'Amico", "Anna");
+        pick(screen, 0);
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:" + question});
+        QCOMPARE(count("Anagrafica"), 1);
+        QCOMPARE(count("Animali"), int(animals.size()));
+    }
+
     // The line clicked last decides, whatever the detail shows; other tables keep their rows.
     void deletesTheSelectedLine()
     {
@@ -515,8 +549,12 @@ private slots:
         pick(screen, 1);
         Ui::click(screen, "Command1");
         pick(screen, 0);
+        log.answer(true);
         Ui::click(screen, "Command4");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Cancellazione effettuata"});
+        QCOMPARE(log.takeSummary(),
+                 (QStringList{"Confirmation:CONFERMA:Cancellare il cliente Rossi Anna e lasciare "
+                              "senza proprietario il suo animale Fido?",
+                              "Confirmation:CONFERMA:Cancellazione effettuata"}));
         QCOMPARE(TestDb::scalar("SELECT Codice_cliente FROM Anagrafica").toLongLong(), shown);
         QCOMPARE(count("Animali"), 1);
         // Nothing is refreshed: the line and the detail stay.

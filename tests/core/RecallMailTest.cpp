@@ -197,13 +197,36 @@ private slots:
         const std::vector<RecallNotices::Sent> sent =
             sendDue(settingsFor(server, MailServer::Security::StartTls, "sbagliata-123"));
         QCOMPARE(sent.size(), std::size_t(2));
+        // In Italian to its end, with what to do.
         for (const RecallNotices::Sent &one : sent) {
-            QVERIFY2(one.error.startsWith("il server di posta ha rifiutato l'utente o la password"),
-                     qPrintable(one.error));
+            QCOMPARE(one.error, QString("il server di posta ha rifiutato l'utente o la password: "
+                                        "controllarli nelle impostazioni"));
             QVERIFY(!one.error.contains("sbagliata"));
         }
         QVERIFY(server.messages().isEmpty());
         QCOMPARE(states(), QStringList(4, "da avvisare|0||"));
+    }
+
+    // A server without STARTTLS: the message says so in Italian, with what to do, and none of
+    // the mail library's English words.
+    void serverWithoutStartTls()
+    {
+        MailServer server;
+        MailServer::Options options;
+        options.security = MailServer::Security::Plain;
+        QVERIFY2(server.start(options), qPrintable(server.problem()));
+        WorkFolder folder;
+        seedOwners();
+        const std::vector<RecallNotices::Sent> sent =
+            sendDue(settingsFor(server, MailServer::Security::StartTls));
+        QCOMPARE(sent.size(), std::size_t(2));
+        for (const RecallNotices::Sent &one : sent)
+            QCOMPARE(one.error,
+                     QString("il server di posta 127.0.0.1:%1 non offre la connessione protetta "
+                             "STARTTLS: scegliere SSL (di solito con la porta 465) nelle "
+                             "impostazioni, o chiedere al fornitore della posta la porta giusta")
+                         .arg(server.port()));
+        QVERIFY(server.messages().isEmpty());
     }
 
     void serverGoneMidRun()

@@ -233,6 +233,9 @@ private slots:
                                    << "non ha risposto entro 2 secondi";
         QTest::newRow("connection dropped") << "drop"
                                             << "Impossibile comunicare con il Sistema TS";
+        QTest::newRow("connection dropped: what to do")
+            << "drop"
+            << "): controllare la connessione a Internet e riprovare più tardi";
         QTest::newRow("file refused") << "code"
                                       << "104 PINCODE ERRATO";
         QTest::newRow("no credentials") << "credentials"

@@ -16,8 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -151,6 +154,12 @@ private slots:
         const QString shown = Ui::text(screen, "Text3");
         QVERIFY2(shown.contains("scaduto il " + builtIn.expiry.toString("dd/MM/yyyy")),
                  qPrintable(shown));
+        // The warning shows whole, the folder for the new certificate at its end included.
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        auto *warning = screen->findChild<QPlainTextEdit *>("Text3");
+        QVERIFY(warning && warning->isReadOnly());
+        QCOMPARE(warning->verticalScrollBar()->maximum(), 0);
+        QVERIFY2(warning->document()->lineCount() > 1, qPrintable(shown));
         QCOMPARE(shownLines(screen).size(), 3);
         Ui::click(screen, "Command1");
         const QList<Message> messages = log.take();
@@ -160,28 +169,45 @@ private slots:
         QVERIFY(QDir("sts/2026").entryList(QDir::Files).isEmpty());
     }
 
-    // Another year shows its own invoices; a year that is not one is refused.
+    // Another year shows its own invoices, through "Mostra" or Enter in "Anno"; a year that is
+    // not one is refused.
     void showsTheChosenYear_data()
     {
         QTest::addColumn<QString>("year");
         QTest::addColumn<int>("lines");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("year before") << "2025" << 1 << QStringList();
-        QTest::newRow("year without invoices") << "2024" << 0 << QStringList();
-        QTest::newRow("not a year")
-            << "duemila" << 0
-            << QStringList{"Error:ERRORE:Anno non valido: scrivere l'anno delle fatture, per "
-                           "esempio 2026"};
+        QTest::addColumn<bool>("enter");
+        for (const bool enter : {false, true}) {
+            const char *way = enter ? "Enter" : "Mostra";
+            QTest::addRow("year before, %s", way) << "2025" << 1 << QStringList() << enter;
+            QTest::addRow("year without invoices, %s", way)
+                << "2024" << 0 << QStringList() << enter;
+            QTest::addRow("not a year, %s", way)
+                << "duemila" << 0
+                << QStringList{"Error:ERRORE:Anno non valido: scrivere l'anno delle fatture, per "
+                               "esempio 2026"}
+                << enter;
+        }
     }
     void showsTheChosenYear()
     {
         QFETCH(QString, year);
         QFETCH(int, lines);
         QFETCH(QStringList, messages);
+        QFETCH(bool, enter);
         MessageLog log;
         QWidget *screen = Ui::open("SistemaTesseraSanitaria");
-        Ui::setText(screen, "Text1", year);
-        Ui::click(screen, "Command7");
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        auto *yearBox = screen->findChild<QLineEdit *>("Text1");
+        if (enter) {
+            yearBox->setFocus(Qt::MouseFocusReason);
+            yearBox->selectAll();
+            QTest::keyClicks(yearBox, year);
+            QTest::keyClick(yearBox, Qt::Key_Return);
+        } else {
+            Ui::setText(screen, "Text1", year);
+            Ui::click(screen, "Command7");
+        }
         QCOMPARE(log.takeSummary(), messages);
         const QStringList shown = shownLines(screen);
         QCOMPARE(shown.size(), lines);

@@ -127,16 +127,23 @@ private slots:
                      "VALUES (?, 'Fido', ?)",
                      {QString::number(owner), QString::number(first)});
         MessageLog log;
+        log.answerEvery(true);
         QWidget *screen = Ui::open("CancellaP");
         byName(screen, "FIDO", "d'angelo", "maria");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Delete effettuata"});
+        QCOMPARE(
+            log.takeSummary(),
+            (QStringList{"Confirmation:CONFERMA:Cancellare il paziente Fido di D'Angelo Maria?",
+                         "Confirmation:CONFERMA:Delete effettuata"}));
         QCOMPARE(patientCodes(), (QList<qint64>{twinsFido, second, rex}));
         QCOMPARE(Ui::text(screen, "Text2"), QString("d'angelo"));
         QCOMPARE(Ui::text(screen, "Text1"), QString("FIDO"));
         QCOMPARE(count("SchedaPaziente"), 1);
 
         Ui::click(screen, "Command1");
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Delete effettuata"});
+        QCOMPARE(
+            log.takeSummary(),
+            (QStringList{"Confirmation:CONFERMA:Cancellare il paziente fido di D'Angelo Maria?",
+                         "Confirmation:CONFERMA:Delete effettuata"}));
         QCOMPARE(patientCodes(), (QList<qint64>{twinsFido, rex}));
 
         Ui::click(screen, "Command1");
@@ -151,7 +158,8 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("deleted");
         const QStringList notFound{"Notice:Zampalog:Nessun Paziente trovato"};
-        const QStringList done{"Confirmation:CONFERMA:Delete effettuata"};
+        const QStringList done{"Confirmation:CONFERMA:Cancellare il paziente Rex (codice @)?",
+                               "Confirmation:CONFERMA:Delete effettuata"};
         QTest::newRow("empty") << "" << QStringList{"Error:ERRORE:Inserire Codice Paziente"}
                                << false;
         QTest::newRow("blanks") << "  " << QStringList{"Error:ERRORE:Inserire Codice Paziente"}
@@ -176,13 +184,43 @@ private slots:
         const qint64 keep = Fixtures::patient("Fido", owner);
         const qint64 code = Fixtures::patient("Rex", owner);
         MessageLog log;
+        log.answerEvery(true);
         QWidget *screen = exposed("CancellaP2");
         Ui::setText(screen, "Text1", QString(typed).replace("@", QString::number(code)));
         Ui::click(screen, "Command1");
-        QCOMPARE(log.takeSummary(), messages);
+        QCOMPARE(log.takeSummary(), messages.replaceInStrings("@", QString::number(code)));
         QCOMPARE(patientCodes(), deleted ? QList<qint64>({keep}) : QList<qint64>({keep, code}));
         if (messages.first().startsWith("Error"))
             QCOMPARE(QApplication::focusWidget(), box(screen, "Text1"));
+    }
+
+    // A deletion asks first, naming the patient; "No", the default, deletes nothing.
+    void noKeepsThePatient_data()
+    {
+        QTest::addColumn<QString>("screenName");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("by name") << "CancellaP"
+                                 << "Cancellare il paziente Rex di Rossi Anna?";
+        QTest::newRow("by code") << "CancellaP2"
+                                 << "Cancellare il paziente Rex (codice @)?";
+    }
+    void noKeepsThePatient()
+    {
+        QFETCH(QString, screenName);
+        QFETCH(QString, question);
+        WorkFolder folder;
+        const qint64 code = Fixtures::patient("Rex", Fixtures::client("Rossi", "Anna"));
+        MessageLog log;
+        QWidget *screen = exposed(screenName);
+        if (screenName == "CancellaP2") {
+            Ui::setText(screen, "Text1", QString::number(code));
+            Ui::click(screen, "Command1");
+        } else {
+            byName(screen, "Rex", "Rossi", "Anna");
+        }
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:" +
+                                                question.replace("@", QString::number(code))});
+        QCOMPARE(patientCodes(), QList<qint64>{code});
     }
 
     void byCodeTwice()
@@ -190,12 +228,17 @@ private slots:
         WorkFolder folder;
         const qint64 code = Fixtures::patient("Rex", Fixtures::client("Rossi", "Anna"));
         MessageLog log;
+        log.answerEvery(true);
         QWidget *screen = Ui::open("CancellaP2");
         Ui::setText(screen, "Text1", QString::number(code));
         Ui::click(screen, "Command1");
         Ui::click(screen, "Command1");
-        QCOMPARE(log.takeSummary(), (QStringList{"Confirmation:CONFERMA:Delete effettuata",
-                                                 "Notice:Zampalog:Nessun Paziente trovato"}));
+        QCOMPARE(log.takeSummary(),
+                 (QStringList{QStringLiteral("Confirmation:CONFERMA:Cancellare il paziente Rex "
+                                             "(codice %1)?")
+                                  .arg(code),
+                              "Confirmation:CONFERMA:Delete effettuata",
+                              "Notice:Zampalog:Nessun Paziente trovato"}));
         QCOMPARE(Ui::text(screen, "Text1"), QString::number(code));
     }
 };

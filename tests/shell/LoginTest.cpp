@@ -4,6 +4,7 @@
 #include "support/TestMain.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +77,33 @@ private slots:
         login.findChild<QPushButton *>("cmdOK")->click();
         QVERIFY(login.loginSucceeded());
         QVERIFY(log.all().isEmpty());
+    }
+
+    // The window is wide enough for its whole title beside the title bar's icon and buttons,
+    // in the first start's form and in the usual one.
+    void titleShowsWhole_data()
+    {
+        QTest::addColumn<bool>("configured");
+        QTest::newRow("first start") << false;
+        QTest::newRow("usual") << true;
+    }
+    void titleShowsWhole()
+    {
+        QFETCH(bool, configured);
+        if (configured)
+            QVERIFY(Credentials::set("Reception", "Gatto-Nero7"));
+        frmLogin login;
+        QCOMPARE(login.isChoosingCredentials(), !configured);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QFont bold = login.font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        QCOMPARE(login.windowTitle(), QString("Accesso a Zampalog"));
+        // The icon and three buttons of a usual title bar, each about two letters high.
+        QVERIFY2(login.width() >=
+                     metrics.horizontalAdvance(login.windowTitle()) + 4 * 2 * metrics.height(),
+                 qPrintable(QString::number(login.width())));
     }
 
     // A settings file of the current kind, kept from before the login went into the database,

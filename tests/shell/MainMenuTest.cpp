@@ -15,6 +15,74 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+namespace {
+
+// A desktop of the test's own under a real window manager: Xvfb on a free display, with
+// openbox (Debian's) managing its windows, so that windows get their frames as on a clinic's
+// desk. Both stop when the object goes, even when the test failed.
+class ManagedDesktop
+{
+public:
+    ManagedDesktop() = default;
+    ~ManagedDesktop()
+    {
+        for (QProcess *process : {&m_manager, &m_server}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000)) {
+                    process->kill();
+                    process->waitForFinished();
+                }
+            }
+        }
+    }
+    ManagedDesktop(const ManagedDesktop &) = delete;
+    ManagedDesktop &operator=(const ManagedDesktop &) = delete;
+
+    // Empty when the desktop is ready, else what went wrong.
+    QString start(int width, int height)
+    {
+        m_server.start("Xvfb",
+                       {"-displayfd", "1", "-screen", "0",
+                        QStringLiteral("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp"});
+        if (!m_server.waitForStarted(10000))
+            return "Xvfb did not start: " + m_server.errorString();
+        QByteArray number;
+        while (!number.contains('\n') && m_server.waitForReadyRead(10000))
+            number += m_server.readAllStandardOutput();
+        if (!number.contains('\n'))
+            return QStringLiteral("Xvfb gave no display");
+        m_display = ":" + QString::fromLatin1(number.trimmed());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DISPLAY", m_display);
+        m_manager.setProcessEnvironment(environment);
+        m_manager.setProcessChannelMode(QProcess::MergedChannels);
+        m_manager.start("openbox", {"--sm-disable"});
+        if (!m_manager.waitForStarted(10000))
+            return "openbox did not start: " + m_manager.errorString();
+        // openbox sets its check window on the root window once it manages the screen.
+        for (int tries = 0; tries < 100; ++tries) {
+            QProcess probe;
+            probe.setProcessEnvironment(environment);
+            probe.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            probe.waitForFinished(5000);
+            if (probe.readAllStandardOutput().contains("window id"))
+                return {};
+            QThread::msleep(50);
+        }
+        return QStringLiteral("openbox did not take the screen");
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QProcess m_manager;
+    QString m_display;
+};
+
+} // namespace
 
 class MainMenuTest : public QObject
 {
@@ -149,6 +217,52 @@ private slots:
                 qPrintable(output));
     }
 
+    // Under a real window manager, whose frames come after a window is shown: the screens open
+    // below the menu, cascaded, within the desktop, and every menu shows in the bar, at 100%
+    // and at 150%.
+    void underAWindowManager_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("function");
+        for (const char *function : {"screensOpenBelowTheMenuCascaded", "everyMenuShowsInTheBar"}) {
+            QTest::addRow("%s, 100%% at 1024x768", function) << "1" << 1024 << 768 << function;
+            QTest::addRow("%s, 150%% at 1920x1080", function) << "1.5" << 1920 << 1080 << function;
+        }
+    }
+    void underAWindowManager()
+    {
+        QFETCH(QString, scale);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, function);
+        ManagedDesktop desktop;
+        const QString problem = desktop.start(width, height);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", desktop.display());
+        environment.insert("QT_SCALE_FACTOR", scale);
+        environment.remove("QT_SCREEN_SCALE_FACTORS");
+        environment.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        probe.setProcessChannelMode(QProcess::MergedChannels);
+        probe.start(QCoreApplication::applicationFilePath(),
+                    {"MainMenuTest", function, "-o", "-,txt"});
+        if (!probe.waitForFinished(120000)) {
+            probe.kill();
+            probe.waitForFinished();
+            QFAIL("the probe did not finish");
+        }
+        const QString output = QString::fromLocal8Bit(probe.readAll());
+        QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("PASS   : MainMenuTest::%1(").arg(function)),
+                 qPrintable(output));
+    }
+
     void commandsEnabledExactlyWhenTheirScreenExists()
     {
         WorkFolder folder;
@@ -203,6 +317,9 @@ private slots:
             QWidget *screen = Ui::open(name);
             QVERIFY(QTest::qWaitForWindowExposed(screen));
             screens << screen;
+            // Under a window manager the frame comes after the window is shown, and the
+            // screen takes its place again then.
+            QTRY_VERIFY_WITH_TIMEOUT(screen->frameGeometry().top() >= menuBottom, 2000);
             QVERIFY2(screen->frameGeometry().top() >= menuBottom,
                      qPrintable(QStringLiteral("%1 at %2, menu ends at %3")
                                     .arg(name)
@@ -226,18 +343,38 @@ private slots:
         QTest::keyClicks(note->findChild<QWidget *>("Text2"), "Richiamo");
         QTest::keyClicks(client->findChild<QWidget *>("Text1"), "Rossi");
 
-        // Two screens hold typed data: one question; "No" keeps everything open.
+        // Two screens hold typed data: one question, naming them; "No" keeps everything open.
+        const QString question = "Confirmation:CONFERMA:Dati non salvati nelle finestre "
+                                 "\"Inserimento Anagrafe\" e \"Inserisci Nota del Giorno\". "
+                                 "Uscire senza salvare?";
         main->close();
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Uscire senza salvare?"});
+        QCOMPARE(log.takeSummary(), QStringList{question});
         for (const QPointer<QWidget> &window : {main, client, agenda, note})
             QVERIFY(window && window->isVisible());
 
         log.answer(true);
         main->close();
-        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Uscire senza salvare?"});
+        QCOMPARE(log.takeSummary(), QStringList{question});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const QPointer<QWidget> &window : {main, client, agenda, note})
             QVERIFY(window.isNull());
+    }
+
+    // One screen with typed data is named alone.
+    void closingTheMainWindowNamesTheScreen()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        QPointer<QWidget> main = Ui::open("Inizio");
+        QPointer<QWidget> client = Ui::open("InserimentoA");
+        QPointer<QWidget> agenda = Ui::open("Agenda");
+        QVERIFY(QTest::qWaitForWindowExposed(client));
+        QTest::keyClicks(client->findChild<QWidget *>("Text1"), "Rossi");
+        main->close();
+        QCOMPARE(log.takeSummary(),
+                 QStringList{"Confirmation:CONFERMA:Dati non salvati nella finestra \"Inserimento "
+                             "Anagrafe\". Uscire senza salvare?"});
+        QVERIFY(main && main->isVisible() && client && client->isVisible());
     }
 
     void closingTheMainWindowWithNothingTypedAsksNothing()

@@ -46,6 +46,8 @@ probe.close()
 options = dict(hostname="127.0.0.1", port=port, authenticator=authenticator, auth_required=True)
 if mode == "ssl":
     controller = Controller(Handler(), ssl_context=context, auth_require_tls=False, **options)
+elif mode == "plain":
+    controller = Controller(Handler(), auth_require_tls=False, **options)
 else:
     controller = Controller(Handler(), tls_context=context, require_starttls=True, **options)
 controller.start()
@@ -103,12 +105,13 @@ bool MailServer::start(const Options &options)
     const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
                                ? QStringLiteral("/usr/bin/python3")
                                : QStringLiteral("python3");
-    m_server.start(
-        python,
-        {script.fileName(),
-         options.security == Security::Ssl ? QStringLiteral("ssl") : QStringLiteral("starttls"),
-         m_dir.filePath("cert.pem"), m_dir.filePath("key.pem"), m_dir.filePath("messages"),
-         options.user, options.password, QString::number(options.leaveAfter)});
+    m_server.start(python, {script.fileName(),
+                            options.security == Security::Ssl     ? QStringLiteral("ssl")
+                            : options.security == Security::Plain ? QStringLiteral("plain")
+                                                                  : QStringLiteral("starttls"),
+                            m_dir.filePath("cert.pem"), m_dir.filePath("key.pem"),
+                            m_dir.filePath("messages"), options.user, options.password,
+                            QString::number(options.leaveAfter)});
     if (!m_server.waitForStarted(10000)) {
         m_problem = QStringLiteral("python3 did not start: ") + m_server.errorString();
         return false;

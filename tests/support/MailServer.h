@@ -17,7 +17,8 @@
 class MailServer
 {
 public:
-    enum class Security { StartTls, Ssl };
+    // Plain: no protected connection at all, not even STARTTLS, as a badly chosen port has.
+    enum class Security { StartTls, Ssl, Plain };
     struct Options
     {
         Security security = Security::StartTls;

@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("note list") << "Lista Note" << int(Form::Role::Search);
         QTest::newRow("detail") << "Dettaglio Fattura" << int(Form::Role::Detail);
         QTest::newRow("exit") << "Esci" << int(Form::Role::Exit);
-        QTest::newRow("save") << "Salva" << int(Form::Role::None);
+        QTest::newRow("save") << "Salva" << int(Form::Role::Save);
     }
     void captionsGiveTheUsualRoles()
     {

@@ -1,4 +1,6 @@
+#include "core/Settings.h"
 #include "core/db/DatabaseFile.h"
+#include "shell/Screens.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 #include "ui/Language.h"
@@ -7,17 +9,25 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -49,6 +59,130 @@ bool isReadOnlyBox(const QWidget *widget)
     return false;
 }
 
+// Whether a widget lies inside the scroll area of a screen too large for its desktop.
+bool scrolls(const QWidget *widget, const QWidget *screen)
+{
+    const auto *contents = screen->findChild<QScrollArea *>("screenContents");
+    return contents && contents->isAncestorOf(widget);
+}
+
+// Whether every window and frame around the widget holds it whole.
+bool insideItsParents(const QWidget *widget, const QWidget *screen)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (!parent->rect().contains(QRect(widget->mapTo(parent, QPoint(0, 0)), widget->size())))
+            return false;
+        if (parent == screen)
+            break;
+    }
+    return true;
+}
+
+// What of a screen does not show whole on the desktop's available area: its window, a button
+// outside its scroll area, the scroll area itself. Empty when everything shows.
+QString cutOff(const QWidget *screen, const QRect &area)
+{
+    QStringList faults;
+    if (!area.contains(screen->frameGeometry()))
+        faults << QStringLiteral("window %1,%2 %3x%4")
+                      .arg(screen->frameGeometry().x())
+                      .arg(screen->frameGeometry().y())
+                      .arg(screen->frameGeometry().width())
+                      .arg(screen->frameGeometry().height());
+    QList<const QWidget *> shown;
+    if (const auto *contents = screen->findChild<QScrollArea *>("screenContents"))
+        shown << contents;
+    for (const QPushButton *button : screen->findChildren<QPushButton *>()) {
+        if (button->isVisibleTo(screen) && !scrolls(button, screen))
+            shown << button;
+    }
+    for (const QWidget *widget : std::as_const(shown)) {
+        const QRect onDesktop(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        if (!area.contains(onDesktop) || !insideItsParents(widget, screen))
+            faults << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+                          .arg(widget->objectName(),
+                               qobject_cast<const QPushButton *>(widget)
+                                   ? qobject_cast<const QPushButton *>(widget)->text()
+                                   : QString())
+                          .arg(onDesktop.x())
+                          .arg(onDesktop.y())
+                          .arg(onDesktop.width())
+                          .arg(onDesktop.height());
+    }
+    return faults.join(QStringLiteral("; "));
+}
+
+// Runs one test function of this class again in a program of its own, on an offscreen desktop
+// of the given size at the given scale (both are fixed before the QApplication exists); empty
+// when it passed, else its output.
+QString runAtScale(const QString &function, const QString &scale, int width, int height)
+{
+    QTemporaryDir dir;
+    QFile config(dir.filePath("screen.json"));
+    if (!dir.isValid() || !config.open(QIODevice::WriteOnly))
+        return QStringLiteral("no configuration file");
+    config.write(QStringLiteral("{\"screens\": [{\"name\": \"Schermo\", \"x\": 0, \"y\": 0, "
+                                "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                                "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                     .arg(width)
+                     .arg(height)
+                     .toUtf8());
+    config.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    environment.insert("QT_SCALE_FACTOR", scale);
+    environment.remove("QT_SCREEN_SCALE_FACTORS");
+    environment.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
+    QProcess probe;
+    probe.setProcessEnvironment(environment);
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QCoreApplication::applicationFilePath(),
+                {"ScreenHabitsTest", function, "-o", "-,txt"});
+    if (!probe.waitForFinished(240000)) {
+        probe.kill();
+        probe.waitForFinished();
+        return QStringLiteral("the probe did not finish");
+    }
+    const QString output = QString::fromLocal8Bit(probe.readAll());
+    const bool passed =
+        probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0 &&
+        output.contains(QStringLiteral("PASS   : ScreenHabitsTest::%1()").arg(function));
+    return passed ? QString() : output;
+}
+
+// Where Tab goes against the rows of a grid of fields: two controls of one grid, one after the
+// other in Tab order, the second above the first or left of it in the same row, unless it
+// starts a block of columns right of all before (groups of fields side by side). Empty when
+// Tab follows the rows.
+QString tabAgainstTheRows(const QWidget *screen)
+{
+    QStringList faults;
+    for (const QGridLayout *grid : screen->findChildren<QGridLayout *>()) {
+        QList<std::pair<int, int>> cells;
+        QStringList names;
+        int rightmost = -1;
+        for (const QWidget *widget = screen->nextInFocusChain(); widget && widget != screen;
+             widget = widget->nextInFocusChain()) {
+            if ((widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+                continue;
+            const int index = grid->indexOf(widget);
+            if (index < 0)
+                continue;
+            int row = 0;
+            int column = 0;
+            int rows = 0;
+            int columns = 0;
+            grid->getItemPosition(index, &row, &column, &rows, &columns);
+            if (!cells.isEmpty() && std::pair(row, column) < cells.last() && column <= rightmost)
+                faults << names.last() + " > " + widget->objectName();
+            rightmost = std::max(rightmost, column);
+            cells << std::pair(row, column);
+            names << widget->objectName();
+        }
+    }
+    return faults.join(QStringLiteral("; "));
+}
+
 } // namespace
 
 // How every screen behaves at the keyboard and on the desktop, whatever its fields.
@@ -58,6 +192,87 @@ class ScreenHabitsTest : public QObject
 
 private slots:
     void cleanup() { Ui::closeAll(); }
+
+    // Every screen of the catalogue shows whole on the desktop, below the main window's menu:
+    // the window within the available area, the buttons at its foot in view; what does not fit
+    // scrolls.
+    void everyScreenShowsWhole()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        log.answerEvery(false);
+        QWidget *main = Ui::open("Inizio");
+        QVERIFY(main && QTest::qWaitForWindowExposed(main));
+        const QRect area = main->screen()->availableGeometry();
+        const QStringList names = Screens::names();
+        QVERIFY(names.size() > 40);
+        for (const QString &name : names) {
+            if (name == "Inizio")
+                continue;
+            QPointer<QWidget> screen = Ui::open(name);
+            QVERIFY2(screen && QTest::qWaitForWindowExposed(screen), qPrintable(name));
+            const QString fault = cutOff(screen, area);
+            QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
+            screen->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            log.clear();
+        }
+    }
+
+    void everyScreenShowsWholeAtEveryScale_data()
+    {
+        QTest::addColumn<QString>("scale");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("100% at 1024x768") << "1" << 1024 << 768;
+        QTest::newRow("150% at 1920x1080") << "1.5" << 1920 << 1080;
+        QTest::newRow("200% at 1920x1080") << "2" << 1920 << 1080;
+    }
+    void everyScreenShowsWholeAtEveryScale()
+    {
+        QFETCH(QString, scale);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QString output = runAtScale("everyScreenShowsWhole", scale, width, height);
+        QVERIFY2(output.isEmpty(), qPrintable(output));
+    }
+
+    // Tab goes along the rows of every screen's fields, left to right, top to bottom.
+    void tabFollowsTheRows()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        log.answerEvery(false);
+        for (const QString &name : Screens::names()) {
+            if (name == "Inizio")
+                continue;
+            QPointer<QWidget> screen = Ui::open(name);
+            QVERIFY2(screen && QTest::qWaitForWindowExposed(screen), qPrintable(name));
+            const QString fault = tabAgainstTheRows(screen);
+            QVERIFY2(fault.isEmpty(), qPrintable(name + ": " + fault));
+            screen->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            log.clear();
+        }
+    }
+
+    // The client entry opens ready for the surname: typed at once, with Tab between the
+    // values, each lands in its own box.
+    void typingStartsInTheFirstBox()
+    {
+        WorkFolder folder;
+        QWidget *screen = openActive("InserimentoA");
+        QVERIFY(screen);
+        QCOMPARE(QApplication::focusWidget(), screen->findChild<QLineEdit *>("Text1"));
+        for (const char *typed : {"Rossi", "Maria", "Bologna"}) {
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(Ui::text(screen, "Text1"), QString("Rossi"));
+        QCOMPARE(Ui::text(screen, "Text2"), QString("Maria"));
+        QCOMPARE(Ui::text(screen, "Text3"), QString("Bologna"));
+        QCOMPARE(QApplication::focusWidget(), screen->findChild<QLineEdit *>("Text4"));
+    }
 
     void qtSpeaksItalian()
     {
@@ -251,10 +466,12 @@ private slots:
         {
             const char *screen;
             const char *box;
-        } screens[] = {{"InserimentoA", "Text1"}, {"InserimentoP", "Text1"},
-                       {"InserimetoSP", "Text6"}, {"InserimentoF", "Text1"},
-                       {"InserimentoS", "Text1"}, {"InserimentoSG", "Text3"},
-                       {"InserisciNota", "Text2"}};
+        } screens[] = {{"InserimentoA", "Text1"},       {"InserimentoP", "Text1"},
+                       {"InserimetoSP", "Text6"},       {"InserimentoF", "Text1"},
+                       {"InserimentoS", "Text1"},       {"InserimentoSG", "Text3"},
+                       {"InserisciNota", "Text2"},      {"Richiami", "Text5"},
+                       {"PostaRichiami", "Text1"},      {"NotaDiCredito", "Text14"},
+                       {"FatturaElettronica", "Text12"}};
         for (const auto &row : screens) {
             for (const char *closing : {"Esc", "Esci", "window"})
                 QTest::addRow("%s, %s", row.screen, closing) << row.screen << row.box << closing;
@@ -298,6 +515,36 @@ private slots:
         window = openActive(screen);
         QVERIFY(window);
         close();
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window.isNull());
+    }
+
+    // A screen that has a "Salva" button and no checks of its own before closing: a save that
+    // went through leaves nothing to ask; one refused keeps the question.
+    void aRefusedSaveKeepsTheQuestion()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        Settings::useFile(folder.filePath("impostazioni.ini"));
+        const auto settingsFile = qScopeGuard([] { Settings::useFile(QString()); });
+        QPointer<QWidget> window = openActive("PostaRichiami");
+        QVERIFY(window);
+        auto *port = window->findChild<QLineEdit *>("Text2");
+        port->setFocus(Qt::MouseFocusReason);
+        port->selectAll();
+        QTest::keyClicks(port, "porta");
+        window->findChild<QPushButton *>("Command1")->click();
+        QCOMPARE(log.takeSummary().size(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Uscire senza salvare?"});
+        QVERIFY(window->isVisible());
+
+        port->selectAll();
+        QTest::keyClicks(port, "587");
+        window->findChild<QPushButton *>("Command1")->click();
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(log.takeSummary(), QStringList());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(window.isNull());
@@ -356,19 +603,25 @@ private slots:
     }
 
     // A multi-line box holds at most 65,535 characters: a longer paste is cut, with a notice.
+    // Whatever way a huge text comes in (the keyboard, the context menu's "Incolla", a drop),
+    // the box takes what it can hold before laying it out, and says so.
     void aHugePasteIsCut_data()
     {
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("box");
-        QTest::newRow("record card") << "InserimetoSP"
-                                     << "Text6";
-        QTest::newRow("note") << "InserisciNota"
-                              << "Text2";
+        QTest::addColumn<QString>("way");
+        for (const char *way : {"keyboard", "menu", "drop"}) {
+            QTest::addRow("record card, %s", way) << "InserimetoSP"
+                                                  << "Text6" << way;
+            QTest::addRow("note, %s", way) << "InserisciNota"
+                                           << "Text2" << way;
+        }
     }
     void aHugePasteIsCut()
     {
         QFETCH(QString, screen);
         QFETCH(QString, box);
+        QFETCH(QString, way);
         WorkFolder folder;
         MessageLog log;
         QWidget *window = openActive(screen);
@@ -378,17 +631,39 @@ private slots:
         multi->setFocus(Qt::MouseFocusReason);
         multi->selectAll();
         QTest::keyClicks(multi, "Inizio ");
-        QApplication::clipboard()->setText(QString(1 << 20, QLatin1Char('x')));
-        QTest::keyClick(multi, Qt::Key_V, Qt::ControlModifier);
+        const QString huge(1 << 20, QLatin1Char('x'));
+        QApplication::clipboard()->setText(huge);
+        const auto paste = [&] {
+            if (way == "keyboard") {
+                QTest::keyClick(multi, Qt::Key_V, Qt::ControlModifier);
+            } else if (way == "menu") {
+                std::unique_ptr<QMenu> menu(multi->createStandardContextMenu());
+                for (QAction *action : menu->actions()) {
+                    if (action->objectName() == "edit-paste")
+                        action->trigger();
+                }
+            } else {
+                QMimeData dropped;
+                dropped.setText(huge);
+                const QPoint end = multi->cursorRect().center();
+                QDragEnterEvent enter(end, Qt::CopyAction, &dropped, Qt::LeftButton,
+                                      Qt::NoModifier);
+                QApplication::sendEvent(multi->viewport(), &enter);
+                QDropEvent drop(QPointF(end), Qt::CopyAction, &dropped, Qt::LeftButton,
+                                Qt::NoModifier);
+                QApplication::sendEvent(multi->viewport(), &drop);
+            }
+        };
+        paste();
         QCOMPARE(log.takeSummary(),
                  QStringList{"Notice:Zampalog:Il testo supera i 65.535 caratteri che la casella "
                              "può contenere: la parte in più non è stata inserita."});
         const QString text = multi->toPlainText();
         QCOMPARE(text.size(), 65535);
-        QVERIFY(text.startsWith("Inizio xxx"));
+        QVERIFY2(text.startsWith("Inizio xxx"), qPrintable(text.left(20)));
 
         // Full, the box takes no more, and says so.
-        QTest::keyClick(multi, Qt::Key_V, Qt::ControlModifier);
+        paste();
         QCOMPARE(log.takeSummary().size(), 1);
         QCOMPARE(multi->toPlainText().size(), 65535);
         QApplication::clipboard()->clear();

@@ -75,6 +75,17 @@ QList<Patient> ofOwnerByName(const Connection &db, const QString &ownerCode, con
     return run(query, failed);
 }
 
+std::optional<Patient> byCode(const Connection &db, qint64 code, bool *failed)
+{
+    Query query(
+        db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
+    query.bind(QStringLiteral(":code"), code);
+    const QList<Patient> found = run(query, failed);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.first();
+}
+
 std::optional<Patient> firstOfOwner(const Connection &db, const QString &ownerCode,
                                     const QString &name, bool *failed)
 {

@@ -41,6 +41,8 @@ QList<Patient> ofOwner(const Connection &db, const QString &ownerCode, bool *fai
 // Every patient of that owner with that name.
 QList<Patient> ofOwnerByName(const Connection &db, const QString &ownerCode, const QString &name,
                              bool *failed = nullptr);
+// The patient with that code.
+std::optional<Patient> byCode(const Connection &db, qint64 code, bool *failed = nullptr);
 // The first patient of that owner with that name.
 std::optional<Patient> firstOfOwner(const Connection &db, const QString &ownerCode,
                                     const QString &name, bool *failed = nullptr);

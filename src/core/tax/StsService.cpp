@@ -71,8 +71,10 @@ Answer post(const QString &path, const QByteArray &body, const QByteArray &conte
         answer.problem = QStringLiteral("Il Sistema TS ha rifiutato l'accesso: controllare utente "
                                         "e password in \"Dati fiscali dello studio\"");
     } else if (reply.failed && reply.status != 500) {
-        answer.problem =
-            QStringLiteral("Impossibile comunicare con il Sistema TS: %1").arg(reply.problem);
+        answer.problem = QStringLiteral("Impossibile comunicare con il Sistema TS (%1): "
+                                        "controllare la connessione a Internet e riprovare più "
+                                        "tardi")
+                             .arg(reply.problem);
     } else if (answer.body.isEmpty()) {
         answer.problem =
             QStringLiteral("Il Sistema TS non ha dato risposta (HTTP %1)").arg(reply.status);
