@@ -41,21 +41,14 @@ QString deletionQuestion(const Client &client, const QList<Patient> &animals)
 void CancellaA::remove()
 {
     // The selected line decides, whatever the detail shows.
-    const std::optional<qint64> code = selectedClient();
-    if (!code)
+    const std::optional<Client> client = selectedClientRow();
+    if (!client)
         return;
     bool failed = false;
-    const std::optional<Client> client = Clients::byCode(m_db, *code, &failed);
-    if (failed)
-        return;
-    if (!client) {
-        reportMissingClient();
-        return;
-    }
-    const QList<Patient> animals = Patients::ofOwner(m_db, QString::number(*code), &failed);
+    const QList<Patient> animals = Patients::ofOwner(m_db, QString::number(client->code), &failed);
     if (failed || !Messages::ask(deletionQuestion(*client, animals)))
         return;
-    switch (Clients::remove(m_db, *code)) {
+    switch (Clients::remove(m_db, client->code)) {
     case Outcome::Done:
         Messages::confirmation(QStringLiteral("Cancellazione effettuata"));
         break;

@@ -126,6 +126,20 @@ std::optional<qint64> ClientPanel::selectedClient()
     return ClientLookup::codeOf(m_clients->selectedText(0));
 }
 
+std::optional<Client> ClientPanel::selectedClientRow()
+{
+    const std::optional<qint64> code = selectedClient();
+    if (!code)
+        return std::nullopt;
+    bool failed = false;
+    const std::optional<Client> client = Clients::byCode(m_db, *code, &failed);
+    if (failed)
+        return std::nullopt;
+    if (!client)
+        reportMissingClient();
+    return client;
+}
+
 void ClientPanel::reportNoSelection()
 {
     Messages::notice(QStringLiteral("Selezionare il Soggetto dalla Lista"));
@@ -140,17 +154,9 @@ void ClientPanel::reportMissingClient()
 
 void ClientPanel::showDetail()
 {
-    const std::optional<qint64> code = selectedClient();
-    if (!code)
+    const std::optional<Client> client = selectedClientRow();
+    if (!client)
         return;
-    bool failed = false;
-    const std::optional<Client> client = Clients::byCode(m_db, *code, &failed);
-    if (failed)
-        return;
-    if (!client) {
-        reportMissingClient();
-        return;
-    }
     Sections::showRow(this, *client, detailBoxes());
-    m_shownClient = *code;
+    m_shownClient = client->code;
 }

@@ -25,6 +25,9 @@ protected:
 
     // The client code of the selected line, or none after reporting that no line is selected.
     std::optional<qint64> selectedClient();
+    // The selected line's client, read afresh; none after reporting that no line is selected or
+    // that the client is gone, or after the database's failure was reported.
+    std::optional<Client> selectedClientRow();
     // Tells that the client is no longer there.
     void reportMissingClient();
     void reportNoSelection();
