@@ -1,3 +1,4 @@
+#include "InvoiceSample.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/DatabaseLock.h"
@@ -20,27 +21,10 @@
 
 namespace {
 
-Invoice sample(int year)
-{
-    Invoice invoice;
-    invoice.year = year;
-    invoice.visit = 100;
-    invoice.vaccines = 22;
-    invoice.date = QStringLiteral("05/03/26");
-    const Amounts amounts = Invoices::privatePerson(122);
-    invoice.taxable = amounts.taxable;
-    invoice.enpav = amounts.enpav;
-    invoice.vat = amounts.vat;
-    invoice.total = amounts.total;
-    invoice.clientCode = QStringLiteral("7");
-    invoice.paymentType = QStringLiteral("Contanti");
-    return invoice;
-}
-
 qint64 store(int year)
 {
     const Connection db;
-    return Invoices::store(db, sample(year));
+    return Invoices::store(db, invoiceSample(year));
 }
 
 QVariant counterOf(int year)
@@ -68,7 +52,7 @@ public:
     {
         m_thread.reset(QThread::create([this] {
             const Connection db;
-            m_number = Invoices::store(db, sample(2026));
+            m_number = Invoices::store(db, invoiceSample(2026));
         }));
         m_thread->start();
         m_savedInTime = m_thread->wait(Engine::LockWaitMilliseconds) && m_number > 0;

@@ -1,3 +1,4 @@
+#include "InvoiceSample.h"
 #include "core/db/Database.h"
 #include "core/stores/Invoices.h"
 #include "support/Fixtures.h"
@@ -12,27 +13,10 @@
 
 namespace {
 
-Invoice sample(int year, const QString &client = QStringLiteral("7"))
-{
-    Invoice invoice;
-    invoice.year = year;
-    invoice.visit = 100;
-    invoice.vaccines = 22;
-    invoice.date = QStringLiteral("05/03/26");
-    const Amounts amounts = Invoices::privatePerson(122);
-    invoice.taxable = amounts.taxable;
-    invoice.enpav = amounts.enpav;
-    invoice.vat = amounts.vat;
-    invoice.total = amounts.total;
-    invoice.clientCode = client;
-    invoice.paymentType = QStringLiteral("Contanti");
-    return invoice;
-}
-
 qint64 store(int year)
 {
     const Connection db;
-    return Invoices::store(db, sample(year));
+    return Invoices::store(db, invoiceSample(year));
 }
 
 QList<qint64> numbersOf(int year)
@@ -79,13 +63,13 @@ private slots:
     {
         WorkFolder folder;
         const Connection db;
-        Invoice legal = sample(2026, QStringLiteral("9000000000"));
+        Invoice legal = invoiceSample(2026, QStringLiteral("9000000000"));
         legal.surgery = 12.5;
         legal.withholding = 19.53;
         legal.invoiceTotal = 119.53;
         legal.state = QStringLiteral("whatever");
         QCOMPARE(Invoices::store(db, legal), 1);
-        QCOMPARE(Invoices::store(db, sample(2026)), 2);
+        QCOMPARE(Invoices::store(db, invoiceSample(2026)), 2);
 
         const std::optional<Invoice> first = Invoices::fetch(db, 1, 2026);
         QVERIFY(first);
@@ -197,7 +181,7 @@ private slots:
         auto writer = [&failures] {
             const Connection db;
             for (int i = 0; i < perWriter; ++i)
-                if (Invoices::store(db, sample(2026)) == 0)
+                if (Invoices::store(db, invoiceSample(2026)) == 0)
                     ++failures;
         };
         QThread *a = QThread::create(writer);
