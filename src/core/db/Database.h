@@ -101,4 +101,8 @@ bool textRows(const Connection &connection, const QString &sql, const QStringLis
 
 // Appends one row; returns its new code, or -1 after reporting the failure.
 qint64 insert(const Connection &connection, const QString &table, const Values &values);
+// Changes the given columns of the rows whose `key` column holds the key's value; returns how
+// many rows changed, or -1 after reporting the failure.
+int update(const Connection &connection, const QString &table, const Values &values,
+           const std::pair<QString, QVariant> &key);
 } // namespace Sql

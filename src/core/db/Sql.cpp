@@ -238,4 +238,22 @@ qint64 insert(const Connection &connection, const QString &table, const Values &
     return query.lastInsertId();
 }
 
+int update(const Connection &connection, const QString &table, const Values &values,
+           const std::pair<QString, QVariant> &key)
+{
+    QStringList assignments;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        assignments
+            << QStringLiteral("%1 = :v%2").arg(Engine::quoted(connection, values[i].first)).arg(i);
+    Query query(connection, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :key")
+                                .arg(table, assignments.join(QStringLiteral(", ")),
+                                     Engine::quoted(connection, key.first)));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        query.bind(QStringLiteral(":v%1").arg(i), values[i].second);
+    query.bind(QStringLiteral(":key"), key.second);
+    if (!query.exec())
+        return -1;
+    return query.numRowsAffected();
+}
+
 } // namespace Sql

@@ -157,18 +157,11 @@ qint64 insert(const Connection &db, const Client &client)
 
 Outcome update(const Connection &db, const Client &client)
 {
-    const Sql::Values values = columnValues(client);
-    QStringList assignments;
-    for (const auto &[column, value] : values)
-        assignments << QStringLiteral("%1 = :%1").arg(column);
-    Query query(db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :code")
-                        .arg(Column::Table, assignments.join(QStringLiteral(", ")), Column::Code));
-    for (const auto &[column, value] : values)
-        query.bind(QLatin1Char(':') + column, value);
-    query.bind(QStringLiteral(":code"), client.code);
-    if (!query.exec())
+    const int changed =
+        Sql::update(db, Column::Table, columnValues(client), {Column::Code, client.code});
+    if (changed < 0)
         return Outcome::Failed;
-    return query.numRowsAffected() > 0 ? Outcome::Done : Outcome::Missing;
+    return changed > 0 ? Outcome::Done : Outcome::Missing;
 }
 
 Outcome remove(const Connection &db, qint64 code)

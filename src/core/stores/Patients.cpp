@@ -115,23 +115,23 @@ qint64 insert(const Connection &db, const Patient &patient)
 
 Outcome update(const Connection &db, const Patient &patient)
 {
-    Query query(db, QStringLiteral("UPDATE %1 SET %2 = :nome, %3 = :specie, %4 = :razza, %5 = "
-                                   ":sesso, \"%6\" = :eta, %7 = :peso, %8 = :tatuaggio, %9 = "
-                                   ":microchip, %10 = :data WHERE %11 = :code")
-                        .arg(Column::Table, Column::Name, Column::Species, Column::Breed,
-                             Column::Sex, Column::Age, Column::Weight, Column::Tattoo,
-                             Column::Microchip, Column::EnteredOn, Column::Code));
-    query.bind(QStringLiteral(":nome"), patient.name)
-        .bind(QStringLiteral(":specie"), patient.species)
-        .bind(QStringLiteral(":razza"), patient.breed)
-        .bind(QStringLiteral(":sesso"), patient.sex)
-        .bind(QStringLiteral(":eta"), patient.age)
-        .bind(QStringLiteral(":peso"), patient.weight)
-        .bind(QStringLiteral(":tatuaggio"), patient.tattoo)
-        .bind(QStringLiteral(":microchip"), patient.microchip)
-        .bind(QStringLiteral(":data"), patient.enteredOn)
-        .bind(QStringLiteral(":code"), patient.code);
-    return outcome(query);
+    // Every column but the owner's, which a patient's screen does not change.
+    const int changed = Sql::update(db, Column::Table,
+                                    {
+                                        {Column::Name, patient.name},
+                                        {Column::Species, patient.species},
+                                        {Column::Breed, patient.breed},
+                                        {Column::Sex, patient.sex},
+                                        {Column::Age, patient.age},
+                                        {Column::Weight, patient.weight},
+                                        {Column::Tattoo, patient.tattoo},
+                                        {Column::Microchip, patient.microchip},
+                                        {Column::EnteredOn, patient.enteredOn},
+                                    },
+                                    {Column::Code, patient.code});
+    if (changed < 0)
+        return Outcome::Failed;
+    return changed > 0 ? Outcome::Done : Outcome::Missing;
 }
 
 Outcome remove(const Connection &db, qint64 code)

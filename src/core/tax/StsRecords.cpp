@@ -590,23 +590,19 @@ bool recordPrepared(const Connection &db, int year, const QList<Document> &docum
         return false;
     const QString now = nowText();
     for (const Document &document : documents) {
-        Query insert(db, QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9) VALUES "
-                                        "(:year, :invoiceYear, :number, :operation, :document, "
-                                        ":file, :now, :state)")
-                             .arg(StsSendingColumns::Table, StsSendingColumns::SpendingYear,
-                                  StsSendingColumns::InvoiceYear, StsSendingColumns::InvoiceNumber,
-                                  StsSendingColumns::Operation, StsSendingColumns::Document,
-                                  StsSendingColumns::File, StsSendingColumns::PreparedOn,
-                                  StsSendingColumns::State));
-        insert.bind(QStringLiteral(":year"), year)
-            .bind(QStringLiteral(":invoiceYear"), document.invoiceYear)
-            .bind(QStringLiteral(":number"), document.invoiceNumber)
-            .bind(QStringLiteral(":operation"), QString(document.operation))
-            .bind(QStringLiteral(":document"), document.summary())
-            .bind(QStringLiteral(":file"), file)
-            .bind(QStringLiteral(":now"), now)
-            .bind(QStringLiteral(":state"), Prepared);
-        if (!insert.exec())
+        namespace Column = StsSendingColumns;
+        const qint64 row = Sql::insert(db, Column::Table,
+                                       {
+                                           {Column::SpendingYear, year},
+                                           {Column::InvoiceYear, document.invoiceYear},
+                                           {Column::InvoiceNumber, document.invoiceNumber},
+                                           {Column::Operation, QString(document.operation)},
+                                           {Column::Document, document.summary()},
+                                           {Column::File, file},
+                                           {Column::PreparedOn, now},
+                                           {Column::State, Prepared},
+                                       });
+        if (row < 0)
             return false;
     }
     return transaction.commit();
