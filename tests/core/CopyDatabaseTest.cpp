@@ -25,8 +25,8 @@ namespace {
 QStringList everything()
 {
     QStringList lines;
-    for (const QString &table : Schema::tableNames()) {
-        for (const QVariantMap &row : TestDb::rows(QString("SELECT * FROM %1").arg(table))) {
+    for (const Schema::Table &table : Schema::declaredTables()) {
+        for (const QVariantMap &row : TestDb::rows(QString("SELECT * FROM %1").arg(table.name))) {
             // Names in lower case: a row from the server has each under its two spellings.
             QMap<QString, QString> columns;
             for (auto it = row.begin(); it != row.end(); ++it)
@@ -36,7 +36,7 @@ QStringList everything()
             QStringList values;
             for (auto it = columns.begin(); it != columns.end(); ++it)
                 values << it.key() + "=" + it.value();
-            lines << table + ": " + values.join(" ");
+            lines << table.name + ": " + values.join(" ");
         }
     }
     lines.sort();

@@ -630,12 +630,4 @@ QStringList indexStatements()
     return found;
 }
 
-QStringList tableNames()
-{
-    QStringList names;
-    for (const Table &table : readDeclaredTables())
-        names << table.name;
-    return names;
-}
-
 } // namespace Schema

@@ -103,9 +103,6 @@ const QList<Table> &declaredTables();
 // The declared CREATE INDEX statements, in order.
 QStringList indexStatements();
 
-// The names of the tables the program declares, in order.
-QStringList tableNames();
-
 // The CREATE statement of the clinic's own data, DatiStudio (one of the declared tables; on a
 // server ServerSchema::createStatement() writes it in PostgreSQL's words).
 QString clinicDataTable();

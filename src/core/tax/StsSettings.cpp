@@ -71,11 +71,6 @@ bool testEnvironment()
     return value(EnvironmentKey) == QLatin1String("test");
 }
 
-bool setTestEnvironment(bool test)
-{
-    return store(EnvironmentKey, test ? QStringLiteral("test") : QString());
-}
-
 QString baseAddress()
 {
     const QString own = value(AddressKey).trimmed();

@@ -26,7 +26,6 @@ bool hasPincode();
 // The service's address: the production one unless the test environment is chosen; the setting
 // "sts/indirizzo" replaces the host of both (a private service).
 bool testEnvironment();
-bool setTestEnvironment(bool test);
 QString baseAddress();
 
 // The certificate file the setting "sts/certificato" names; empty: the program chooses.

@@ -158,11 +158,6 @@ bool save(const StudioData &data, const QList<VatRates::Period> &addedRates)
     return ClinicData::write(values, removed);
 }
 
-bool setNextProgressive(int progressive)
-{
-    return ClinicData::write({{ClinicKeys::Progressive, QString::number(progressive)}});
-}
-
 int rateForNewInvoices()
 {
     return VatRates::inForce(Clock::today());

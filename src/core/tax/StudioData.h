@@ -68,9 +68,6 @@ StudioData load(const Connection &db);
 bool save(const StudioData &data);
 bool save(const StudioData &data, const QList<VatRates::Period> &addedRates);
 
-// Records the least progressive the next electronic-invoice file takes.
-bool setNextProgressive(int progressive);
-
 // The rate in force today (VatRates): an invoice dated today is computed at it.
 int rateForNewInvoices();
 // The regime new invoices are computed in: "RF19" when the studio has chosen the flat-rate
