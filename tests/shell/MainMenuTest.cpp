@@ -1,9 +1,9 @@
 #include "shell/Screens.h"
 #include "support/Fixtures.h"
+#include "support/Probe.h"
 #include "support/TestMain.h"
 
 #include <QAction>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -13,7 +13,6 @@
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -181,35 +180,13 @@ private slots:
         QFETCH(QString, scale);
         QFETCH(int, width);
         QFETCH(int, height);
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        QFile config(dir.filePath("screen.json"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("{\"screens\": [{\"name\": \"Schermo\", \"x\": 0, \"y\": 0, "
-                                    "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
-                                    "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                         .arg(width)
-                         .arg(height)
-                         .toUtf8());
-        config.close();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
-        environment.insert("QT_SCALE_FACTOR", scale);
-        environment.remove("QT_SCREEN_SCALE_FACTORS");
-        environment.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
-        QProcess probe;
-        probe.setProcessEnvironment(environment);
-        probe.setProcessChannelMode(QProcess::MergedChannels);
-        probe.start(QCoreApplication::applicationFilePath(),
-                    {"MainMenuTest", "everyMenuShowsInTheBar", "-o", "-,txt"});
-        if (!probe.waitForFinished(60000)) {
-            probe.kill();
-            probe.waitForFinished();
-            QFAIL("the probe did not finish");
-        }
-        const QString output = QString::fromLocal8Bit(probe.readAll());
-        QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
-                 qPrintable(output));
+        const Probe::OffscreenDesktop desktop(width, height, scale);
+        QVERIFY2(desktop.problem().isEmpty(), qPrintable(desktop.problem()));
+        const Probe::Run run =
+            Probe::again(QStringLiteral("MainMenuTest"), QStringLiteral("everyMenuShowsInTheBar"),
+                         desktop.environment(), 60000);
+        const QString &output = run.output;
+        QVERIFY2(run.passed, qPrintable(output));
         for (const char *row : {"usual font", "large font"})
             QVERIFY2(
                 output.contains(
@@ -240,25 +217,13 @@ private slots:
         ManagedDesktop desktop;
         const QString problem = desktop.start(width, height);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = Probe::scaled(scale);
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", desktop.display());
-        environment.insert("QT_SCALE_FACTOR", scale);
-        environment.remove("QT_SCREEN_SCALE_FACTORS");
-        environment.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
-        QProcess probe;
-        probe.setProcessEnvironment(environment);
-        probe.setProcessChannelMode(QProcess::MergedChannels);
-        probe.start(QCoreApplication::applicationFilePath(),
-                    {"MainMenuTest", function, "-o", "-,txt"});
-        if (!probe.waitForFinished(120000)) {
-            probe.kill();
-            probe.waitForFinished();
-            QFAIL("the probe did not finish");
-        }
-        const QString output = QString::fromLocal8Bit(probe.readAll());
-        QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
-                 qPrintable(output));
+        const Probe::Run run =
+            Probe::again(QStringLiteral("MainMenuTest"), function, environment, 120000);
+        const QString &output = run.output;
+        QVERIFY2(run.passed, qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("PASS   : MainMenuTest::%1(").arg(function)),
                  qPrintable(output));
     }

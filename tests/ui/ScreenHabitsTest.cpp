@@ -2,6 +2,7 @@
 #include "core/db/DatabaseFile.h"
 #include "shell/Screens.h"
 #include "support/Fixtures.h"
+#include "support/Probe.h"
 #include "support/TestMain.h"
 #include "ui/Language.h"
 #include "ui/ResultList.h"
@@ -20,14 +21,11 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -117,37 +115,15 @@ QString cutOff(const QWidget *screen, const QRect &area)
 // when it passed, else its output.
 QString runAtScale(const QString &function, const QString &scale, int width, int height)
 {
-    QTemporaryDir dir;
-    QFile config(dir.filePath("screen.json"));
-    if (!dir.isValid() || !config.open(QIODevice::WriteOnly))
-        return QStringLiteral("no configuration file");
-    config.write(QStringLiteral("{\"screens\": [{\"name\": \"Schermo\", \"x\": 0, \"y\": 0, "
-                                "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
-                                "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                     .arg(width)
-                     .arg(height)
-                     .toUtf8());
-    config.close();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
-    environment.insert("QT_SCALE_FACTOR", scale);
-    environment.remove("QT_SCREEN_SCALE_FACTORS");
-    environment.remove("QT_AUTO_SCREEN_SCALE_FACTOR");
-    QProcess probe;
-    probe.setProcessEnvironment(environment);
-    probe.setProcessChannelMode(QProcess::MergedChannels);
-    probe.start(QCoreApplication::applicationFilePath(),
-                {"ScreenHabitsTest", function, "-o", "-,txt"});
-    if (!probe.waitForFinished(240000)) {
-        probe.kill();
-        probe.waitForFinished();
-        return QStringLiteral("the probe did not finish");
-    }
-    const QString output = QString::fromLocal8Bit(probe.readAll());
+    const Probe::OffscreenDesktop desktop(width, height, scale);
+    if (!desktop.problem().isEmpty())
+        return desktop.problem();
+    const Probe::Run run =
+        Probe::again(QStringLiteral("ScreenHabitsTest"), function, desktop.environment(), 240000);
     const bool passed =
-        probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0 &&
-        output.contains(QStringLiteral("PASS   : ScreenHabitsTest::%1()").arg(function));
-    return passed ? QString() : output;
+        run.passed &&
+        run.output.contains(QStringLiteral("PASS   : ScreenHabitsTest::%1()").arg(function));
+    return passed ? QString() : run.output;
 }
 
 // Where Tab goes against the rows of a grid of fields: two controls of one grid, one after the

@@ -157,11 +157,8 @@ qint64 insert(const Connection &db, const Client &client)
 
 Outcome update(const Connection &db, const Client &client)
 {
-    const int changed =
-        Sql::update(db, Column::Table, columnValues(client), {Column::Code, client.code});
-    if (changed < 0)
-        return Outcome::Failed;
-    return changed > 0 ? Outcome::Done : Outcome::Missing;
+    return outcomeOfRows(
+        Sql::update(db, Column::Table, columnValues(client), {Column::Code, client.code}));
 }
 
 Outcome remove(const Connection &db, qint64 code)

@@ -6,3 +6,11 @@ enum class Outcome {
     Missing, // no row has that code
     Failed,  // the database failed; the failure has been reported
 };
+
+// The outcome of a write that changed `rows` rows (-1: it failed, and was reported).
+inline Outcome outcomeOfRows(int rows)
+{
+    if (rows < 0)
+        return Outcome::Failed;
+    return rows > 0 ? Outcome::Done : Outcome::Missing;
+}

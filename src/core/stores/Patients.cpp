@@ -96,42 +96,37 @@ std::optional<Patient> firstOfOwner(const Connection &db, const QString &ownerCo
     return found.first();
 }
 
+namespace {
+
+// Every column a patient's screen changes: all but the owner's.
+Sql::Values changeableValues(const Patient &patient)
+{
+    return {
+        {Column::Name, patient.name},
+        {Column::Species, patient.species},
+        {Column::Breed, patient.breed},
+        {Column::Sex, patient.sex},
+        {Column::Age, patient.age},
+        {Column::Weight, patient.weight},
+        {Column::Tattoo, patient.tattoo},
+        {Column::Microchip, patient.microchip},
+        {Column::EnteredOn, patient.enteredOn},
+    };
+}
+
+} // namespace
+
 qint64 insert(const Connection &db, const Patient &patient)
 {
-    return Sql::insert(db, Column::Table,
-                       {
-                           {Column::Name, patient.name},
-                           {Column::Species, patient.species},
-                           {Column::Breed, patient.breed},
-                           {Column::Sex, patient.sex},
-                           {Column::Age, patient.age},
-                           {Column::Weight, patient.weight},
-                           {Column::OwnerCode, patient.ownerCode},
-                           {Column::Tattoo, patient.tattoo},
-                           {Column::Microchip, patient.microchip},
-                           {Column::EnteredOn, patient.enteredOn},
-                       });
+    Sql::Values values = changeableValues(patient);
+    values.append({Column::OwnerCode, patient.ownerCode});
+    return Sql::insert(db, Column::Table, values);
 }
 
 Outcome update(const Connection &db, const Patient &patient)
 {
-    // Every column but the owner's, which a patient's screen does not change.
-    const int changed = Sql::update(db, Column::Table,
-                                    {
-                                        {Column::Name, patient.name},
-                                        {Column::Species, patient.species},
-                                        {Column::Breed, patient.breed},
-                                        {Column::Sex, patient.sex},
-                                        {Column::Age, patient.age},
-                                        {Column::Weight, patient.weight},
-                                        {Column::Tattoo, patient.tattoo},
-                                        {Column::Microchip, patient.microchip},
-                                        {Column::EnteredOn, patient.enteredOn},
-                                    },
-                                    {Column::Code, patient.code});
-    if (changed < 0)
-        return Outcome::Failed;
-    return changed > 0 ? Outcome::Done : Outcome::Missing;
+    return outcomeOfRows(
+        Sql::update(db, Column::Table, changeableValues(patient), {Column::Code, patient.code}));
 }
 
 Outcome remove(const Connection &db, qint64 code)
