@@ -20,6 +20,9 @@
 #include <QPushButton>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <iterator>
+
 using Form::Kind;
 
 namespace {
@@ -176,14 +179,25 @@ std::vector<OwnerRecalls> RichiamiScadenza::listedOwners()
         Messages::notice(QStringLiteral("Nessun Richiamo in lista"));
         return {};
     }
-    return Recalls::byOwner(m_due);
+    // A list of every state shows the recalls done and cancelled too: no notice is for them.
+    std::vector<DueRecall> open;
+    std::copy_if(m_due.cbegin(), m_due.cend(), std::back_inserter(open),
+                 [](const DueRecall &due) { return Recalls::isOpen(due.recall.state); });
+    if (open.empty()) {
+        Messages::notice(QStringLiteral("Nessun Richiamo da avvisare in lista"));
+        return {};
+    }
+    return Recalls::byOwner(open);
 }
 
-bool RichiamiScadenza::mark(const OwnerRecalls &owner, const QString &channel)
+bool RichiamiScadenza::mark(const OwnerRecalls &owner, const QString &channel, qsizetype count)
 {
     QList<qint64> codes;
-    for (const DueRecall &recall : owner.recalls)
+    for (const DueRecall &recall : owner.recalls) {
+        if (codes.size() == count)
+            break;
         codes << recall.recall.code;
+    }
     const Connection fresh;
     return Recalls::markNotified(fresh, codes, channel, Clock::today());
 }
@@ -199,7 +213,8 @@ void RichiamiScadenza::printLetters()
                                    [](const Layout::Row &) { return QString(); }))
             break;
         ++printed;
-        if (!mark(owner, QStringLiteral("lettera")))
+        // The letter tells of the recalls it lists, and those only.
+        if (!mark(owner, QStringLiteral("lettera"), LetterLines))
             break;
     }
     if (owners.empty())
@@ -308,11 +323,11 @@ void RichiamiScadenza::writeSmsFile()
     const std::vector<OwnerRecalls> owners = listedOwners();
     if (owners.empty())
         return;
-    const MailSettings settings = RecallNotices::mailSettings();
-    const QString pattern = QStringLiteral("{studio}: per {animale} {tipo} in scadenza il "
-                                           "{scadenza}. Ci chiami per l'appuntamento.");
     QStringList withoutPhone;
-    const QByteArray csv = RecallNotices::smsCsv(owners, pattern, settings.clinic, &withoutPhone);
+    QStringList toCall;
+    const QByteArray csv =
+        RecallNotices::smsCsv(owners, RecallNotices::smsPattern(), RecallNotices::smsClinic(m_db),
+                              &withoutPhone, &toCall);
     // Phone numbers are personal data: the file and a folder made for it are the user's alone,
     // as the database is, from the start.
     const QString folder = Printing::pdfFolder();
@@ -330,7 +345,7 @@ void RichiamiScadenza::writeSmsFile()
     }
     int marked = 0;
     for (const OwnerRecalls &owner : owners) {
-        if (owner.first().phone.isEmpty())
+        if (owner.first().mobile.isEmpty())
             continue;
         if (!mark(owner, QStringLiteral("SMS")))
             break;
@@ -339,6 +354,9 @@ void RichiamiScadenza::writeSmsFile()
     refresh();
     QString report =
         QStringLiteral("File per il servizio SMS salvato:\n%1\nClienti: %2").arg(path).arg(marked);
+    if (!toCall.isEmpty())
+        report += QStringLiteral("\nSenza cellulare (da chiamare, Lista Chiamate):\n- ") +
+                  toCall.join(QStringLiteral("\n- "));
     if (!withoutPhone.isEmpty())
         report +=
             QStringLiteral("\nSenza telefono:\n- ") + withoutPhone.join(QStringLiteral("\n- "));
@@ -354,7 +372,15 @@ void RichiamiScadenza::markCalled()
     }
     const qint64 code =
         m_list->text(row, static_cast<int>(Recalls::dueHeadings().size())).toLongLong();
-    for (const OwnerRecalls &owner : Recalls::byOwner(m_due)) {
+    if (!Recalls::isOpen(m_list->text(row, 7))) {
+        Messages::error(
+            QStringLiteral("Il Richiamo scelto è %1: non va avvisato").arg(m_list->text(row, 7)));
+        return;
+    }
+    std::vector<DueRecall> open;
+    std::copy_if(m_due.cbegin(), m_due.cend(), std::back_inserter(open),
+                 [](const DueRecall &due) { return Recalls::isOpen(due.recall.state); });
+    for (const OwnerRecalls &owner : Recalls::byOwner(open)) {
         for (const DueRecall &recall : owner.recalls) {
             if (recall.recall.code != code)
                 continue;

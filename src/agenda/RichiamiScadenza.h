@@ -29,9 +29,11 @@ private:
     void sendEmails();
     void writeSmsFile();
     void markCalled();
-    // The owners of the list, or none after telling the user the list is empty.
+    // The owners of the list with the recalls still to be done, or none after telling the user
+    // there are none.
     std::vector<OwnerRecalls> listedOwners();
-    bool mark(const OwnerRecalls &owner, const QString &channel);
+    // Records the notice for the owner's first `count` recalls (all of them by default).
+    bool mark(const OwnerRecalls &owner, const QString &channel, qsizetype count = -1);
 
     Connection m_db;
     QLineEdit *m_from;

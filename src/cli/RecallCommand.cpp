@@ -27,11 +27,24 @@ int recallEmails(const QStringList &arguments)
         return 1;
     const MailSettings settings = RecallNotices::mailSettings(db);
     bool failed = false;
-    const std::vector<DueRecall> due = RecallNotices::dueForEmail(db, today, &failed);
+    std::vector<DueRecall> withoutEmail;
+    const std::vector<DueRecall> due =
+        RecallNotices::dueForEmail(db, today, &failed, &withoutEmail);
     if (failed)
         return 1;
+    // Those the job cannot reach are named every day until somebody calls or writes.
+    const auto nameWithoutEmail = [&withoutEmail] {
+        for (const OwnerRecalls &owner : Recalls::byOwner(withoutEmail))
+            print(QStringLiteral("Senza e-mail, da chiamare o da scrivere: %1%2: %3 richiami")
+                      .arg(owner.first().ownerName(),
+                           owner.first().phone.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" (tel. %1)").arg(owner.first().phone))
+                      .arg(owner.recalls.size()));
+    };
     if (due.empty()) {
         print(QStringLiteral("Nessun avviso da inviare oggi (%1).").arg(ShortDate::format(today)));
+        nameWithoutEmail();
         return 0;
     }
     int sent = 0;
@@ -50,6 +63,7 @@ int recallEmails(const QStringList &arguments)
                                   }
                               });
     print(QStringLiteral("Avvisi inviati: %1; non inviati: %2.").arg(sent).arg(notSent));
+    nameWithoutEmail();
     return notSent == 0 ? 0 : 1;
 }
 

@@ -139,7 +139,9 @@ private slots:
         const MailServer::Security security =
             ssl ? MailServer::Security::Ssl : MailServer::Security::StartTls;
         MailServer server;
-        QVERIFY2(server.start({security}), qPrintable(server.problem()));
+        MailServer::Options options;
+        options.security = security;
+        QVERIFY2(server.start(options), qPrintable(server.problem()));
         WorkFolder folder;
         FixedDay day(Today);
         seedOwners();
@@ -271,7 +273,9 @@ private slots:
                  qPrintable(first.output));
         QVERIFY2(first.errors.contains("NON inviato a D'Amico Anna <anna@>: "),
                  qPrintable(first.errors));
-        QVERIFY(first.output.contains("Avvisi inviati: 1; non inviati: 1."));
+        QVERIFY(first.output.contains("Avvisi inviati: 1; non inviati: 1.\n"
+                                      "Senza e-mail, da chiamare o da scrivere: Verdi Ugo (tel. 06 "
+                                      "1): 1 richiami\n"));
         QVERIFY(!first.output.contains("segreta") && !first.errors.contains("segreta"));
         QCOMPARE(server.messages().size(), 1);
         // The clinic's name and subject are the database's.
@@ -287,7 +291,10 @@ private slots:
         QVERIFY(!second.output.contains("Bianchi"));
         CommandRun third = runCommand({"--richiami-email"});
         QCOMPARE(third.status, 0);
-        QCOMPARE(third.output, QString("Nessun avviso da inviare oggi (14/12/26).\n"));
+        // The owner without an address is named every day until somebody calls.
+        QCOMPARE(third.output, QString("Nessun avviso da inviare oggi (14/12/26).\n"
+                                       "Senza e-mail, da chiamare o da scrivere: Verdi Ugo (tel. "
+                                       "06 1): 1 richiami\n"));
         QCOMPARE(server.messages().size(), 2);
     }
 

@@ -96,22 +96,41 @@ QString fill(const QString &pattern, const OwnerRecalls &owner, const QString &c
 }
 
 QByteArray smsCsv(const std::vector<OwnerRecalls> &owners, const QString &pattern,
-                  const QString &clinic, QStringList *withoutPhone)
+                  const QString &clinic, QStringList *withoutPhone, QStringList *toCall)
 {
     QByteArray csv = "cliente,telefono,testo\r\n";
     for (const OwnerRecalls &owner : owners) {
-        if (owner.first().phone.isEmpty()) {
-            if (withoutPhone)
-                *withoutPhone << owner.first().ownerName();
+        if (owner.first().mobile.isEmpty()) {
+            QStringList *list = owner.first().phone.isEmpty() ? withoutPhone : toCall;
+            if (list)
+                *list << owner.first().ownerName();
             continue;
         }
-        csv += csvField(owner.first().ownerName()) + ',' + csvField(owner.first().phone) + ',' +
+        csv += csvField(owner.first().ownerName()) + ',' + csvField(owner.first().mobile) + ',' +
                csvField(fill(pattern, owner, clinic)) + "\r\n";
     }
     return csv;
 }
 
-std::vector<DueRecall> dueForEmail(const Connection &db, const QDate &day, bool *failed)
+QString smsPattern()
+{
+    return QStringLiteral("{studio}: per {animale} {tipo} in scadenza il {scadenza}. Ci chiami "
+                          "per l'appuntamento.");
+}
+
+QString smsClinic(const Connection &db)
+{
+    const ClinicData::Values clinic = ClinicData::read(db);
+    QString name = clinic.value(ClinicKeys::MailClinic).trimmed();
+    if (name.isEmpty())
+        name = (clinic.value(ClinicKeys::Surname).trimmed() + QLatin1Char(' ') +
+                clinic.value(ClinicKeys::Name).trimmed())
+                   .trimmed();
+    return name.isEmpty() ? QStringLiteral("Studio veterinario") : name;
+}
+
+std::vector<DueRecall> dueForEmail(const Connection &db, const QDate &day, bool *failed,
+                                   std::vector<DueRecall> *withoutEmail)
 {
     DueFilter filter;
     filter.to = day.addDays(NoticeDays);
@@ -119,33 +138,49 @@ std::vector<DueRecall> dueForEmail(const Connection &db, const QDate &day, bool 
     std::vector<DueRecall> due;
     for (DueRecall &candidate : candidates) {
         const Recall &recall = candidate.recall;
-        if (candidate.email.isEmpty())
-            continue;
         const QDate dueDay = Recalls::dayOf(recall.due);
         const QDate last = Recalls::dayOf(recall.lastNotice);
         const bool first = recall.notices == 0 && recall.state == Recalls::ToNotify;
         const bool reminder = !first && recall.notices < MaxNotices && dueDay.isValid() &&
                               dueDay < day && (!last.isValid() || last.daysTo(day) >= ReminderDays);
-        if (first || reminder)
+        if (!first && !reminder)
+            continue;
+        if (!candidate.email.isEmpty())
             due.push_back(std::move(candidate));
+        else if (withoutEmail)
+            withoutEmail->push_back(std::move(candidate));
     }
     return due;
 }
 
 std::vector<Sent> sendEmails(const Connection &db, const std::vector<OwnerRecalls> &owners,
                              const MailSettings &settings, const QDate &day,
-                             const std::function<void(const Sent &)> &progress)
+                             const std::function<void(const Sent &)> &progress,
+                             const std::function<bool()> &stop)
 {
     std::vector<Sent> results;
     Mail::Session session(settings);
+    QString stoppedBy;
     for (const OwnerRecalls &owner : owners) {
+        if (stop && stop())
+            break;
         Sent sent{owner.first().ownerName(),
                   owner.first().email,
                   static_cast<int>(owner.recalls.size()),
                   {}};
+        // Tried once: a refused login is never tried again per owner.
+        if (!stoppedBy.isEmpty()) {
+            sent.error = stoppedBy;
+            if (progress)
+                progress(sent);
+            results.push_back(sent);
+            continue;
+        }
         sent.error =
             session.send({owner.first().email, fill(settings.subject, owner, settings.clinic),
                           fill(settings.text, owner, settings.clinic)});
+        if (!sent.error.isEmpty() && session.stopsRun())
+            stoppedBy = sent.error;
         if (sent.error.isEmpty()) {
             QList<qint64> codes;
             for (const DueRecall &recall : owner.recalls)

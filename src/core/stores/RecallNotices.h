@@ -21,9 +21,15 @@ QString fill(const QString &pattern, const OwnerRecalls &owner, const QString &c
 QString line(const DueRecall &recall);
 
 // The file for an SMS service, RFC 4180 CSV in UTF-8: "cliente,telefono,testo", one row per
-// owner with a phone; the owners without one are named in withoutPhone.
+// owner with a mobile number; the owners without a phone are named in withoutPhone, those with
+// only other numbers (to be called) in toCall.
 QByteArray smsCsv(const std::vector<OwnerRecalls> &owners, const QString &pattern,
-                  const QString &clinic, QStringList *withoutPhone);
+                  const QString &clinic, QStringList *withoutPhone, QStringList *toCall = nullptr);
+// The SMS text's pattern: the clinic's name first, then what is due.
+QString smsPattern();
+// The clinic's name for the SMS: the notices' one, else the studio's (DatiStudio), else a plain
+// "Studio veterinario", so that a text never begins without a sender.
+QString smsClinic(const Connection &db);
 
 // The recalls an e-mail is due for on that day: the owner has an address, the recall is
 // still to be done and
@@ -34,7 +40,10 @@ QByteArray smsCsv(const std::vector<OwnerRecalls> &owners, const QString &patter
 inline constexpr int NoticeDays = 30;
 inline constexpr int ReminderDays = 14;
 inline constexpr int MaxNotices = 3;
-std::vector<DueRecall> dueForEmail(const Connection &db, const QDate &day, bool *failed = nullptr);
+// withoutEmail (when given) gets the recalls that would be due but whose owner has no address:
+// to be called or written to.
+std::vector<DueRecall> dueForEmail(const Connection &db, const QDate &day, bool *failed = nullptr,
+                                   std::vector<DueRecall> *withoutEmail = nullptr);
 
 struct Sent
 {
@@ -46,10 +55,14 @@ struct Sent
 
 // Sends one e-mail per owner through one session, marking each owner's recalls "avvisato"
 // by "e-mail" on that day as soon as its message is taken; a failed message marks nothing and
-// the next owners go on. `progress` (when given) hears of each owner as it is done.
+// the next owners go on, unless the failure is one every message would meet (a refused login,
+// an unreachable server): then nothing more is tried and the owners left are given that
+// failure. `progress` (when given) hears of each owner as it is done; `stop` (when given) is
+// asked before each owner, and true leaves the rest unsent and unlisted.
 std::vector<Sent> sendEmails(const Connection &db, const std::vector<OwnerRecalls> &owners,
                              const MailSettings &settings, const QDate &day,
-                             const std::function<void(const Sent &)> &progress = {});
+                             const std::function<void(const Sent &)> &progress = {},
+                             const std::function<bool()> &stop = {});
 
 // The mail settings of the notices: the desk's server and account (Mail::load), the clinic's
 // name and the notices' subject and text from the clinic's data (ClinicData), the same on every
