@@ -20,16 +20,19 @@ bool isPlain(const QByteArray &text)
     return std::all_of(text.cbegin(), text.cend(), [](char c) { return c >= 0x20 && c < 0x7f; });
 }
 
-// A header's text in UTF-8 words (RFC 2047) when it is not plain ASCII. No word is longer than
-// 75 characters and each after the first starts a folded line, so a long subject reaches the
-// server in lines it takes; a word never splits a character.
-QByteArray headerText(const QString &text)
+// A header's text in UTF-8 words (RFC 2047) when it is not plain ASCII or would make a line
+// longer than 78 characters after its header's name. No word is longer than 75 characters and
+// each after the first starts a folded line, so a long subject reaches the server in lines it
+// takes; a word never splits a character.
+QByteArray headerText(const QString &text, qsizetype nameLength = 9)
 {
     const QByteArray utf8 = text.toUtf8();
-    if (isPlain(utf8))
+    if (isPlain(utf8) && nameLength + utf8.size() <= 78)
         return utf8;
-    // "=?UTF-8?B?" and "?=" take 12 of the 75 characters: 63 of base64, 45 bytes at most.
+    // "=?UTF-8?B?" and "?=" take 12 of the 75 characters: 63 of base64, 45 bytes at most; the
+    // first word shares its line with the header's name.
     constexpr qsizetype MaxBytes = 45;
+    const qsizetype firstBytes = std::min(MaxBytes, 3 * ((78 - nameLength - 12) / 4));
     QList<QByteArray> words;
     QByteArray word;
     for (const QChar *at = text.cbegin(); at != text.cend(); ++at) {
@@ -37,7 +40,7 @@ QByteArray headerText(const QString &text)
         if (at->isHighSurrogate() && at + 1 != text.cend())
             one += *++at;
         const QByteArray bytes = one.toUtf8();
-        if (word.size() + bytes.size() > MaxBytes) {
+        if (word.size() + bytes.size() > (words.isEmpty() ? firstBytes : MaxBytes)) {
             words << word;
             word.clear();
         }
@@ -52,6 +55,8 @@ QByteArray headerText(const QString &text)
     }
     return result;
 }
+
+QByteArray address(const QString &text);
 
 // The display name before the address ("Studio Zampa <studio@esempio.it>"), plain, quoted or in
 // UTF-8 words, with no line breaks; empty when there is none.
@@ -68,8 +73,8 @@ QByteArray displayName(const QString &text)
     if (name.isEmpty())
         return {};
     const QByteArray utf8 = name.toUtf8();
-    if (!isPlain(utf8))
-        return headerText(name);
+    if (!isPlain(utf8) || utf8.size() > 70)
+        return headerText(name, 6);
     QByteArray quoted = utf8;
     quoted.replace('\\', "\\\\");
     quoted.replace('"', "\\\"");
@@ -299,7 +304,12 @@ namespace {
 QByteArray sender(const QString &from)
 {
     const QByteArray name = displayName(from);
-    return (name.isEmpty() ? QByteArray() : name + ' ') + '<' + address(from) + '>';
+    if (name.isEmpty())
+        return '<' + address(from) + '>';
+    // The address on a line of its own when the name's last line has no room for it.
+    const qsizetype lastLine = name.size() - (name.lastIndexOf('\n') + 1);
+    const bool room = (name.contains('\n') ? 0 : 6) + lastLine + address(from).size() + 3 <= 78;
+    return name + (room ? " <" : "\r\n <") + address(from) + '>';
 }
 } // namespace
 

@@ -14,7 +14,7 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult
 
 import asyncio
-mode, cert, key, folder, user, password, leave, delay, refused, strict = sys.argv[1:11]
+mode, cert, key, folder, user, password, leave, delay, refused, strict, refusal = sys.argv[1:12]
 leave = int(leave)
 delay = int(delay) / 1000.0
 refused = [a for a in refused.split(",") if a]
@@ -38,6 +38,8 @@ class Handler:
     async def handle_DATA(self, server, session, envelope):
         if delay:
             await asyncio.sleep(delay)
+        if refusal:
+            return refusal
         if strict:
             head = envelope.original_content.split(b"\r\n\r\n")[0]
             if any(len(line) > 78 for line in head.split(b"\r\n")):
@@ -140,7 +142,8 @@ bool MailServer::start(const Options &options)
                             m_dir.filePath("messages"), options.user, options.password,
                             QString::number(options.leaveAfter), QString::number(options.delayMs),
                             options.refused.join(QLatin1Char(',')),
-                            options.strictHeaders ? QStringLiteral("1") : QStringLiteral("0")});
+                            options.strictHeaders ? QStringLiteral("1") : QStringLiteral("0"),
+                            options.refusal});
     if (!m_server.waitForStarted(10000)) {
         m_problem = QStringLiteral("python3 did not start: ") + m_server.errorString();
         return false;

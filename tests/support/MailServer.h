@@ -33,6 +33,8 @@ public:
         QStringList refused;
         // A message with a header line longer than 78 characters is refused with the reason.
         bool strictHeaders = false;
+        // When not empty, the answer to every message's text ("554 5.7.1 ...").
+        QString refusal;
     };
     struct Received
     {
