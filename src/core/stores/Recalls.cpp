@@ -220,12 +220,9 @@ qint64 markDone(const Connection &db, qint64 code, bool scheduleNext)
     return next;
 }
 
-bool markNotified(const Connection &db, const QList<qint64> &codes, const QString &channel,
+bool recordNotice(const Connection &db, const QList<qint64> &codes, const QString &channel,
                   const QDate &day)
 {
-    Transaction transaction(db);
-    if (!transaction.isActive())
-        return false;
     for (const qint64 code : codes) {
         // A recall done or cancelled meanwhile stays as it is.
         Query query(db, QStringLiteral("UPDATE %1 SET %2 = :state, %3 = COALESCE(%3, 0) + 1, %4 = "
@@ -243,7 +240,16 @@ bool markNotified(const Connection &db, const QList<qint64> &codes, const QStrin
         if (!query.exec())
             return false;
     }
-    return transaction.commit();
+    return true;
+}
+
+bool markNotified(const Connection &db, const QList<qint64> &codes, const QString &channel,
+                  const QDate &day)
+{
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return false;
+    return recordNotice(db, codes, channel, day) && transaction.commit();
 }
 
 std::vector<DueRecall> due(const Connection &db, const DueFilter &filter, bool *failed)

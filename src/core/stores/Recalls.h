@@ -106,6 +106,9 @@ qint64 markDone(const Connection &db, qint64 code, bool scheduleNext);
 // as it is. False after reporting the failure (nothing written).
 bool markNotified(const Connection &db, const QList<qint64> &codes, const QString &channel,
                   const QDate &day);
+// The same inside the caller's transaction (the outbox's mark of a message sent).
+bool recordNotice(const Connection &db, const QList<qint64> &codes, const QString &channel,
+                  const QDate &day);
 // The open recalls of an animal, or of an owner, become "annullato": nobody is told of a recall
 // whose animal or owner is gone. Part of the caller's transaction; false after a failure.
 bool cancelOpenOfPatient(const Connection &db, qint64 patientCode);
