@@ -36,8 +36,6 @@ class Handler:
         envelope.rcpt_tos.append(address)
         return "250 OK"
     async def handle_DATA(self, server, session, envelope):
-        if delay:
-            await asyncio.sleep(delay)
         if refusal:
             return refusal
         if strict:
@@ -50,6 +48,9 @@ class Handler:
             f.write(("FROM:%s\nTO:%s\n" % (envelope.mail_from, ",".join(envelope.rcpt_tos))).encode())
             f.write(envelope.original_content)
         os.rename(name + ".part", name + ".eml")
+        # Kept first, answered after: a sender can be stopped between the two.
+        if delay:
+            await asyncio.sleep(delay)
         return "250 Messaggio accettato"
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
         if leave and Handler.count >= leave:

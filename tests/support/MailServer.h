@@ -27,7 +27,8 @@ public:
         // The server leaves, as if its machine stopped, when the message after this many
         // begins (0: never).
         int leaveAfter = 0;
-        // Each message is taken this many milliseconds after its text has come (a slow server).
+        // Each message is kept at once and answered this many milliseconds after its text has come
+        // (a slow server; a sender stopped meanwhile does not know the message arrived).
         int delayMs = 0;
         // Recipients the server refuses (550) at RCPT TO.
         QStringList refused;
