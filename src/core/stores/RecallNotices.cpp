@@ -225,7 +225,8 @@ std::vector<Sent> sendEmails(const Connection &db, const std::vector<OwnerRecall
     if (!sending.refusal.isEmpty()) {
         for (const OwnerRecalls &owner : owners)
             sending.sent.push_back({owner.first().ownerName(), owner.first().email,
-                                    static_cast<int>(owner.recalls.size()), sending.refusal});
+                                    static_cast<int>(owner.recalls.size()), sending.refusal, false,
+                                    false});
     }
     return sending.sent;
 }
@@ -264,6 +265,7 @@ Sending send(const Connection &db, const std::function<std::vector<OwnerRecalls>
                   owner.first().email,
                   static_cast<int>(owner.recalls.size()),
                   {},
+                  false,
                   false};
         const auto done = [&sent, &sending, &hooks] {
             if (hooks.progress)
@@ -302,6 +304,7 @@ Sending send(const Connection &db, const std::function<std::vector<OwnerRecalls>
         }
         if (taken->isEmpty()) {
             sent.error = QStringLiteral("già inviato oggi");
+            sent.alreadySent = true;
             done();
             continue;
         }

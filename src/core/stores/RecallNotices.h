@@ -57,6 +57,8 @@ struct Sent
     // Whether it left is not known (a message the server took and the database did not record,
     // or one a sender left half done): a person decides, nothing resends it on its own.
     bool uncertain = false;
+    // Sent earlier that day, so not sent again.
+    bool alreadySent = false;
 };
 
 // What a run of e-mails did.
