@@ -54,7 +54,7 @@ int recallEmails(const QStringList &arguments)
     };
     // Another desk's job at the same time: this one waits for it, then sends what is left.
     RecallNotices::Sending sending;
-    QDeadlineTimer patience(2 * 60 * 1000);
+    QDeadlineTimer patience(qint64(2) * 60 * 1000);
     for (;;) {
         sending = RecallNotices::send(db, due, settings, today, hooks);
         if (sending.refusal.isEmpty() || !sending.refusal.startsWith(QStringLiteral("un invio")) ||

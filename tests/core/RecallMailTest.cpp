@@ -320,6 +320,8 @@ private slots:
             << "<clinica@esempio.it>";
         QTest::newRow("name with a quote") << "Richiamo"
                                            << "Lo \"Studio\" Zampa <clinica@esempio.it>"
+                                           // A raw literal here confuses moc.
+                                           // NOLINTNEXTLINE(modernize-raw-string-literal)
                                            << "\"Lo \\\"Studio\\\" Zampa\" <clinica@esempio.it>";
     }
     void headersAsTheServerTakesThem()
