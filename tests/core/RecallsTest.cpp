@@ -1,4 +1,5 @@
 #include "core/stores/Recalls.h"
+#include "core/db/Engine.h"
 #include "core/db/columns/ClinicColumns.h"
 #include "core/stores/Clients.h"
 #include "core/stores/ClinicData.h"
@@ -255,8 +256,15 @@ private slots:
         WorkFolder folder;
         MessageLog log;
         seedRecalls();
-        TestDb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON Richiami BEGIN SELECT RAISE(ABORT, "
-                     "'rifiutato'); END");
+        if (Engine::isServer()) {
+            TestDb::exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                         "RAISE EXCEPTION 'rifiutato'; END$$");
+            TestDb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON Richiami FOR EACH ROW EXECUTE "
+                         "FUNCTION refuse()");
+        } else {
+            TestDb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON Richiami BEGIN SELECT "
+                         "RAISE(ABORT, 'rifiutato'); END");
+        }
         const Connection db;
         QCOMPARE(Patients::remove(db, 3), Outcome::Failed);
         QCOMPARE(log.takeSummary().size(), 1);

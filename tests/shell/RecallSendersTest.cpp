@@ -1,6 +1,6 @@
 #include "core/Settings.h"
 #include "core/db/Engine.h"
-#include "core/stores/Outbox.h"
+#include "core/db/columns/OutboxColumns.h"
 #include "core/stores/RecallNotices.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
@@ -127,15 +127,19 @@ bool waitFor(const std::function<bool()> &condition, int milliseconds = 30000)
     return true;
 }
 
-// The database file's write lock, held by the test as another desk's long transaction would.
+// What another desk's long transaction holds: the file's write lock, or on a server the lock of
+// the senders' table every mark of the outbox takes.
 class WriteLock
 {
 public:
     WriteLock()
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Name);
-        db.setDatabaseName(QDir::current().filePath(QStringLiteral("prova97_2.sqlite")));
-        m_held = db.open() && QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+        QSqlQuery query(m_db.database());
+        m_held = Engine::isServer(m_db.database())
+                     ? query.exec(QStringLiteral("BEGIN")) &&
+                           query.exec(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE")
+                                          .arg(OutboxSenderColumns::Table))
+                     : query.exec(QStringLiteral("BEGIN IMMEDIATE"));
     }
     ~WriteLock() { release(); }
     WriteLock(const WriteLock &) = delete;
@@ -143,20 +147,13 @@ public:
     bool isHeld() const { return m_held; }
     void release()
     {
-        if (!QSqlDatabase::contains(Name))
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(Name);
-            if (m_held)
-                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(Name);
+        if (m_held)
+            QSqlQuery(m_db.database()).exec(QStringLiteral("ROLLBACK"));
         m_held = false;
     }
 
 private:
-    inline static const QString Name = QStringLiteral("test-write-lock");
+    Connection m_db;
     bool m_held = false;
 };
 
@@ -198,8 +195,6 @@ private slots:
     // never sends that one again on its own, sends the others, and a person decides.
     void killedBeforeTheMark()
     {
-        if (Engine::isServer())
-            QSKIP("the file's write lock holds the sender between the answer and the mark");
         MailServer server;
         MailServer::Options options;
         options.delayMs = 1500;
@@ -251,13 +246,14 @@ private slots:
     // with an Italian message and a failure status, and the message is "esito incerto".
     void lockedAfterSending()
     {
-        if (Engine::isServer())
-            QSKIP("the file's write lock holds the sender between the answer and the mark");
         MailServer server;
         MailServer::Options options;
         options.delayMs = 1500;
         QVERIFY2(server.start(options), qPrintable(server.problem()));
         WorkFolder folder;
+        // A server's session waits for a lock without a limit of its own.
+        if (Engine::isServer())
+            QSKIP("the database's wait has a limit only in the file");
         seedOwners();
         writeSettings(folder, server);
         const std::unique_ptr<QProcess> job = startJob(folder);
