@@ -3,6 +3,7 @@
 #include "clients/ClientLookup.h"
 #include "core/Clock.h"
 #include "core/ShortDate.h"
+#include "core/stores/Companies.h"
 #include "core/stores/Patients.h"
 #include "core/stores/Recalls.h"
 #include "ui/Form.h"
@@ -109,15 +110,24 @@ Richiami::Richiami() : Screen(QStringLiteral("Richiami"), QStringLiteral("Richia
 
 void Richiami::findOwner()
 {
-    if (!Validation::require({{m_surname, QStringLiteral("Inserire Cognome Cliente")},
-                              {m_firstName, QStringLiteral("Inserire Nome Cliente")}},
-                             Beep::Yes))
-        return;
-    const std::optional<Client> client =
-        ClientLookup::firstOrReport(m_db, m_surname->text(), m_firstName->text());
-    if (!client)
+    if (!Validation::require(m_surname, QStringLiteral("Inserire Cognome Cliente"), Beep::Yes))
         return;
     bool failed = false;
+    std::optional<Client> client;
+    if (Validation::isBlank(m_firstName->text())) {
+        // A company is found by its name alone; without one, the first name is asked for.
+        client = Companies::first(m_db, m_surname->text(), &failed);
+        if (failed)
+            return;
+        if (!client) {
+            Validation::require(m_firstName, QStringLiteral("Inserire Nome Cliente"), Beep::Yes);
+            return;
+        }
+    } else {
+        client = ClientLookup::firstOrReport(m_db, m_surname->text(), m_firstName->text());
+    }
+    if (!client)
+        return;
     const QList<Patient> patients = Patients::ofOwner(m_db, QString::number(client->code), &failed);
     if (failed)
         return;
@@ -190,6 +200,13 @@ void Richiami::save()
         Messages::beep();
         return;
     }
+    if (m_description->text().size() > Recalls::DescriptionLength) {
+        Messages::error(QStringLiteral("Descrizione troppo lunga: al massimo %1 caratteri")
+                            .arg(Recalls::DescriptionLength));
+        m_description->setFocus(Qt::OtherFocusReason);
+        Messages::beep();
+        return;
+    }
     Recall recall;
     recall.patientCode = m_patientCodes[index];
     recall.ownerCode = ClientLookup::codeOf(m_ownerCode->text());
@@ -229,6 +246,11 @@ void Richiami::markDone()
     const qint64 code = selectedRecall();
     if (code == 0)
         return;
+    if (const QString state = m_recalls->text(m_recalls->selectedRow(), 3);
+        !Recalls::isOpen(state)) {
+        Messages::error(QStringLiteral("Il Richiamo scelto è già %1").arg(state));
+        return;
+    }
     if (!Messages::ask(QStringLiteral("Segnare come eseguito %1%2?")
                            .arg(selectedRecallName(), m_next->isChecked()
                                                           ? QStringLiteral(" e programmare il "
@@ -239,6 +261,12 @@ void Richiami::markDone()
     const qint64 next = Recalls::markDone(fresh, code, m_next->isChecked());
     if (next < 0)
         return;
+    // Done meanwhile on another desk: nothing was written.
+    if (next == 0 && m_next->isChecked()) {
+        listRecalls();
+        Messages::error(QStringLiteral("Il Richiamo scelto non è più da eseguire"));
+        return;
+    }
     Messages::confirmation(next > 0 ? QStringLiteral("Aggiornamento effettuato: programmato il "
                                                      "richiamo successivo")
                                     : QStringLiteral("Aggiornamento effettuato"));

@@ -1,5 +1,6 @@
 #include "agenda/RichiamiScadenza.h"
 
+#include "agenda/MailSending.h"
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "core/ShortDate.h"
@@ -17,8 +18,12 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <iterator>
 
 using Form::Kind;
 
@@ -176,14 +181,25 @@ std::vector<OwnerRecalls> RichiamiScadenza::listedOwners()
         Messages::notice(QStringLiteral("Nessun Richiamo in lista"));
         return {};
     }
-    return Recalls::byOwner(m_due);
+    // A list of every state shows the recalls done and cancelled too: no notice is for them.
+    std::vector<DueRecall> open;
+    std::copy_if(m_due.cbegin(), m_due.cend(), std::back_inserter(open),
+                 [](const DueRecall &due) { return Recalls::isOpen(due.recall.state); });
+    if (open.empty()) {
+        Messages::notice(QStringLiteral("Nessun Richiamo da avvisare in lista"));
+        return {};
+    }
+    return Recalls::byOwner(open);
 }
 
-bool RichiamiScadenza::mark(const OwnerRecalls &owner, const QString &channel)
+bool RichiamiScadenza::mark(const OwnerRecalls &owner, const QString &channel, qsizetype count)
 {
     QList<qint64> codes;
-    for (const DueRecall &recall : owner.recalls)
+    for (const DueRecall &recall : owner.recalls) {
+        if (codes.size() == count)
+            break;
         codes << recall.recall.code;
+    }
     const Connection fresh;
     return Recalls::markNotified(fresh, codes, channel, Clock::today());
 }
@@ -199,7 +215,8 @@ void RichiamiScadenza::printLetters()
                                    [](const Layout::Row &) { return QString(); }))
             break;
         ++printed;
-        if (!mark(owner, QStringLiteral("lettera")))
+        // The letter tells of the recalls it lists, and those only.
+        if (!mark(owner, QStringLiteral("lettera"), LetterLines))
             break;
     }
     if (owners.empty())
@@ -262,6 +279,8 @@ void RichiamiScadenza::printCallList()
 
 void RichiamiScadenza::sendEmails()
 {
+    if (m_sending)
+        return;
     const std::vector<OwnerRecalls> owners = listedOwners();
     if (owners.empty())
         return;
@@ -270,34 +289,126 @@ void RichiamiScadenza::sendEmails()
         Messages::error(missing + QStringLiteral(" (gruppo [posta] del file delle impostazioni)"));
         return;
     }
+    if (!decideUncertain())
+        return;
+    const QDate today = Clock::today();
+    const int sentToday = RecallNotices::sentOn(m_db, today);
+    if (sentToday < 0)
+        return;
+    // Once a day unless a person says otherwise, whoever sent them (the job, another desk).
+    const bool again =
+        sentToday > 0 &&
+        Messages::ask(QStringLiteral("Le e-mail dei richiami di oggi sono già state inviate a %1 "
+                                     "clienti. Inviarle di nuovo anche a loro?\n(No: solo ai "
+                                     "clienti che non le hanno ancora ricevute)")
+                          .arg(sentToday));
     std::vector<OwnerRecalls> withEmail;
-    QStringList withoutEmail;
+    m_withoutEmail.clear();
     for (const OwnerRecalls &owner : owners) {
         if (owner.first().email.isEmpty())
-            withoutEmail << owner.first().ownerName();
+            m_withoutEmail << owner.first().ownerName();
         else
             withEmail.push_back(owner);
     }
-    const Connection fresh;
-    const std::vector<RecallNotices::Sent> results =
-        RecallNotices::sendEmails(fresh, withEmail, settings, Clock::today());
+    m_results.clear();
+    const int total = static_cast<int>(withEmail.size());
+    m_sending = new MailSending(std::move(withEmail), settings, today, again, this);
+    m_progress = new QProgressDialog(this);
+    m_progress->setObjectName(QStringLiteral("Progress1"));
+    m_progress->setWindowTitle(QStringLiteral("Invio E-mail"));
+    m_progress->setLabelText(QStringLiteral("Invio delle e-mail in corso: 0 di %1").arg(total));
+    m_progress->setCancelButtonText(QStringLiteral("Interrompi"));
+    m_progress->setRange(0, std::max(total, 1));
+    m_progress->setValue(0);
+    m_progress->setMinimumDuration(0);
+    m_progress->setAutoClose(false);
+    m_progress->setAutoReset(false);
+    connect(m_progress, &QProgressDialog::canceled, m_sending, &MailSending::stop);
+    connect(m_sending, &MailSending::progressed, this,
+            [this, total](const RecallNotices::Sent &one) {
+                m_results.push_back(one);
+                m_progress->setValue(static_cast<int>(m_results.size()));
+                m_progress->setLabelText(QStringLiteral("Invio delle e-mail in corso: %1 di %2 "
+                                                        "(%3)")
+                                             .arg(m_results.size())
+                                             .arg(total)
+                                             .arg(one.owner));
+            });
+    connect(m_sending, &MailSending::finished, this, &RichiamiScadenza::emailsSent);
+    control<QPushButton>(QStringLiteral("Command5"))->setEnabled(false);
+    m_progress->show();
+    m_sending->start();
+}
+
+bool RichiamiScadenza::decideUncertain()
+{
+    const std::optional<QList<RecallNotices::UncertainMail>> uncertain =
+        RecallNotices::uncertainMails(m_db);
+    if (!uncertain)
+        return false;
+    for (const RecallNotices::UncertainMail &mail : *uncertain) {
+        const bool arrived = Messages::ask(
+            QStringLiteral("L'e-mail dei richiami a %1 del %2 ha esito incerto: il "
+                           "server potrebbe averla ricevuta (%3).\nÈ arrivata al "
+                           "cliente?\n(Sì: l'avviso viene contato; No: potrà "
+                           "essere inviata di nuovo)")
+                .arg(mail.owner, mail.day.toString(QStringLiteral("dd/MM/yyyy")), mail.reason));
+        if (!RecallNotices::settleMail(m_db, mail, arrived))
+            return false;
+    }
+    return true;
+}
+
+bool RichiamiScadenza::isSending() const
+{
+    return m_sending != nullptr;
+}
+
+void RichiamiScadenza::emailsSent(const RecallNotices::Sending &sending)
+{
+    const bool stopped = m_sending->isStopped();
+    m_sending->deleteLater();
+    m_sending = nullptr;
+    m_progress->close();
+    m_progress->deleteLater();
+    m_progress = nullptr;
+    control<QPushButton>(QStringLiteral("Command5"))->setEnabled(true);
+    if (!sending.refusal.isEmpty()) {
+        Messages::error(QStringLiteral("Nessuna e-mail inviata: %1").arg(sending.refusal));
+        return;
+    }
     int sent = 0;
     QStringList failures;
-    for (const RecallNotices::Sent &one : results) {
+    QStringList uncertain;
+    QStringList already;
+    for (const RecallNotices::Sent &one : sending.sent) {
+        const QString line = QStringLiteral("- %1 <%2>: %3").arg(one.owner, one.address, one.error);
         if (one.error.isEmpty())
             ++sent;
+        else if (one.uncertain)
+            uncertain << line;
+        else if (one.alreadySent)
+            already << QStringLiteral("- %1 <%2>").arg(one.owner, one.address);
         else
-            failures << QStringLiteral("- %1 <%2>: %3").arg(one.owner, one.address, one.error);
+            failures << line;
     }
     refresh();
     QString report = QStringLiteral("E-mail inviate: %1").arg(sent);
+    if (stopped)
+        report += QStringLiteral("\nInvio interrotto: le altre e-mail non sono state inviate");
     if (!failures.isEmpty())
         report += QStringLiteral("\nNon inviate (nessun richiamo segnato):\n") +
                   failures.join(QLatin1Char('\n'));
-    if (!withoutEmail.isEmpty())
+    if (!uncertain.isEmpty())
+        report += QStringLiteral("\nEsito incerto (da verificare, non vengono inviate di nuovo da "
+                                 "sole):\n") +
+                  uncertain.join(QLatin1Char('\n'));
+    if (!already.isEmpty())
+        report += QStringLiteral("\nGià inviate oggi:\n") + already.join(QLatin1Char('\n'));
+    if (!m_withoutEmail.isEmpty())
         report += QStringLiteral("\nSenza e-mail (lettera o telefonata):\n- ") +
-                  withoutEmail.join(QStringLiteral("\n- "));
-    if (failures.isEmpty())
+                  m_withoutEmail.join(QStringLiteral("\n- "));
+    if (failures.isEmpty() && uncertain.isEmpty())
         Messages::notice(report);
     else
         Messages::error(report);
@@ -308,11 +419,11 @@ void RichiamiScadenza::writeSmsFile()
     const std::vector<OwnerRecalls> owners = listedOwners();
     if (owners.empty())
         return;
-    const MailSettings settings = RecallNotices::mailSettings();
-    const QString pattern = QStringLiteral("{studio}: per {animale} {tipo} in scadenza il "
-                                           "{scadenza}. Ci chiami per l'appuntamento.");
     QStringList withoutPhone;
-    const QByteArray csv = RecallNotices::smsCsv(owners, pattern, settings.clinic, &withoutPhone);
+    QStringList toCall;
+    const QByteArray csv =
+        RecallNotices::smsCsv(owners, RecallNotices::smsPattern(), RecallNotices::smsClinic(m_db),
+                              &withoutPhone, &toCall);
     // Phone numbers are personal data: the file and a folder made for it are the user's alone,
     // as the database is, from the start.
     const QString folder = Printing::pdfFolder();
@@ -330,7 +441,7 @@ void RichiamiScadenza::writeSmsFile()
     }
     int marked = 0;
     for (const OwnerRecalls &owner : owners) {
-        if (owner.first().phone.isEmpty())
+        if (owner.first().mobile.isEmpty())
             continue;
         if (!mark(owner, QStringLiteral("SMS")))
             break;
@@ -339,6 +450,9 @@ void RichiamiScadenza::writeSmsFile()
     refresh();
     QString report =
         QStringLiteral("File per il servizio SMS salvato:\n%1\nClienti: %2").arg(path).arg(marked);
+    if (!toCall.isEmpty())
+        report += QStringLiteral("\nSenza cellulare (da chiamare, Lista Chiamate):\n- ") +
+                  toCall.join(QStringLiteral("\n- "));
     if (!withoutPhone.isEmpty())
         report +=
             QStringLiteral("\nSenza telefono:\n- ") + withoutPhone.join(QStringLiteral("\n- "));
@@ -354,7 +468,15 @@ void RichiamiScadenza::markCalled()
     }
     const qint64 code =
         m_list->text(row, static_cast<int>(Recalls::dueHeadings().size())).toLongLong();
-    for (const OwnerRecalls &owner : Recalls::byOwner(m_due)) {
+    if (!Recalls::isOpen(m_list->text(row, 7))) {
+        Messages::error(
+            QStringLiteral("Il Richiamo scelto è %1: non va avvisato").arg(m_list->text(row, 7)));
+        return;
+    }
+    std::vector<DueRecall> open;
+    std::copy_if(m_due.cbegin(), m_due.cend(), std::back_inserter(open),
+                 [](const DueRecall &due) { return Recalls::isOpen(due.recall.state); });
+    for (const OwnerRecalls &owner : Recalls::byOwner(open)) {
         for (const DueRecall &recall : owner.recalls) {
             if (recall.recall.code != code)
                 continue;

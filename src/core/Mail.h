@@ -25,6 +25,9 @@ struct MailSettings
     QString text;    // with placeholders (RecallNotices; the database's)
     // A certificate to trust besides the system's (a clinic's own server); empty: the system's.
     QString certificate;
+    // The settings file that held the password while others could read it (the password is then
+    // left out); empty when the file is private.
+    QString exposedIn;
 
     // What is missing for sending, in Italian; empty when complete.
     [[nodiscard]] QString missing() const;
@@ -57,13 +60,18 @@ public:
 
     // Empty when the server took the message; otherwise why not, in Italian.
     QString send(const Message &message);
+    // True after a failure that every next message would meet too (a refused login, a server
+    // that cannot be reached or that speaks another security): the run stops there.
+    [[nodiscard]] bool stopsRun() const { return m_stopsRun; }
 
 private:
     struct Handle;
     MailSettings m_settings;
     std::unique_ptr<Handle> m_handle;
+    bool m_stopsRun = false;
 };
 
-// The message as it goes to the server: headers, UTF-8 text in base64.
+// The message as it goes to the server: headers (the sender with its display name, a long
+// subject folded into several UTF-8 words), UTF-8 text in base64.
 QByteArray compose(const QString &from, const Message &message);
 } // namespace Mail

@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace Settings {
 
@@ -34,6 +35,13 @@ bool saveOwnerOnly(QSettings &settings)
         return false;
     return QFile::setPermissions(settings.fileName(),
                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+bool othersCanRead(const QSettings &settings)
+{
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                        QFileDevice::WriteOther;
+    return (QFileInfo(settings.fileName()).permissions() & others) != 0;
 }
 
 } // namespace Settings

@@ -16,5 +16,8 @@ void useFile(const QString &path);
 std::unique_ptr<QSettings> open();
 // Writes the file out and leaves it readable and writable by its owner alone.
 bool saveOwnerOnly(QSettings &settings);
+// True when others than its owner can read or write the file: a password it holds is then no
+// secret, and the program does not use it.
+bool othersCanRead(const QSettings &settings);
 
 } // namespace Settings

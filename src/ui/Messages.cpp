@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFont>
@@ -198,6 +199,13 @@ void fitTitle(QMessageBox &box)
 
 void databaseError(const QSqlError &error)
 {
+    // A failure met off the interface's thread (a sending at work) is shown by the interface.
+    if (QCoreApplication::instance() &&
+        QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [error] { databaseError(error); }, Qt::QueuedConnection);
+        return;
+    }
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();

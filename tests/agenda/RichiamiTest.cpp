@@ -367,6 +367,180 @@ private slots:
         QVERIFY(list.contains(QRegularExpression("D'Amico Anna +333 1 +Birba +Vaccino +10/01/27")));
     }
 
+    // A list of every state shows recalls done and cancelled: no notice turns them back into
+    // "avvisato", whichever way it goes.
+    void noticesLeaveClosedRecalls_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("letters") << "Command3"
+                                 << "Notice:Zampalog:Lettere stampate: 1 di 1";
+        QTest::newRow("SMS") << "Command6"
+                             << "";
+        QTest::newRow("call") << "Command7"
+                              << "Confirmation:CONFERMA:Aggiornamento effettuato";
+    }
+    void noticesLeaveClosedRecalls()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, last);
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        seedOwners();
+        addRecall(1, 1, "Vaccino", "10/12/26");
+        addRecall(2, 1, "Controllo", "20/12/26");
+        addRecall(3, 2, "Vaccino", "01/12/26");
+        TestDb::exec("UPDATE Richiami SET stato_richiamo = 'eseguito' WHERE Codice_richiamo = 1");
+        TestDb::exec("UPDATE Richiami SET stato_richiamo = 'annullato' WHERE Codice_richiamo = 3");
+        QWidget *screen = Ui::open("RichiamiScadenza");
+        Ui::choose(screen, "Combo2", "Tutti");
+        Ui::click(screen, "Command1");
+        QCOMPARE(column(screen, 7), (QStringList{"eseguito", "da avvisare", "annullato"}));
+        select(screen, 1);
+        Ui::click(screen, button);
+        const QList<Message> shown = log.take();
+        QVERIFY(!shown.isEmpty());
+        if (!last.isEmpty())
+            QCOMPARE(summary(shown.last()), last);
+        QCOMPARE(column(screen, 7), (QStringList{"eseguito", "avvisato", "annullato"}));
+        QCOMPARE(column(screen, 8), (QStringList{"0", "1", "0"}));
+
+        // A closed recall chosen for a call is refused, and nothing changes.
+        select(screen, 0);
+        Ui::click(screen, "Command7");
+        QCOMPARE(log.takeSummary(), QStringList{"Error:ERRORE:Il Richiamo scelto è eseguito: non "
+                                                "va avvisato"});
+        QCOMPARE(column(screen, 8), (QStringList{"0", "1", "0"}));
+    }
+
+    // A letter lists 18 recalls and the count of the others: it marks those 18 only.
+    void aLetterMarksWhatItLists()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        seedOwners();
+        for (int i = 1; i <= 20; ++i)
+            addRecall(1, 1, "Controllo", QString("%1/12/26").arg(i, 2, 10, QChar('0')));
+        QWidget *screen = Ui::open("RichiamiScadenza");
+        Ui::click(screen, "Command3");
+        QCOMPARE(log.take().size(), 2);
+        QVERIFY(pdfText(pdfFiles().value(0)).contains("... e altri 2 richiami"));
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Richiami WHERE stato_richiamo = 'avvisato'")
+                     .toInt(),
+                 18);
+        QCOMPARE(TestDb::scalar("SELECT MIN(Codice_richiamo) FROM Richiami WHERE stato_richiamo = "
+                                "'da avvisare'")
+                     .toInt(),
+                 19);
+    }
+
+    // Only mobile numbers go into the SMS file; an owner with a landline is to be called.
+    void smsFileTakesMobiles()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        seedOwners();
+        addRecall(3, 2, "Vaccino", "01/12/26");
+        addRecall(1, 1, "Vaccino", "10/01/27");
+        TestDb::exec("INSERT INTO DatiStudio (chiave, valore) VALUES ('cognome', 'Clinica "
+                     "Zampa')");
+        QWidget *screen = Ui::open("RichiamiScadenza");
+        Ui::click(screen, "Command6");
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.endsWith(
+                     "Clienti: 1\nSenza cellulare (da chiamare, Lista Chiamate):\n- Verdi Ugo"),
+                 qPrintable(messages[0].text));
+        QFile csv(
+            QDir("stampe").filePath(QDir("stampe").entryList({"richiami_sms_*.csv"}).value(0)));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(csv.readAll());
+        QCOMPARE(text, QString("cliente,telefono,testo\r\nD'Amico Anna,333 1,Clinica Zampa: per "
+                               "Birba Vaccino in scadenza il 10/01/27. Ci chiami per "
+                               "l'appuntamento.\r\n"));
+        // The landline's owner is not marked: the call is still to be made.
+        QCOMPARE(column(screen, 9), (QStringList{"14/12/26 (SMS)", ""}));
+    }
+
+    // A company keeps its name in the surname alone: found with the first name left empty.
+    void aCompanyIsFound()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        const qint64 company = Fixtures::client("Allevamento Zampa S.r.l.", "");
+        Fixtures::patient("Tobia", company);
+        QWidget *screen = Ui::open("Richiami");
+        Ui::setText(screen, "Text1", "allevamento zampa s.r.l.");
+        Ui::click(screen, "Command3");
+        QCOMPARE(Ui::text(screen, "Text3"), QString::number(company));
+        QCOMPARE(entries(screen, "Combo1"), QStringList{"Tobia (Cane)"});
+        // A person's name alone still asks for the first name.
+        Ui::setText(screen, "Text1", "Verdi");
+        Ui::click(screen, "Command3");
+        QCOMPARE(log.takeSummary(), (QStringList{"Error:ERRORE:Inserire Nome Cliente", "Beep"}));
+    }
+
+    // A description longer than a recall keeps is refused, never cut.
+    void tooLongADescriptionIsRefused_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("255") << 255 << true;
+        QTest::newRow("256") << 256 << false;
+        QTest::newRow("100000") << 100000 << false;
+    }
+    void tooLongADescriptionIsRefused()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, saved);
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        seedOwners();
+        QWidget *screen = Ui::open("Richiami");
+        Ui::setText(screen, "Text1", "Verdi");
+        Ui::setText(screen, "Text2", "Ugo");
+        Ui::click(screen, "Command3");
+        Ui::setText(screen, "Text4", "20/12/26");
+        Ui::setText(screen, "Text5", QString(length, QChar(u'è')));
+        Ui::click(screen, "Command1");
+        const QStringList expected =
+            saved ? QStringList{"Confirmation:CONFERMA:Inserimento effettuato"}
+                  : QStringList{"Error:ERRORE:Descrizione troppo lunga: al massimo 255 caratteri",
+                                "Beep"};
+        QCOMPARE(log.takeSummary(), expected);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Richiami").toInt(), saved ? 1 : 0);
+        if (saved)
+            QCOMPARE(TestDb::scalar("SELECT descrizione FROM Richiami").toString().size(),
+                     qsizetype(length));
+    }
+
+    // "Eseguito" on a recall done already says so and writes no second next one.
+    void doneAgainIsRefused()
+    {
+        WorkFolder folder;
+        FixedDay day(Today);
+        MessageLog log;
+        seedOwners();
+        addRecall(3, 2, "Vaccino", "20/12/26");
+        QWidget *screen = Ui::open("Richiami");
+        Ui::setText(screen, "Text1", "Verdi");
+        Ui::setText(screen, "Text2", "Ugo");
+        Ui::click(screen, "Command3");
+        select(screen, 0);
+        log.answer(true);
+        Ui::click(screen, "Command7");
+        QCOMPARE(log.take().size(), 2);
+        select(screen, 0);
+        Ui::click(screen, "Command7");
+        QCOMPARE(log.takeSummary(), QStringList{"Error:ERRORE:Il Richiamo scelto è già eseguito"});
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Richiami").toInt(), 2);
+    }
+
     // The password goes to the owner-only file and never back on the screen.
     void mailSettings()
     {

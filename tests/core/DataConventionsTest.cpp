@@ -220,6 +220,13 @@ private slots:
                                                "numerofattura", "operazione",   "documento",
                                                "file",          "preparato_il", "protocollo",
                                                "inviato_il",    "stato",        "esito"};
+        QTest::newRow("CodaInvii")
+            << "CodaInvii"
+            << QStringList{"codice",   "tipo",  "chiave",   "stato",      "postazione",
+                           "processo", "invio", "preso_il", "inviato_il", "esito"};
+        QTest::newRow("InviiInCorso")
+            << "InviiInCorso"
+            << QStringList{"tipo", "postazione", "processo", "invio", "iniziato_il", "visto_il"};
     }
     void newDatabaseHasEveryTable()
     {

@@ -5,6 +5,7 @@
 #include "support/MailServer.h"
 #include "support/TestMain.h"
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTest>
@@ -139,7 +140,9 @@ private slots:
         const MailServer::Security security =
             ssl ? MailServer::Security::Ssl : MailServer::Security::StartTls;
         MailServer server;
-        QVERIFY2(server.start({security}), qPrintable(server.problem()));
+        MailServer::Options options;
+        options.security = security;
+        QVERIFY2(server.start(options), qPrintable(server.problem()));
         WorkFolder folder;
         FixedDay day(Today);
         seedOwners();
@@ -271,7 +274,9 @@ private slots:
                  qPrintable(first.output));
         QVERIFY2(first.errors.contains("NON inviato a D'Amico Anna <anna@>: "),
                  qPrintable(first.errors));
-        QVERIFY(first.output.contains("Avvisi inviati: 1; non inviati: 1."));
+        QVERIFY(first.output.contains("Avvisi inviati: 1; non inviati: 1.\n"
+                                      "Senza e-mail, da chiamare o da scrivere: Verdi Ugo (tel. 06 "
+                                      "1): 1 richiami\n"));
         QVERIFY(!first.output.contains("segreta") && !first.errors.contains("segreta"));
         QCOMPARE(server.messages().size(), 1);
         // The clinic's name and subject are the database's.
@@ -287,7 +292,141 @@ private slots:
         QVERIFY(!second.output.contains("Bianchi"));
         CommandRun third = runCommand({"--richiami-email"});
         QCOMPARE(third.status, 0);
-        QCOMPARE(third.output, QString("Nessun avviso da inviare oggi (14/12/26).\n"));
+        // The owner without an address is named every day until somebody calls.
+        QCOMPARE(third.output, QString("Nessun avviso da inviare oggi (14/12/26).\n"
+                                       "Senza e-mail, da chiamare o da scrivere: Verdi Ugo (tel. "
+                                       "06 1): 1 richiami\n"));
+        QCOMPARE(server.messages().size(), 2);
+    }
+
+    // Long subjects go folded in words the server takes, the sender keeps its name.
+    void headersAsTheServerTakesThem_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<QString>("fromHeader");
+        QTest::newRow("short, accented") << "Richiamo per {animale} - Città"
+                                         << "Clinica Zampa <clinica@esempio.it>"
+                                         << "\"Clinica Zampa\" <clinica@esempio.it>";
+        QTest::newRow("long, accented")
+            << "Promemoria dello studio: per {animale} ({tipo}) le scadenze sono vicine, "
+               "ci telefoni perché è importante - Città"
+            << "Clinica Città <clinica@esempio.it>"
+            << "Clinica Città <clinica@esempio.it>";
+        QTest::newRow("long, plain")
+            << "Promemoria dello studio: per {animale} ({tipo}) le scadenze sono vicine, "
+               "ci telefoni al piu presto"
+            << "clinica@esempio.it"
+            << "<clinica@esempio.it>";
+        QTest::newRow("name with a quote") << "Richiamo"
+                                           << "Lo \"Studio\" Zampa <clinica@esempio.it>"
+                                           // A raw literal here confuses moc.
+                                           // NOLINTNEXTLINE(modernize-raw-string-literal)
+                                           << "\"Lo \\\"Studio\\\" Zampa\" <clinica@esempio.it>";
+    }
+    void headersAsTheServerTakesThem()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, sender);
+        QFETCH(QString, fromHeader);
+        MailServer server;
+        MailServer::Options options;
+        options.strictHeaders = true;
+        QVERIFY2(server.start(options), qPrintable(server.problem()));
+        WorkFolder folder;
+        seedOwners();
+        MailSettings settings = settingsFor(server, MailServer::Security::StartTls);
+        settings.subject = subject;
+        settings.sender = sender;
+        for (const RecallNotices::Sent &one : sendDue(settings))
+            QVERIFY2(one.error.isEmpty(), qPrintable(one.error));
+        const QList<MailServer::Received> received = server.messages();
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received[0].subject, QString(subject)
+                                          .replace("{animale}", "Micio, Pallina")
+                                          .replace("{tipo}", "Vaccino, Antiparassitario"));
+        QCOMPARE(received[0].fromHeader, fromHeader);
+        for (const QByteArray &line : received[0].headerLines)
+            QVERIFY2(line.trimmed().size() <= 78, line.constData());
+    }
+
+    // What the server says when it refuses is shown; a refused address is named as such, and
+    // the next owners still get theirs.
+    void refusalsSayTheServersReason()
+    {
+        MailServer server;
+        MailServer::Options options;
+        options.refused = QStringList{"eva@esempio.it"};
+        QVERIFY2(server.start(options), qPrintable(server.problem()));
+        WorkFolder folder;
+        seedOwners();
+        const std::vector<RecallNotices::Sent> sent =
+            sendDue(settingsFor(server, MailServer::Security::StartTls));
+        QCOMPARE(sent.size(), std::size_t(2));
+        QCOMPARE(sent[0].error, QString("indirizzo rifiutato dal server: eva@esempio.it (risposta "
+                                        "del server: 550 5.1.1 Casella inesistente: "
+                                        "eva@esempio.it)"));
+        QVERIFY2(sent[1].error.isEmpty(), qPrintable(sent[1].error));
+        QCOMPARE(server.messages().size(), 1);
+
+        MailServer refusing;
+        MailServer::Options spam;
+        spam.refusal = "554 5.7.1 Messaggio rifiutato come indesiderato";
+        QVERIFY2(refusing.start(spam), qPrintable(refusing.problem()));
+        const std::vector<RecallNotices::Sent> refused =
+            sendDue(settingsFor(refusing, MailServer::Security::StartTls));
+        // Bianchi's, whose address the first server refused.
+        QCOMPARE(refused.size(), std::size_t(1));
+        QCOMPARE(refused[0].error,
+                 QString("il server di posta non ha accettato il messaggio: controllare "
+                         "l'indirizzo del mittente e le impostazioni (risposta del server: 554 "
+                         "5.7.1 Messaggio rifiutato come indesiderato)"));
+    }
+
+    // A refused login is tried once for the whole run, never once per owner.
+    void refusedLoginStopsTheRun()
+    {
+        MailServer server;
+        QVERIFY2(server.start(), qPrintable(server.problem()));
+        WorkFolder folder;
+        seedOwners();
+        sendDue(settingsFor(server, MailServer::Security::StartTls, "sbagliata-123"));
+        QCOMPARE(server.logins(), 1);
+    }
+
+    // A password that others can read is not used, as the database's is not.
+    void passwordInAFileOthersCanRead()
+    {
+        MailServer server;
+        QVERIFY2(server.start(), qPrintable(server.problem()));
+        WorkFolder folder;
+        FixedDay day(Today);
+        Settings::useFile(folder.filePath("impostazioni.ini"));
+        const auto usersFile = qScopeGuard([] { Settings::useFile(QString()); });
+        QVERIFY(RecallNotices::saveMailSettings(settingsFor(
+                    server, MailServer::Security::StartTls)) == RecallNotices::MailSaved::Saved);
+        seedOwners();
+        QVERIFY(QFile::setPermissions(folder.filePath("impostazioni.ini"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QString refused =
+            QString("il file delle impostazioni %1 contiene la password della posta ma è "
+                    "leggibile da altri utenti: renderlo privato (chmod 600) e riaprire il "
+                    "programma")
+                .arg(folder.filePath("impostazioni.ini"));
+        QCOMPARE(Mail::load().missing(), refused);
+        QVERIFY(Mail::load().password.isEmpty());
+        const CommandRun run = runCommand({"--richiami-email"});
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.errors.contains(refused), qPrintable(run.errors));
+        QVERIFY(!run.errors.contains("segreta"));
+        QCOMPARE(server.logins(), 0);
+
+        // Saving the settings again keeps the password and makes the file private.
+        QVERIFY(RecallNotices::saveMailSettings(RecallNotices::mailSettings()) ==
+                RecallNotices::MailSaved::Saved);
+        QCOMPARE(Mail::load().password, QString("segreta-è"));
+        QCOMPARE(runCommand({"--richiami-email"}).status, 0);
         QCOMPARE(server.messages().size(), 2);
     }
 

@@ -1,4 +1,10 @@
 #include "core/stores/Recalls.h"
+#include "core/db/Engine.h"
+#include "core/db/columns/ClinicColumns.h"
+#include "core/stores/Clients.h"
+#include "core/stores/ClinicData.h"
+#include "core/stores/Patients.h"
+#include "core/stores/RecallNotices.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
@@ -164,6 +170,195 @@ private slots:
         QCOMPARE(second.lastChannel, QString("lettera"));
         QCOMPARE(Recalls::byCode(db, c)->notices, 0);
         QCOMPARE(Recalls::byCode(db, c)->state, QString("da avvisare"));
+    }
+
+    // Only a recall still to be done is noticed: one done or cancelled, as a list of every
+    // state shows them, stays as it was, by every channel.
+    void noticeLeavesClosedRecalls_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<QString>("after");
+        for (const QString &channel : Recalls::channels()) {
+            const QByteArray by = channel.toUtf8();
+            QTest::newRow("da avvisare, " + by) << "da avvisare" << channel << "avvisato|2";
+            QTest::newRow("avvisato, " + by) << "avvisato" << channel << "avvisato|2";
+            QTest::newRow("eseguito, " + by) << "eseguito" << channel << "eseguito|1";
+            QTest::newRow("annullato, " + by) << "annullato" << channel << "annullato|1";
+        }
+    }
+    void noticeLeavesClosedRecalls()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, channel);
+        QFETCH(QString, after);
+        WorkFolder folder;
+        const Connection db;
+        Recall recall = recallOf(1, 1, "Vaccino", "01/02/27", state);
+        recall.notices = 1;
+        const qint64 code = Recalls::insert(db, recall);
+        const qint64 open = Recalls::insert(db, recallOf(2, 1, "Controllo", "03/02/27"));
+        QVERIFY(Recalls::markNotified(db, {code, open}, channel, QDate(2027, 1, 2)));
+        const Recall read = *Recalls::byCode(db, code);
+        QCOMPARE(read.state + "|" + QString::number(read.notices), after);
+        QCOMPARE(Recalls::byCode(db, open)->state, QString("avvisato"));
+    }
+
+    // "Eseguito" twice (the button again, or another desk first) writes one next recall.
+    void doneTwiceSchedulesOnce()
+    {
+        WorkFolder folder;
+        const Connection db;
+        const qint64 first = Recalls::insert(db, recallOf(1, 1, "Vaccino", "01/02/27"));
+        QCOMPARE(Recalls::markDone(db, first, true), first + 1);
+        QCOMPARE(Recalls::markDone(db, first, true), 0);
+        QCOMPARE(Recalls::ofPatient(db, 1).size(), 2);
+        // A cancelled one is not done afterwards either.
+        QCOMPARE(Recalls::setState(db, first + 1, Recalls::Cancelled), Outcome::Done);
+        QCOMPARE(Recalls::markDone(db, first + 1, true), 0);
+        QCOMPARE(Recalls::byCode(db, first + 1)->state, QString("annullato"));
+        QCOMPARE(Recalls::ofPatient(db, 1).size(), 2);
+    }
+
+    // An animal or an owner deleted leaves none of its recalls open: they are cancelled, the
+    // closed ones and the other animals' stay as they were.
+    void deletionCancelsOpenRecalls_data()
+    {
+        QTest::addColumn<bool>("owner");
+        QTest::addColumn<QStringList>("states");
+        // Recalls 1 to 8 of seedRecalls; D'Amico (owner 2) has Birba (2) and Rex (3).
+        QTest::newRow("animal Rex")
+            << false << QStringList{"da avvisare", "da avvisare", "annullato", "annullato",
+                                    "da avvisare", "eseguito",    "annullato", "da avvisare"};
+        QTest::newRow("owner D'Amico")
+            << true << QStringList{"da avvisare", "annullato", "annullato", "annullato",
+                                   "da avvisare", "eseguito",  "annullato", "annullato"};
+    }
+    void deletionCancelsOpenRecalls()
+    {
+        QFETCH(bool, owner);
+        QFETCH(QStringList, states);
+        WorkFolder folder;
+        seedRecalls();
+        const Connection db;
+        QCOMPARE(owner ? Clients::remove(db, 2) : Patients::remove(db, 3), Outcome::Done);
+        QStringList found;
+        for (qint64 code = 1; code <= 8; ++code)
+            found << Recalls::byCode(db, code)->state;
+        QCOMPARE(found, states);
+        // Nothing of theirs is due any more.
+        for (const DueRecall &due : Recalls::due(db, DueFilter()))
+            QVERIFY(!due.ownerName().isEmpty() && !due.patientName.isEmpty());
+    }
+
+    void deletionFailsWhole()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        seedRecalls();
+        if (Engine::isServer()) {
+            TestDb::exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                         "RAISE EXCEPTION 'rifiutato'; END$$");
+            TestDb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON Richiami FOR EACH ROW EXECUTE "
+                         "FUNCTION refuse()");
+        } else {
+            TestDb::exec("CREATE TRIGGER refuse BEFORE UPDATE ON Richiami BEGIN SELECT "
+                         "RAISE(ABORT, 'rifiutato'); END");
+        }
+        const Connection db;
+        QCOMPARE(Patients::remove(db, 3), Outcome::Failed);
+        QCOMPARE(log.takeSummary().size(), 1);
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Animali WHERE Codice_paziente = 3").toInt(),
+                 1);
+    }
+
+    void mobileNumbers_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<bool>("mobile");
+        QTest::newRow("mobile") << "3331234567" << true;
+        QTest::newRow("spaced") << "333 123 4567" << true;
+        QTest::newRow("+39") << "+39 333 1234567" << true;
+        QTest::newRow("+39 joined") << "+393331234567" << true;
+        QTest::newRow("0039") << "0039 347 1234567" << true;
+        QTest::newRow("landline") << "06 1234567" << false;
+        QTest::newRow("+39 landline") << "+39 06 1234567" << false;
+        QTest::newRow("0039 landline") << "0039 02 1234567" << false;
+        QTest::newRow("toll-free") << "800 123456" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void mobileNumbers()
+    {
+        QFETCH(QString, phone);
+        QFETCH(bool, mobile);
+        QCOMPARE(Recalls::isMobileNumber(phone), mobile);
+    }
+
+    // The SMS file takes an owner's first mobile number, wherever it was typed; an owner with
+    // only a landline is to be called.
+    void smsFileTakesMobilesOnly()
+    {
+        WorkFolder folder;
+        const qint64 home = Fixtures::client("Verdi", "Ugo", {{"tel_abitazione", "06 111"}});
+        const qint64 other = Fixtures::client(
+            "Rossi", "Ada", {{"tel_abitazione", "06 2"}, {"tel_secondario", "+39 347 1112223"}});
+        const qint64 none = Fixtures::client("Neri", "Leo");
+        const Connection db;
+        for (const qint64 owner : {home, other, none})
+            QVERIFY(Recalls::insert(db, recallOf(Fixtures::patient("Fido", owner), owner, "Vaccino",
+                                                 "20/12/26")) > 0);
+        QStringList withoutPhone;
+        QStringList toCall;
+        const QByteArray csv = RecallNotices::smsCsv(
+            Recalls::byOwner(Recalls::due(db, DueFilter())), RecallNotices::smsPattern(),
+            RecallNotices::smsClinic(db), &withoutPhone, &toCall);
+        QCOMPARE(csv, QByteArray("cliente,telefono,testo\r\nRossi Ada,+39 347 1112223,Studio "
+                                 "veterinario: per Fido Vaccino in scadenza il 20/12/26. Ci "
+                                 "chiami per l'appuntamento.\r\n"));
+        QCOMPARE(toCall, QStringList{"Verdi Ugo"});
+        QCOMPARE(withoutPhone, QStringList{"Neri Leo"});
+    }
+
+    // The SMS names the clinic: the notices' name, else the studio's, never ": per ...".
+    void smsNamesTheClinic_data()
+    {
+        QTest::addColumn<QString>("notices");
+        QTest::addColumn<QString>("studio");
+        QTest::addColumn<QString>("clinic");
+        QTest::newRow("the notices'") << "Clinica Zampa"
+                                      << "Rossi"
+                                      << "Clinica Zampa";
+        QTest::newRow("the studio's") << ""
+                                      << "Ambulatorio Rossi"
+                                      << "Ambulatorio Rossi";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "Studio veterinario";
+    }
+    void smsNamesTheClinic()
+    {
+        QFETCH(QString, notices);
+        QFETCH(QString, studio);
+        QFETCH(QString, clinic);
+        WorkFolder folder;
+        const Connection db;
+        QVERIFY(ClinicData::write(db, {{ClinicKeys::MailClinic, notices},
+                                       {ClinicKeys::Surname, studio},
+                                       {ClinicKeys::Name, QString()}}));
+        QCOMPARE(RecallNotices::smsClinic(db), clinic);
+    }
+
+    // The job names those it cannot reach: due for a notice, no e-mail address.
+    void dueWithoutAnAddress()
+    {
+        WorkFolder folder;
+        seedRecalls();
+        const Connection db;
+        std::vector<DueRecall> without;
+        const std::vector<DueRecall> due = RecallNotices::dueForEmail(db, Today, nullptr, &without);
+        QCOMPARE(codesOf(due), (QStringList{"5", "2"}));
+        QCOMPARE(codesOf(without), QStringList{"1"});
+        QCOMPARE(without[0].ownerName(), QString("Verdi Ugo"));
     }
 
     void dueList_data()

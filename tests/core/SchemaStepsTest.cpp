@@ -110,6 +110,7 @@ private slots:
             {1, "bca19171b38d04e1447976476734235f9544ee5d373578415ca591035529db75"},
             {2, "ab68c769e2a24674c60d349f34943c14606e22cf69cf866bb82d22685e52a846"},
             {3, "ebe7dc4037126b9dea35f6e8a4bfb42ebe8790ead5b64decc83df80f5b631604"},
+            {4, "3acf6c8fc99df75652d7d188b91ec27c293abc07c7e668fc6d887a98873dcb56"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -139,9 +140,14 @@ private slots:
         QTest::newRow("revision 1, before the clinic's own data")
             << 1
             << QStringList{"DROP TABLE DatiStudio",
-                           "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"};
+                           "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
+                           "DROP TABLE CodaInvii", "DROP TABLE InviiInCorso"};
         QTest::newRow("revision 2, before the kind of each e-invoice file")
-            << 2 << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"};
+            << 2
+            << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
+                           "DROP TABLE CodaInvii", "DROP TABLE InviiInCorso"};
+        QTest::newRow("revision 3, before the outbox")
+            << 3 << QStringList{"DROP TABLE CodaInvii", "DROP TABLE InviiInCorso"};
     }
     void stepsBringAnEarlierDatabaseUp()
     {
@@ -155,7 +161,9 @@ private slots:
         for (const QString &statement : std::as_const(undone))
             QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
         QVERIFY(query.exec(QString("UPDATE zampalog_revisione SET revisione = %1").arg(from)));
-        QVERIFY(!query.exec("SELECT tipo_documento FROM FattureElettroniche"));
+        if (from < 3)
+            QVERIFY(!query.exec("SELECT tipo_documento FROM FattureElettroniche"));
+        QVERIFY(!hasTable(db, "CodaInvii"));
 
         QVERIFY(Schema::upgrade(db).ok);
         QCOMPARE(storedRevision(db), Schema::revision());
@@ -167,6 +175,11 @@ private slots:
                  qPrintable(query.lastError().text()));
         QCOMPARE(cell(db, "SELECT tipo_documento FROM FattureElettroniche").toString(),
                  QString("TD01"));
+        QVERIFY2(query.exec("INSERT INTO CodaInvii (tipo, chiave, stato) VALUES ('sts', 'f', "
+                            "'inviato')"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY2(query.exec("INSERT INTO InviiInCorso (tipo, postazione) VALUES ('sts', 'p')"),
+                 qPrintable(query.lastError().text()));
         QCOMPARE(cell(db, "SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
     }
 

@@ -13,24 +13,44 @@ import os, socket, ssl, sys
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult
 
-mode, cert, key, folder, user, password, leave = sys.argv[1:8]
+import asyncio
+mode, cert, key, folder, user, password, leave, delay, refused, strict, refusal = sys.argv[1:12]
 leave = int(leave)
+delay = int(delay) / 1000.0
+refused = [a for a in refused.split(",") if a]
+strict = strict == "1"
 context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
 context.load_cert_chain(cert, key)
 
 def authenticator(server, session, envelope, mechanism, auth_data):
     ok = auth_data.login == user.encode() and auth_data.password == password.encode()
+    with open(os.path.join(folder, "logins"), "a") as f:
+        f.write("ok\n" if ok else "refused\n")
     return AuthResult(success=ok, handled=False)
 
 class Handler:
     count = 0
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in refused:
+            return "550 5.1.1 Casella inesistente: %s" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
     async def handle_DATA(self, server, session, envelope):
+        if refusal:
+            return refusal
+        if strict:
+            head = envelope.original_content.split(b"\r\n\r\n")[0]
+            if any(len(line) > 78 for line in head.split(b"\r\n")):
+                return "554 5.6.0 Riga di intestazione oltre 78 caratteri"
         Handler.count += 1
         name = os.path.join(folder, "%04d" % Handler.count)
         with open(name + ".part", "wb") as f:
             f.write(("FROM:%s\nTO:%s\n" % (envelope.mail_from, ",".join(envelope.rcpt_tos))).encode())
             f.write(envelope.original_content)
         os.rename(name + ".part", name + ".eml")
+        # Kept first, answered after: a sender can be stopped between the two.
+        if delay:
+            await asyncio.sleep(delay)
         return "250 Messaggio accettato"
     async def handle_MAIL(self, server, session, envelope, address, mail_options):
         if leave and Handler.count >= leave:
@@ -56,15 +76,25 @@ sys.stdin.read()
 controller.stop()
 )py";
 
+// Every UTF-8 word of an unfolded header decoded; the spaces between two words go (RFC 2047).
 QString decodedHeader(const QByteArray &value)
 {
     static const QRegularExpression word(QStringLiteral(R"(=\?UTF-8\?B\?([^?]*)\?=)"),
                                          QRegularExpression::CaseInsensitiveOption);
     const QString text = QString::fromUtf8(value).trimmed();
-    const QRegularExpressionMatch match = word.match(text);
-    if (!match.hasMatch())
-        return text;
-    return QString::fromUtf8(QByteArray::fromBase64(match.captured(1).toLatin1()));
+    QString decoded;
+    QByteArray bytes;
+    qsizetype at = 0;
+    for (const QRegularExpressionMatch &match : word.globalMatch(text)) {
+        const QString between = text.mid(at, match.capturedStart() - at);
+        if (!between.trimmed().isEmpty() || at == 0) {
+            decoded += QString::fromUtf8(bytes) + between;
+            bytes.clear();
+        }
+        bytes += QByteArray::fromBase64(match.captured(1).toLatin1());
+        at = match.capturedEnd();
+    }
+    return decoded + QString::fromUtf8(bytes) + text.mid(at);
 }
 
 } // namespace
@@ -111,7 +141,10 @@ bool MailServer::start(const Options &options)
                                                                   : QStringLiteral("starttls"),
                             m_dir.filePath("cert.pem"), m_dir.filePath("key.pem"),
                             m_dir.filePath("messages"), options.user, options.password,
-                            QString::number(options.leaveAfter)});
+                            QString::number(options.leaveAfter), QString::number(options.delayMs),
+                            options.refused.join(QLatin1Char(',')),
+                            options.strictHeaders ? QStringLiteral("1") : QStringLiteral("0"),
+                            options.refusal});
     if (!m_server.waitForStarted(10000)) {
         m_problem = QStringLiteral("python3 did not start: ") + m_server.errorString();
         return false;
@@ -146,6 +179,14 @@ QString MailServer::certificate() const
     return m_dir.filePath(QStringLiteral("cert.pem"));
 }
 
+int MailServer::logins() const
+{
+    QFile file(QDir(m_dir.filePath(QStringLiteral("messages"))).filePath(QStringLiteral("logins")));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<int>(file.readAll().count('\n'));
+}
+
 QList<MailServer::Received> MailServer::messages() const
 {
     QList<Received> found;
@@ -160,10 +201,17 @@ QList<MailServer::Received> MailServer::messages() const
         message.to = QString::fromUtf8(file.readLine().mid(3).trimmed()).split(QLatin1Char(','));
         message.raw = file.readAll();
         const qsizetype end = message.raw.indexOf("\r\n\r\n");
-        const QByteArray headers = message.raw.left(end);
-        for (const QByteArray &header : headers.split('\n'))
+        QByteArray headers = message.raw.left(end);
+        message.headerLines = headers.split('\n');
+        // A folded header continues on the lines that begin with a space.
+        headers.replace("\r\n ", " ");
+        headers.replace("\r\n\t", " ");
+        for (const QByteArray &header : headers.split('\n')) {
             if (header.startsWith("Subject:"))
                 message.subject = decodedHeader(header.mid(8));
+            if (header.startsWith("From:"))
+                message.fromHeader = decodedHeader(header.mid(5));
+        }
         QByteArray body = message.raw.mid(end + 4);
         body.replace("\r\n", "");
         message.text = QString::fromUtf8(QByteArray::fromBase64(body)).replace("\r\n", "\n");

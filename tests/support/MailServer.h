@@ -27,13 +27,24 @@ public:
         // The server leaves, as if its machine stopped, when the message after this many
         // begins (0: never).
         int leaveAfter = 0;
+        // Each message is kept at once and answered this many milliseconds after its text has come
+        // (a slow server; a sender stopped meanwhile does not know the message arrived).
+        int delayMs = 0;
+        // Recipients the server refuses (550) at RCPT TO.
+        QStringList refused;
+        // A message with a header line longer than 78 characters is refused with the reason.
+        bool strictHeaders = false;
+        // When not empty, the answer to every message's text ("554 5.7.1 ...").
+        QString refusal;
     };
     struct Received
     {
         QString from;
         QStringList to;
-        QString subject; // decoded
-        QString text;    // decoded
+        QString subject;               // decoded
+        QString fromHeader;            // the From header, decoded
+        QList<QByteArray> headerLines; // as they came, folded lines apart
+        QString text;                  // decoded
         QByteArray raw;
     };
 
@@ -49,6 +60,8 @@ public:
     QString problem() const { return m_problem; }
     int port() const { return m_port; }
     QString certificate() const;
+    // How many logins were tried, refused ones included.
+    int logins() const;
     // The messages taken so far, in order.
     QList<Received> messages() const;
 

@@ -8,7 +8,6 @@
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -170,10 +169,7 @@ std::optional<Server> serverAt(const QString &text, QString *problem)
     const auto settings = Settings::open();
     const QString password = settings->value(PasswordKey).toString();
     if (!password.isEmpty()) {
-        const QFileInfo file(settings->fileName());
-        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                            QFileDevice::ReadOther | QFileDevice::WriteOther;
-        if (file.permissions() & others) {
+        if (Settings::othersCanRead(*settings)) {
             if (problem)
                 *problem = QStringLiteral("il file delle impostazioni %1 contiene la password del "
                                           "database ma è leggibile da altri utenti: renderlo "

@@ -11,6 +11,7 @@
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/db/columns/LoginColumns.h"
 #include "core/db/columns/NoteColumns.h"
+#include "core/db/columns/OutboxColumns.h"
 #include "core/db/columns/PatientColumns.h"
 #include "core/db/columns/RecallColumns.h"
 #include "core/db/columns/RecordCardColumns.h"
@@ -104,6 +105,8 @@ const QStringList statements = [] {
     namespace Opposition = StsOppositionColumns;
     namespace Sending = StsSendingColumns;
     namespace EFile = EInvoiceFileColumns;
+    namespace Outbox = OutboxColumns;
+    namespace Sender = OutboxSenderColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -275,6 +278,28 @@ const QStringList statements = [] {
                                    {EFile::FileName, Text},
                                    {EFile::DocumentKind, Text}}),
         Schema::clinicDataTable(),
+        // The outbox: each item of a sending with its state and its claim, and the one sender
+        // at work on each kind.
+        createTable(Outbox::Table,
+                    {{Outbox::Code, Counter},
+                     {Outbox::Kind, QLatin1StringView("TEXT NOT NULL")},
+                     {Outbox::Key, QLatin1StringView("TEXT NOT NULL")},
+                     {Outbox::State, Text},
+                     {Outbox::Desk, Text},
+                     {Outbox::Process, Integer},
+                     {Outbox::Run, Text},
+                     {Outbox::ClaimedOn, Text},
+                     {Outbox::SentOn, Text},
+                     {Outbox::Answer, Text}},
+                    unique(Outbox::Kind, Outbox::Key)),
+        createTable(Sender::Table,
+                    {{Sender::Kind, QLatin1StringView("TEXT NOT NULL")},
+                     {Sender::Desk, Text},
+                     {Sender::Process, Integer},
+                     {Sender::Run, Text},
+                     {Sender::StartedOn, Text},
+                     {Sender::SeenOn, Text}},
+                    QStringLiteral("UNIQUE (%1)").arg(Sender::Kind)),
     };
 }();
 

@@ -3,6 +3,7 @@
 #include "core/Surname.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/ClientColumns.h"
+#include "core/stores/Recalls.h"
 
 namespace Clients {
 
@@ -163,12 +164,20 @@ Outcome update(const Connection &db, const Client &client)
 
 Outcome remove(const Connection &db, qint64 code)
 {
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return Outcome::Failed;
     Query query(db,
                 QStringLiteral("DELETE FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
     query.bind(QStringLiteral(":code"), code);
     if (!query.exec())
         return Outcome::Failed;
-    return query.numRowsAffected() > 0 ? Outcome::Done : Outcome::Missing;
+    if (query.numRowsAffected() == 0)
+        return Outcome::Missing;
+    // The client's other rows stay, but no notice may go to an owner who is gone.
+    if (!Recalls::cancelOpenOfOwner(db, code) || !transaction.commit())
+        return Outcome::Failed;
+    return Outcome::Done;
 }
 
 const QStringList &wholeListColumns()

@@ -65,6 +65,7 @@ std::optional<Client> byCode(const Connection &db, const QString &code, bool *fa
 qint64 insert(const Connection &db, const Client &client);
 // Writes every column of the client with that code.
 Outcome update(const Connection &db, const Client &client);
+// Deletes the client, its open recalls cancelled with it (its other rows stay), in one transaction.
 Outcome remove(const Connection &db, qint64 code);
 
 // The whole register ordered by surname, each row the columns of wholeListColumns() as text

@@ -2,6 +2,7 @@
 
 #include "core/db/Engine.h"
 #include "core/db/columns/PatientColumns.h"
+#include "core/stores/Recalls.h"
 
 namespace Patients {
 
@@ -131,10 +132,19 @@ Outcome update(const Connection &db, const Patient &patient)
 
 Outcome remove(const Connection &db, qint64 code)
 {
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return Outcome::Failed;
     Query query(db,
                 QStringLiteral("DELETE FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
     query.bind(QStringLiteral(":code"), code);
-    return outcome(query);
+    const Outcome removed = outcome(query);
+    if (removed != Outcome::Done)
+        return removed;
+    // The animal's record cards stay, but its recalls must not call it back.
+    if (!Recalls::cancelOpenOfPatient(db, code) || !transaction.commit())
+        return Outcome::Failed;
+    return Outcome::Done;
 }
 
 const QStringList &wholeListColumns()

@@ -51,6 +51,8 @@ std::optional<Patient> firstOfOwner(const Connection &db, const QString &ownerCo
 qint64 insert(const Connection &db, const Patient &patient);
 // Writes every column of the patient with that code except its owner.
 Outcome update(const Connection &db, const Patient &patient);
+// Deletes the patient, its open recalls cancelled with it (its other rows stay), in one
+// transaction.
 Outcome remove(const Connection &db, qint64 code);
 
 // Every patient in stored order, each row the columns of wholeListColumns() as text, in one

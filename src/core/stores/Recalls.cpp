@@ -148,6 +148,46 @@ Outcome setState(const Connection &db, qint64 code, const QString &state)
     return query.numRowsAffected() > 0 ? Outcome::Done : Outcome::Missing;
 }
 
+bool isMobileNumber(const QString &phone)
+{
+    QString digits = phone;
+    digits.remove(QLatin1Char(' '));
+    for (const QLatin1StringView prefix : {QLatin1StringView("+39"), QLatin1StringView("0039")}) {
+        if (digits.startsWith(prefix)) {
+            digits = digits.mid(prefix.size());
+            break;
+        }
+    }
+    return digits.startsWith(QLatin1Char('3'));
+}
+
+bool isOpen(const QString &state)
+{
+    return state == ToNotify || state == Notified;
+}
+
+bool cancelOpen(const Connection &db, QLatin1StringView column, qint64 code)
+{
+    Query query(db, QStringLiteral("UPDATE %1 SET %2 = :cancelled WHERE %3 = :code AND %2 IN "
+                                   "(:open, :notified)")
+                        .arg(RecallColumns::Table, RecallColumns::State, column));
+    query.bind(QStringLiteral(":cancelled"), Cancelled);
+    query.bind(QStringLiteral(":code"), code);
+    query.bind(QStringLiteral(":open"), ToNotify);
+    query.bind(QStringLiteral(":notified"), Notified);
+    return query.exec();
+}
+
+bool cancelOpenOfPatient(const Connection &db, qint64 patientCode)
+{
+    return cancelOpen(db, RecallColumns::PatientCode, patientCode);
+}
+
+bool cancelOpenOfOwner(const Connection &db, qint64 ownerCode)
+{
+    return cancelOpen(db, RecallColumns::OwnerCode, ownerCode);
+}
+
 qint64 markDone(const Connection &db, qint64 code, bool scheduleNext)
 {
     Transaction transaction(db);
@@ -157,6 +197,9 @@ qint64 markDone(const Connection &db, qint64 code, bool scheduleNext)
     const std::optional<Recall> done = byCode(db, code, &failed);
     if (failed || !done)
         return -1;
+    // Done already (another desk, or the button pressed twice): its next one was written then.
+    if (!isOpen(done->state))
+        return 0;
     if (setState(db, code, Done) != Outcome::Done)
         return -1;
     qint64 next = 0;
@@ -177,26 +220,36 @@ qint64 markDone(const Connection &db, qint64 code, bool scheduleNext)
     return next;
 }
 
-bool markNotified(const Connection &db, const QList<qint64> &codes, const QString &channel,
+bool recordNotice(const Connection &db, const QList<qint64> &codes, const QString &channel,
                   const QDate &day)
 {
-    Transaction transaction(db);
-    if (!transaction.isActive())
-        return false;
     for (const qint64 code : codes) {
+        // A recall done or cancelled meanwhile stays as it is.
         Query query(db, QStringLiteral("UPDATE %1 SET %2 = :state, %3 = COALESCE(%3, 0) + 1, %4 = "
-                                       ":day, %5 = :channel WHERE %6 = :code")
+                                       ":day, %5 = :channel WHERE %6 = :code AND %2 IN (:open, "
+                                       ":notified)")
                             .arg(RecallColumns::Table, RecallColumns::State, RecallColumns::Notices,
                                  RecallColumns::LastNotice, RecallColumns::LastChannel,
                                  RecallColumns::Code));
         query.bind(QStringLiteral(":state"), Notified);
+        query.bind(QStringLiteral(":open"), ToNotify);
+        query.bind(QStringLiteral(":notified"), Notified);
         query.bind(QStringLiteral(":day"), ShortDate::format(day));
         query.bind(QStringLiteral(":channel"), channel);
         query.bind(QStringLiteral(":code"), code);
         if (!query.exec())
             return false;
     }
-    return transaction.commit();
+    return true;
+}
+
+bool markNotified(const Connection &db, const QList<qint64> &codes, const QString &channel,
+                  const QDate &day)
+{
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return false;
+    return recordNotice(db, codes, channel, day) && transaction.commit();
 }
 
 std::vector<DueRecall> due(const Connection &db, const DueFilter &filter, bool *failed)
@@ -260,9 +313,11 @@ std::vector<DueRecall> due(const Connection &db, const DueFilter &filter, bool *
         row.ownerFirstName = query.text(QStringLiteral("nome_cliente"));
         for (const QLatin1StringView phone :
              {ClientColumns::MobilePhone, ClientColumns::HomePhone, ClientColumns::OtherPhone}) {
-            row.phone = query.text(phone).trimmed();
-            if (!row.phone.isEmpty())
-                break;
+            const QString number = query.text(phone).trimmed();
+            if (row.phone.isEmpty())
+                row.phone = number;
+            if (row.mobile.isEmpty() && isMobileNumber(number))
+                row.mobile = number;
         }
         row.email = query.text(ClientColumns::Email).trimmed();
         row.address = query.text(ClientColumns::Address);

@@ -35,7 +35,8 @@ struct DueRecall
     Recall recall;
     QString ownerSurname; // as typed (apostrophes, not the storage form)
     QString ownerFirstName;
-    QString phone; // the mobile phone, else the home one, else the other one
+    QString phone;  // the mobile phone, else the home one, else the other one
+    QString mobile; // the first of the owner's numbers that is a mobile one, else empty
     QString email;
     QString address;
     QString postCode;
@@ -75,6 +76,15 @@ inline const QString Notified = QStringLiteral("avvisato");
 inline const QString Done = QStringLiteral("eseguito");
 inline const QString Cancelled = QStringLiteral("annullato");
 
+// The longest description a recall keeps (a longer one is refused, never cut).
+inline constexpr int DescriptionLength = 255;
+
+// An Italian mobile number: after an optional +39 or 0039 and any spaces, it begins with 3.
+bool isMobileNumber(const QString &phone);
+
+// "da avvisare" or "avvisato": still to be done, so its owner may be told.
+bool isOpen(const QString &state);
+
 // A day typed as "dd/mm/yy" or "dd/mm/yyyy" (two-digit years are of this century); invalid
 // when the text is no such day.
 QDate dayOf(const QString &text);
@@ -88,13 +98,21 @@ QList<Recall> ofPatient(const Connection &db, qint64 patientCode, bool *failed =
 Outcome setState(const Connection &db, qint64 code, const QString &state);
 // Marks the recall "eseguito" and, with scheduleNext, writes the next one of the same kind and
 // description a year after its due day, in one transaction. The new recall's code (0 when none
-// was asked for), or -1 after reporting the failure (nothing written).
+// was asked for, or when the recall was no longer open: nothing written), or -1 after reporting
+// the failure (nothing written).
 qint64 markDone(const Connection &db, qint64 code, bool scheduleNext);
 // Records one notice sent for these recalls on that day by that channel, in one transaction:
-// each becomes "avvisato", its count goes up by one. False after reporting the failure
-// (nothing written).
+// each one still open becomes "avvisato", its count goes up by one; one done or cancelled stays
+// as it is. False after reporting the failure (nothing written).
 bool markNotified(const Connection &db, const QList<qint64> &codes, const QString &channel,
                   const QDate &day);
+// The same inside the caller's transaction (the outbox's mark of a message sent).
+bool recordNotice(const Connection &db, const QList<qint64> &codes, const QString &channel,
+                  const QDate &day);
+// The open recalls of an animal, or of an owner, become "annullato": nobody is told of a recall
+// whose animal or owner is gone. Part of the caller's transaction; false after a failure.
+bool cancelOpenOfPatient(const Connection &db, qint64 patientCode);
+bool cancelOpenOfOwner(const Connection &db, qint64 ownerCode);
 
 // The recalls due in the filter's period, grouped by owner (surname, first name, code), each
 // owner's by due day.
