@@ -15,6 +15,8 @@
 #include "core/db/columns/RecallColumns.h"
 #include "core/db/columns/RecordCardColumns.h"
 #include "core/db/columns/TaxColumns.h"
+#include "core/db/columns/VaccinationColumns.h"
+#include "core/db/columns/WeightColumns.h"
 
 #include <QDir>
 #include <QHash>
@@ -104,6 +106,8 @@ const QStringList statements = [] {
     namespace Opposition = StsOppositionColumns;
     namespace Sending = StsSendingColumns;
     namespace EFile = EInvoiceFileColumns;
+    namespace Weight = WeightColumns;
+    namespace Dose = VaccinationColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -134,7 +138,11 @@ const QStringList statements = [] {
                                      {Patient::OwnerCode, Text},
                                      {Patient::Tattoo, Text},
                                      {Patient::Microchip, Text},
-                                     {Patient::EnteredOn, Text}}),
+                                     {Patient::EnteredOn, Text},
+                                     {Patient::ChipImplantedOn, Text},
+                                     {Patient::RegisteredOn, Text},
+                                     {Patient::RegistryState, Text},
+                                     {Patient::Passport, Text}}),
         createIndex(Patient::Table, Patient::Name),
         createIndex(Patient::Table, Patient::OwnerCode),
         createTable(Invoice::Table,
@@ -275,6 +283,25 @@ const QStringList statements = [] {
                                    {EFile::FileName, Text},
                                    {EFile::DocumentKind, Text}}),
         Schema::clinicDataTable(),
+        // The animal's story: each weighing and each vaccination, with the day (yyyy-MM-dd)
+        // and the login that added it.
+        createTable(Weight::Table, {{Weight::Code, Counter},
+                                    {Weight::PatientCode, Integer},
+                                    {Weight::Day, Text},
+                                    {Weight::Kg, Real},
+                                    {Weight::By, Text}}),
+        createIndex(Weight::Table, Weight::PatientCode),
+        createTable(Dose::Table, {{Dose::Code, Counter},
+                                  {Dose::PatientCode, Integer},
+                                  {Dose::CardNumber, Integer},
+                                  {Dose::Day, Text},
+                                  {Dose::Product, Text},
+                                  {Dose::Lot, Text},
+                                  {Dose::LotExpiry, Text},
+                                  {Dose::Vet, Text},
+                                  {Dose::NextDue, Text},
+                                  {Dose::By, Text}}),
+        createIndex(Dose::Table, Dose::PatientCode),
     };
 }();
 
