@@ -3,6 +3,7 @@
 #include "core/ShortDate.h"
 #include "core/stores/Login.h"
 #include "core/stores/PetRegistry.h"
+#include "core/stores/Recalls.h"
 #include "patients/PatientStory.h"
 #include "patients/WeightChart.h"
 #include "ui/Form.h"
@@ -210,12 +211,19 @@ std::optional<Patient> StoriaP::shownPatient()
     return m_patient;
 }
 
-std::optional<QDate> StoriaP::typedDay(QLineEdit *box, const QString &label, bool &valid)
+std::optional<QDate> StoriaP::typedDay(QLineEdit *box, const QString &label, bool &valid,
+                                       bool future)
 {
     valid = true;
     if (Validation::isBlank(box->text()))
         return std::nullopt;
-    const std::optional<QDate> day = ShortDate::day(box->text().trimmed());
+    // A day to come has a two-digit year of this century; one gone by, of the last hundred
+    // years.
+    const QString text = box->text().trimmed();
+    const QDate ahead = Recalls::dayOf(text);
+    const std::optional<QDate> day =
+        future ? (ahead.isValid() ? std::optional<QDate>(ahead) : std::nullopt)
+               : ShortDate::day(text);
     if (!day) {
         valid = false;
         Messages::error(ShortDate::invalidText(label));
@@ -240,9 +248,7 @@ void StoriaP::addWeight()
         return;
     const std::optional<double> kg = Weights::parseKg(m_weight->text());
     if (!kg) {
-        Messages::error(QStringLiteral("Peso non valido: scrivere i chili con la virgola, per "
-                                       "esempio 12,5 (al massimo %1 kg)")
-                            .arg(Weights::kgText(Weights::MostKg)));
+        Messages::error(Weights::invalidText());
         m_weight->setFocus();
         m_weight->selectAll();
         return;
@@ -327,10 +333,11 @@ void StoriaP::addVaccination()
     if (!valid)
         return;
     dose.lotExpiry =
-        typedDay(m_lotExpiry, QStringLiteral("Scadenza lotto"), valid).value_or(QDate());
+        typedDay(m_lotExpiry, QStringLiteral("Scadenza lotto"), valid, true).value_or(QDate());
     if (!valid)
         return;
-    dose.nextDue = typedDay(m_nextDue, QStringLiteral("Prossima dose"), valid).value_or(QDate());
+    dose.nextDue =
+        typedDay(m_nextDue, QStringLiteral("Prossima dose"), valid, true).value_or(QDate());
     if (!valid)
         return;
     if (dose.nextDue.isValid() && dose.nextDue <= dose.day) {

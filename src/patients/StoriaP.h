@@ -38,9 +38,10 @@ private:
 
     // The patient shown, or nothing after telling the user to search for one.
     std::optional<Patient> shownPatient();
-    // A typed day in a box: nothing in an empty box, or, after telling the user, when it is
-    // no real day (`valid` false).
-    std::optional<QDate> typedDay(QLineEdit *box, const QString &label, bool &valid);
+    // A typed day in a box, gone by or (`future`) to come: nothing in an empty box, or, after
+    // telling the user, when it is no real day (`valid` false).
+    std::optional<QDate> typedDay(QLineEdit *box, const QString &label, bool &valid,
+                                  bool future = false);
     void showWeights(const QList<Weight> &weights);
     void showVaccinations(const QList<Vaccination> &doses);
     void refresh();

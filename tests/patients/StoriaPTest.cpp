@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QProcess>
 
+#include <optional>
+
 using namespace Register;
 
 namespace {
@@ -95,7 +97,13 @@ class StoriaPTest : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { Ui::closeAll(); }
+    // Every case on one day: two-digit years read alike whatever the clock says.
+    void init() { m_day.emplace(QDate(2026, 6, 15)); }
+    void cleanup()
+    {
+        Ui::closeAll();
+        m_day.reset();
+    }
 
     void weightsAreTypedWithTheDecimalComma_data()
     {
@@ -434,6 +442,9 @@ private slots:
         QCOMPARE(lines[2].x2, lines[3].x);
         QCOMPARE(lines[2].y2, lines[3].y);
     }
+
+private:
+    std::optional<FixedDay> m_day;
 };
 
 ZAMPALOG_TEST(StoriaPTest)

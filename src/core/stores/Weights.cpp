@@ -24,6 +24,13 @@ std::optional<double> parseKg(const QString &typed)
     return kg;
 }
 
+QString invalidText()
+{
+    return QStringLiteral("Peso non valido: scrivere i chili con la virgola, per esempio 12,5 (al "
+                          "massimo %1 kg)")
+        .arg(kgText(MostKg));
+}
+
 QString kgText(double kg)
 {
     QString text = QString::number(kg, 'f', 3);
@@ -69,24 +76,29 @@ Outcome add(const Connection &db, const Weight &weight)
         return Outcome::Failed;
     if (!animal.next())
         return Outcome::Missing;
+    if (!record(db, weight))
+        return Outcome::Failed;
+    return transaction.commit() ? Outcome::Done : Outcome::Failed;
+}
+
+bool record(const Connection &db, const Weight &weight)
+{
     if (Sql::insert(db, Column::Table,
                     {{Column::PatientCode, weight.patientCode},
                      {Column::Day, weight.day.toString(Qt::ISODate)},
                      {Column::Kg, weight.kg},
                      {Column::By, weight.by}}) < 0)
-        return Outcome::Failed;
+        return false;
     Query latest(
         db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :patient ORDER BY %4 DESC, %5 "
                            "DESC LIMIT 1")
                 .arg(Column::Kg, Column::Table, Column::PatientCode, Column::Day, Column::Code));
     latest.bind(QStringLiteral(":patient"), weight.patientCode);
     if (!latest.exec() || !latest.next())
-        return Outcome::Failed;
-    if (Sql::update(db, PatientColumns::Table,
-                    {{PatientColumns::Weight, kgText(latest.value(Column::Kg).toDouble())}},
-                    {PatientColumns::Code, weight.patientCode}) < 0)
-        return Outcome::Failed;
-    return transaction.commit() ? Outcome::Done : Outcome::Failed;
+        return false;
+    return Sql::update(db, PatientColumns::Table,
+                       {{PatientColumns::Weight, kgText(latest.value(Column::Kg).toDouble())}},
+                       {PatientColumns::Code, weight.patientCode}) >= 0;
 }
 
 } // namespace Weights

@@ -29,6 +29,8 @@ inline constexpr double MostKg = 2000.0;
 // A typed weight in kilograms: digits with a decimal comma (or point), up to three decimals,
 // more than zero and at most MostKg; nothing otherwise.
 std::optional<double> parseKg(const QString &typed);
+// The message for a weight that parseKg() refuses.
+QString invalidText();
 // A weight as the clinic writes it: the decimal comma, no trailing zeros ("12,5").
 QString kgText(double kg);
 
@@ -37,5 +39,8 @@ QList<Weight> ofPatient(const Connection &db, qint64 patientCode, bool *failed =
 // Adds the weighing and sets the animal's Peso to its latest weight, in one transaction;
 // Missing when no animal has that code.
 Outcome add(const Connection &db, const Weight &weight);
+// The same inside the caller's transaction, for a weighing recorded with the visit's card;
+// false after reporting the failure.
+bool record(const Connection &db, const Weight &weight);
 
 } // namespace Weights
