@@ -46,6 +46,20 @@ std::optional<RegistryEntry> ofPatient(const Connection &db, qint64 patientCode,
     return entry;
 }
 
+std::optional<RegistryEntry> ofMicrochip(const Connection &db, const QString &chip)
+{
+    Query query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :chip ORDER BY %1 LIMIT 1")
+                        .arg(Column::Code, Column::Table, Column::Microchip));
+    query.bind(QStringLiteral(":chip"), chip);
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    std::optional<RegistryEntry> entry = ofPatient(db, query.value(Column::Code).toLongLong());
+    if (entry && !entry->chipImplantedOn.isValid() && !entry->registeredOn.isValid() &&
+        entry->state.isEmpty() && entry->passport.isEmpty())
+        return std::nullopt;
+    return entry;
+}
+
 Outcome write(const Connection &db, qint64 patientCode, const RegistryEntry &entry)
 {
     const auto day = [](const QDate &date) {

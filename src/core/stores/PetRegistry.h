@@ -29,6 +29,9 @@ std::optional<QString> passportNumber(const QString &typed);
 
 std::optional<RegistryEntry> ofPatient(const Connection &db, qint64 patientCode,
                                        bool *failed = nullptr);
+// The registry's data of the first animal that carries that microchip number; nothing when none
+// does, or when it has none of them (or after reporting a failure).
+std::optional<RegistryEntry> ofMicrochip(const Connection &db, const QString &chip);
 Outcome write(const Connection &db, qint64 patientCode, const RegistryEntry &entry);
 
 } // namespace PetRegistry
