@@ -1,6 +1,7 @@
 #include "patients/PatientStory.h"
 
 #include "core/Surname.h"
+#include "core/stores/Attachments.h"
 #include "core/stores/Clients.h"
 #include "core/stores/PatientHistory.h"
 #include "core/stores/PetRegistry.h"
@@ -303,6 +304,22 @@ QList<QList<Row>> historyPages(const Connection &db, const Patient &patient, boo
     for (const DrugSale &sale : sales)
         sheets.line(Left + 0.5, QStringLiteral("%1 - %2 - quantità %3 - prezzo %4")
                                     .arg(sale.date, sale.drug, sale.quantity, sale.price));
+
+    const QList<Attachment> files = Attachments::ofPatient(db, patient.code, &wrong);
+    if (wrong)
+        return fail();
+    sheets.heading(QStringLiteral("ALLEGATI"));
+    if (files.isEmpty())
+        sheets.line(Left, QStringLiteral("Nessun allegato"));
+    for (const Attachment &file : files)
+        sheets.line(Left + 0.5,
+                    QStringLiteral("%1 - %2 - %3 - %4 byte - %5%6")
+                        .arg(dayText(file.day), file.fileName, file.kind)
+                        .arg(file.size)
+                        .arg(file.cardNumber > 0
+                                 ? QStringLiteral("scheda n. %1").arg(file.cardNumber)
+                                 : QStringLiteral("senza visita"),
+                             file.by.isEmpty() ? QString() : QStringLiteral(" (") + file.by + ')'));
     return sheets.numbered();
 }
 

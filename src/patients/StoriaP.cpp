@@ -1,21 +1,40 @@
 #include "patients/StoriaP.h"
 
+#include "core/Clock.h"
+#include "core/Files.h"
 #include "core/ShortDate.h"
 #include "core/stores/Login.h"
+#include "core/stores/PatientHistory.h"
 #include "core/stores/PetRegistry.h"
 #include "core/stores/Recalls.h"
 #include "patients/PatientStory.h"
 #include "patients/WeightChart.h"
 #include "ui/Form.h"
+#include "ui/MessageOffer.h"
 #include "ui/Messages.h"
 #include "ui/ResultList.h"
 #include "ui/Sections.h"
 #include "ui/Validation.h"
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMimeDatabase>
 #include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QTime>
+#include <QVBoxLayout>
 
 using Form::Kind;
 using Validation::Beep;
@@ -28,6 +47,50 @@ QString dayText(const QDate &day)
 {
     return day.isValid() ? day.toString(DayFormat) : QString();
 }
+
+const QString NoVisit = QStringLiteral("(nessuna)");
+constexpr int ThumbnailSide = 160;
+
+// A size as the clinic reads it: "820 KB", "12,4 MB".
+QString sizeText(qint64 bytes)
+{
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KB").arg(std::max<qint64>(1, (bytes + 1023) / 1024));
+    return QStringLiteral("%1 MB").arg(
+        QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1).replace('.', ','));
+}
+
+// A picture's thumbnail as PNG bytes; empty for a file that is no picture Qt reads.
+QByteArray thumbnailOf(const QByteArray &content)
+{
+    QImage image;
+    if (!image.loadFromData(content))
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.scaled(ThumbnailSide, ThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .save(&buffer, "PNG");
+    return png;
+}
+
+// A picture shown large in a window of its own, as big as the screen allows.
+class PictureWindow : public QScrollArea
+{
+public:
+    PictureWindow(const QImage &image, const QString &title)
+    {
+        setObjectName(QStringLiteral("AllegatoImmagine"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(title);
+        auto *label = new QLabel;
+        label->setObjectName(QStringLiteral("Picture3"));
+        label->setPixmap(QPixmap::fromImage(image));
+        setWidget(label);
+        setAlignment(Qt::AlignCenter);
+        resize(image.size().boundedTo(QSize(1200, 900)) + QSize(4, 4));
+    }
+};
 
 } // namespace
 
@@ -104,6 +167,33 @@ StoriaP::StoriaP() : Screen(QStringLiteral("StoriaP"), QStringLiteral("Storia Cl
     });
     form.add(Sections::listSection(QStringLiteral("Libretto Vaccinale"), m_doses));
 
+    QGroupBox *files = form.section(QStringLiteral("Allegati"),
+                                    {{"Visita", "Combo2", Kind::Combo, {}, {NoVisit}}});
+    connect(
+        Sections::addButton(files, QStringLiteral("Command8"), QStringLiteral("Allega File...")),
+        &QPushButton::clicked, this, &StoriaP::chooseFiles);
+    m_files = new ResultList(QStringLiteral("ListView3"));
+    m_files->setColumns({
+        {QStringLiteral("Nome file"), 2900},
+        {QStringLiteral("Tipo"), 1900},
+        {QStringLiteral("Dimensione"), 1200},
+        {QStringLiteral("Data"), 1400},
+        {QStringLiteral("Registrato da"), 1900},
+    });
+    QGroupBox *fileList = Sections::listSection(QStringLiteral("File Allegati"), m_files);
+    connect(
+        Sections::addButton(fileList, QStringLiteral("Command9"), QStringLiteral("Apri Allegato")),
+        &QPushButton::clicked, this, [this] { openAttachment(); });
+    m_thumbnail = new QLabel;
+    m_thumbnail->setObjectName(QStringLiteral("Picture2"));
+    m_thumbnail->setFixedSize(ThumbnailSide, ThumbnailSide);
+    m_thumbnail->setAlignment(Qt::AlignCenter);
+    fileList->layout()->addWidget(m_thumbnail);
+    form.add(fileList);
+    connect(m_files->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &StoriaP::showThumbnail);
+    setAcceptDrops(true);
+
     connect(form.button(QStringLiteral("Command5"), QStringLiteral("Stampa Libretto vaccinale")),
             &QPushButton::clicked, this, &StoriaP::printBooklet);
     connect(form.button(QStringLiteral("Command6"), QStringLiteral("Stampa Storia Clinica")),
@@ -124,6 +214,7 @@ StoriaP::StoriaP() : Screen(QStringLiteral("StoriaP"), QStringLiteral("Storia Cl
     m_lotExpiry = control<QLineEdit>(QStringLiteral("Text14"));
     m_vet = control<QLineEdit>(QStringLiteral("Text15"));
     m_nextDue = control<QLineEdit>(QStringLiteral("Text16"));
+    m_visit = control<QComboBox>(QStringLiteral("Combo2"));
 }
 
 void StoriaP::showPatient(qint64 code)
@@ -148,6 +239,16 @@ void StoriaP::search()
         return;
     }
     m_patient = found;
+    const QList<RecordCard> cards = PatientHistory::cards(m_db, code, &failed);
+    if (failed)
+        return;
+    m_visit->clear();
+    m_visit->addItem(NoVisit);
+    m_visitCards.clear();
+    for (const RecordCard &card : cards) {
+        m_visit->addItem(QStringLiteral("Scheda n. %1 del %2").arg(card.number).arg(card.date));
+        m_visitCards << card.number;
+    }
     control<QLineEdit>(QStringLiteral("Text2"))->setText(found->name);
     control<QLineEdit>(QStringLiteral("Text3"))->setText(found->species);
     control<QLineEdit>(QStringLiteral("Text5"))->setText(found->microchip);
@@ -177,6 +278,10 @@ void StoriaP::refresh()
     if (failed)
         return;
     showVaccinations(doses);
+    const QList<Attachment> attachments = Attachments::ofPatient(m_db, m_patient->code, &failed);
+    if (failed)
+        return;
+    showAttachments(attachments);
     if (const std::optional<Patient> now = Patients::byCode(m_db, m_patient->code, &failed))
         control<QLineEdit>(QStringLiteral("Text4"))->setText(now->weight);
 }
@@ -199,6 +304,157 @@ void StoriaP::showVaccinations(const QList<Vaccination> &doses)
         lines.push_back({dayText(dose.day), dose.product, dose.lot, dayText(dose.lotExpiry),
                          dose.vet, dayText(dose.nextDue)});
     m_doses->showRows(std::move(lines));
+}
+
+void StoriaP::showAttachments(const QList<Attachment> &attachments)
+{
+    m_attachments = attachments;
+    std::vector<QStringList> lines;
+    lines.reserve(size_t(attachments.size()));
+    for (const Attachment &file : attachments)
+        lines.push_back({file.fileName, file.kind, sizeText(file.size),
+                         dayText(file.day) + QLatin1Char(' ') + file.time, file.by});
+    m_files->showRows(std::move(lines));
+    m_thumbnail->clear();
+}
+
+void StoriaP::showThumbnail()
+{
+    const int index = m_files->selectedArrivalIndex();
+    m_thumbnail->clear();
+    if (index < 0 || index >= m_attachments.size())
+        return;
+    QImage image;
+    if (image.loadFromData(m_attachments[index].thumbnail))
+        m_thumbnail->setPixmap(QPixmap::fromImage(image));
+    else
+        m_thumbnail->setText(m_attachments[index].kind);
+}
+
+void StoriaP::chooseFiles()
+{
+    if (!shownPatient())
+        return;
+    // Opened without waiting: the choice arrives as a signal.
+    auto *dialog = new QFileDialog(this, QStringLiteral("Allega File"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setNameFilters({QStringLiteral("Tutti i file (*)"),
+                            QStringLiteral("Documenti e immagini (*.pdf *.jpg *.jpeg *.png)")});
+    connect(dialog, &QFileDialog::filesSelected, this, &StoriaP::attachFiles);
+    dialog->open();
+}
+
+int StoriaP::attachFiles(const QStringList &paths)
+{
+    const std::optional<Patient> patient = shownPatient();
+    if (!patient)
+        return 0;
+    int attached = 0;
+    for (const QString &path : paths) {
+        if (!attachFile(*patient, path))
+            break;
+        ++attached;
+    }
+    if (attached == 0)
+        return 0;
+    refresh();
+    Messages::confirmation(QStringLiteral("Inserimento effettuato"));
+    return attached;
+}
+
+bool StoriaP::attachFile(const Patient &patient, const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        Messages::error(QStringLiteral("Il file \"%1\" non si trova: non è stato allegato.")
+                            .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    if (info.size() > Attachments::MostBytes) {
+        Messages::error(QStringLiteral("Il file \"%1\" è di %2: si possono allegare file fino a 50 "
+                                       "MB. Non è stato allegato.")
+                            .arg(info.fileName(), sizeText(info.size())));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Messages::error(QStringLiteral("Il file \"%1\" non si può leggere (%2): non è stato "
+                                       "allegato.")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return false;
+    }
+    const QByteArray content = file.readAll();
+    Attachment attachment;
+    attachment.patientCode = patient.code;
+    const int visit = m_visit->currentIndex() - 1;
+    attachment.cardNumber = visit >= 0 && visit < m_visitCards.size() ? m_visitCards[visit] : 0;
+    attachment.fileName = info.fileName();
+    attachment.kind = QMimeDatabase().mimeTypeForFileNameAndData(path, content).name();
+    attachment.day = Clock::today();
+    attachment.time = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    attachment.thumbnail =
+        attachment.kind.startsWith(QLatin1String("image/")) ? thumbnailOf(content) : QByteArray();
+    const Connection fresh;
+    attachment.by = Login::userName(fresh);
+    return Attachments::add(fresh, attachment, content) > 0;
+}
+
+QWidget *StoriaP::openAttachment()
+{
+    const int index = m_files->selectedArrivalIndex();
+    if (index < 0 || index >= m_attachments.size()) {
+        Messages::notice(QStringLiteral("Scegliere un allegato nella lista"));
+        return nullptr;
+    }
+    const Attachment &chosen = m_attachments[index];
+    const std::optional<QByteArray> content = Attachments::content(m_db, chosen.code);
+    if (!content)
+        return nullptr;
+    QImage image;
+    if (chosen.kind.startsWith(QLatin1String("image/")) && image.loadFromData(*content)) {
+        auto *window = new PictureWindow(image, chosen.fileName);
+        window->show();
+        return window;
+    }
+    // Other files go to the desktop's program from a folder only this user reads.
+    const QString folder = QDir(QDir::tempPath())
+                               .filePath(QStringLiteral("zampalog-allegati-%1")
+                                             .arg(QString::fromLocal8Bit(qgetenv("USER"))));
+    // The name kept is the user's: only its last part, never a way out of the folder.
+    QString name = QFileInfo(chosen.fileName).fileName();
+    name.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString path = QDir(folder).filePath(QStringLiteral("%1_%2").arg(chosen.code).arg(name));
+    QSaveFile out(path);
+    if (!Files::makePrivateFolder(folder) || !out.open(QIODevice::WriteOnly) ||
+        out.write(*content) != content->size() || !out.commit()) {
+        Messages::error(QStringLiteral("L'allegato non si può aprire: il file %1 non si può "
+                                       "scrivere.")
+                            .arg(QDir::toNativeSeparators(path)));
+        return nullptr;
+    }
+    Files::tighten(path);
+    Messages::openFile(path);
+    return nullptr;
+}
+
+void StoriaP::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void StoriaP::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    attachFiles(paths);
 }
 
 std::optional<Patient> StoriaP::shownPatient()

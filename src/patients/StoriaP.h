@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/stores/Attachments.h"
 #include "core/stores/Patients.h"
 #include "core/stores/Vaccinations.h"
 #include "core/stores/Weights.h"
@@ -11,6 +12,7 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class ResultList;
 class WeightChart;
@@ -27,12 +29,25 @@ public:
 
     // Shows the patient with that code, as its search does.
     void showPatient(qint64 code);
+    // Attaches the files to the patient shown (the file dialog's choice, or files dropped on
+    // the screen); the number attached.
+    int attachFiles(const QStringList &paths);
+    // Opens the attachment chosen in the list: a picture large in a window of its own, any
+    // other file with the desktop's program for its kind. The window, or nullptr.
+    QWidget *openAttachment();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void search();
     void addWeight();
     void saveRegistry();
     void addVaccination();
+    void chooseFiles();
+    bool attachFile(const Patient &patient, const QString &path);
+    void showThumbnail();
     void printBooklet();
     void printHistory();
 
@@ -44,6 +59,7 @@ private:
                                   bool future = false);
     void showWeights(const QList<Weight> &weights);
     void showVaccinations(const QList<Vaccination> &doses);
+    void showAttachments(const QList<Attachment> &attachments);
     void refresh();
 
     Connection m_db;
@@ -64,4 +80,10 @@ private:
     QLineEdit *m_vet;
     QLineEdit *m_nextDue;
     ResultList *m_doses;
+    QComboBox *m_visit;
+    ResultList *m_files;
+    QLabel *m_thumbnail;
+    QList<Attachment> m_attachments;
+    // The record cards the visit list offers, after its first entry (none).
+    QList<qint64> m_visitCards;
 };

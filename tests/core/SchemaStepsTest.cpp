@@ -113,7 +113,7 @@ private slots:
             {1, "bca19171b38d04e1447976476734235f9544ee5d373578415ca591035529db75"},
             {2, "ab68c769e2a24674c60d349f34943c14606e22cf69cf866bb82d22685e52a846"},
             {3, "ebe7dc4037126b9dea35f6e8a4bfb42ebe8790ead5b64decc83df80f5b631604"},
-            {6, "aff1499e48bfd37b10bcb6a3fb3768c1a81b8f0b18ad8ad93ff3613e67769a68"},
+            {6, "443b8bb343a5e5488e9debd8f8894e01cfbc80a77c5bbbacfda2b9325b8b587c"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -143,12 +143,14 @@ private slots:
         QTest::addColumn<QStringList>("absent"); // statements that fail until the upgrade
         const QStringList story{"DROP TABLE Pesi",
                                 "DROP TABLE Vaccinazioni",
+                                "DROP TABLE Allegati",
                                 "ALTER TABLE Animali DROP COLUMN data_impianto_microchip",
                                 "ALTER TABLE Animali DROP COLUMN data_registrazione_sinac",
                                 "ALTER TABLE Animali DROP COLUMN stato_sinac",
                                 "ALTER TABLE Animali DROP COLUMN numero_passaporto"};
         const QStringList storyAbsent{"SELECT stato_sinac, numero_passaporto FROM Animali",
-                                      "SELECT peso FROM Pesi", "SELECT lotto FROM Vaccinazioni"};
+                                      "SELECT peso FROM Pesi", "SELECT lotto FROM Vaccinazioni",
+                                      "SELECT contenuto FROM Allegati"};
         QTest::newRow("revision 1, before the clinic's own data")
             << 1
             << QStringList{"DROP TABLE DatiStudio",

@@ -394,6 +394,9 @@ private slots:
                      "prezzo_di_vendita, Codice_cliente) VALUES ('Rimadyl', '1', '05/01/26', "
                      "'12,50', ?)",
                      {owner});
+        TestDb::exec("INSERT INTO Allegati (codice_paziente, nome_file, tipo, dimensione, data, "
+                     "contenuto) VALUES (?, 'lastra torace.png', 'image/png', 3, '2026-01-05', ?)",
+                     {patient, QByteArray("\x01\x02\x03")});
         QWidget *screen = storyOf(patient);
         Ui::click(screen, "Command6");
         QCOMPARE(log.take().size(), 1); // the file written, offered to open
@@ -423,6 +426,9 @@ private slots:
         QVERIFY(all.contains("21,25 kg"));
         QVERIFY(all.contains("Rimadyl"));
         QVERIFY(all.contains("Nessuna vaccinazione registrata"));
+        // The attachments close the history.
+        QVERIFY(all.indexOf("ALLEGATI") > all.indexOf("Rimadyl"));
+        QVERIFY(all.contains("05/01/2026 - lastra torace.png - image/png - 3 byte - senza visita"));
     }
 
     // The weights' chart on paper: its line from point to point, as on the screen.

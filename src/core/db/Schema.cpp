@@ -4,6 +4,7 @@
 #include "core/db/SchemaSteps.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/Sqlite.h"
+#include "core/db/columns/AttachmentColumns.h"
 #include "core/db/columns/ClientColumns.h"
 #include "core/db/columns/ClinicColumns.h"
 #include "core/db/columns/CreditNoteColumns.h"
@@ -47,6 +48,7 @@ constexpr QLatin1StringView Integer{"INTEGER"};
 constexpr QLatin1StringView RequiredInteger{"INTEGER NOT NULL"};
 constexpr QLatin1StringView Real{"REAL"};
 constexpr QLatin1StringView Counter{"INTEGER PRIMARY KEY AUTOINCREMENT"};
+constexpr QLatin1StringView Bytes{"BLOB"};
 
 // A name as SQL reads it: quoted when it holds more than letters, digits and underscores.
 QString sqlName(QLatin1StringView name)
@@ -108,6 +110,7 @@ const QStringList statements = [] {
     namespace EFile = EInvoiceFileColumns;
     namespace Weight = WeightColumns;
     namespace Dose = VaccinationColumns;
+    namespace File = AttachmentColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -302,6 +305,19 @@ const QStringList statements = [] {
                                   {Dose::NextDue, Text},
                                   {Dose::By, Text}}),
         createIndex(Dose::Table, Dose::PatientCode),
+        // The files attached to an animal, kept whole in the row with a picture's thumbnail.
+        createTable(File::Table, {{File::Code, Counter},
+                                  {File::PatientCode, Integer},
+                                  {File::CardNumber, Integer},
+                                  {File::FileName, Text},
+                                  {File::Kind, Text},
+                                  {File::Size, Integer},
+                                  {File::Day, Text},
+                                  {File::Time, Text},
+                                  {File::By, Text},
+                                  {File::Thumbnail, Bytes},
+                                  {File::Content, Bytes}}),
+        createIndex(File::Table, File::PatientCode),
     };
 }();
 

@@ -33,7 +33,9 @@ const QList<Step> &steps()
         {2, "the clinic's own data, shared by every desk (DatiStudio)", addMissingLayout},
         {3, "the kind of each e-invoice file, TD01 or TD04 (FattureElettroniche)",
          addMissingLayout},
-        {6, "the animal's weights, vaccinations and registry data (Pesi, Vaccinazioni)",
+        {6,
+         "the animal's weights, vaccinations, attachments and registry data (Pesi, "
+         "Vaccinazioni, Allegati)",
          addMissingLayout},
     };
     return list;
