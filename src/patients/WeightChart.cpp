@@ -109,11 +109,18 @@ void WeightChart::draw(QPainter &painter, const QRectF &area, const QList<Weight
 
     const QList<QPointF> at = points(weights, plot);
     painter.setPen(QPen(LineColour, unit * 2));
-    if (at.size() > 1)
-        painter.drawPolyline(at.constData(), int(at.size()));
-    painter.setBrush(LineColour);
-    for (const QPointF &point : at)
-        painter.drawEllipse(point, unit * 2.5, unit * 2.5);
+    // Segments rather than one polyline: a long polyline's joins cost the stroker far more.
+    QList<QLineF> segments;
+    segments.reserve(at.size());
+    for (qsizetype k = 1; k < at.size(); ++k)
+        segments.append(QLineF(at[k - 1], at[k]));
+    painter.drawLines(segments);
+    // A dot on each weighing while the dots stand apart; a long history is its line alone.
+    if (double(at.size()) * unit * 8 <= plot.width()) {
+        painter.setBrush(LineColour);
+        for (const QPointF &point : at)
+            painter.drawEllipse(point, unit * 2.5, unit * 2.5);
+    }
     painter.restore();
 }
 
