@@ -59,7 +59,8 @@ bool build(const QString &path)
                        -1, &card, nullptr);
     for (int i = 0; i < Cards; ++i) {
         sqlite3_bind_text(card, 1, "1", -1, SQLITE_STATIC);
-        const QByteArray day = QDate(2020, 1, 1).addDays(i * 9).toString("dd/MM/yy").toUtf8();
+        const QByteArray day =
+            QDate(2020, 1, 1).addDays(qint64(i) * 9).toString("dd/MM/yy").toUtf8();
         sqlite3_bind_text(card, 2, day.constData(), -1, SQLITE_TRANSIENT);
         sqlite3_step(card);
         sqlite3_reset(card);
@@ -75,7 +76,8 @@ bool build(const QString &path)
             if (patient == 1 && i >= 20)
                 continue; // the first animal's history has a few weighings, the second 500
             sqlite3_bind_int(weight, 1, patient);
-            const QByteArray day = QDate(2015, 1, 1).addDays(i * 7).toString(Qt::ISODate).toUtf8();
+            const QByteArray day =
+                QDate(2015, 1, 1).addDays(qint64(i) * 7).toString(Qt::ISODate).toUtf8();
             sqlite3_bind_text(weight, 2, day.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_double(weight, 3, 15.0 + (i % 37) * 0.25);
             sqlite3_step(weight);

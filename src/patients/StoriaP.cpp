@@ -54,7 +54,7 @@ constexpr int ThumbnailSide = 160;
 // A size as the clinic reads it: "820 KB", "12,4 MB".
 QString sizeText(qint64 bytes)
 {
-    if (bytes < 1024 * 1024)
+    if (bytes < qint64(1024) * 1024)
         return QStringLiteral("%1 KB").arg(std::max<qint64>(1, (bytes + 1023) / 1024));
     return QStringLiteral("%1 MB").arg(
         QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1).replace('.', ','));

@@ -20,7 +20,7 @@ namespace {
 // Three megabytes of every byte value, NULs and bytes that are no UTF-8 among them.
 QByteArray someFile()
 {
-    QByteArray bytes(3 * 1024 * 1024, '\0');
+    QByteArray bytes(qsizetype(3) * 1024 * 1024, '\0');
     QRandomGenerator generator(45);
     for (char &byte : bytes)
         byte = static_cast<char>(generator.bounded(256));
