@@ -378,6 +378,43 @@ private slots:
         QCOMPARE(log.takeSummary(), QStringList());
     }
 
+    // The booklet on paper: every dose, in order, across its sheets.
+    void theBookletReadsBackFromThePdf()
+    {
+        WorkFolder folder;
+        MessageLog log;
+        LetterheadFolder letterhead;
+        const qint64 patient = Fixtures::patient("Fido", Fixtures::client("Rossi", "Anna"));
+        for (int k = 0; k < 30; ++k)
+            TestDb::exec("INSERT INTO Vaccinazioni (codice_paziente, data, prodotto, lotto, "
+                         "prossima_dose) VALUES (?, ?, ?, 'L1', ?)",
+                         {patient, QDate(2020, 1, 1).addMonths(k).toString(Qt::ISODate),
+                          QString("Vaccino %1").arg(k + 1),
+                          QDate(2021, 1, 1).addMonths(k).toString(Qt::ISODate)});
+        QWidget *screen = storyOf(patient);
+        Ui::click(screen, "Command5");
+        QCOMPARE(log.take().size(), 1); // the file written, offered to open
+        const QStringList files = pdfFiles();
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().contains("LibrettoVaccinale"));
+        const QStringList pages = pdfPages(files.first());
+        QVERIFY(pages.size() > 1);
+        const QString all = pages.join('\n');
+        QVERIFY(pages.first().contains("LIBRETTO VACCINALE"));
+        QVERIFY(pages.first().contains("Rossi Anna (codice 1)"));
+        qsizetype from = 0;
+        for (int k = 1; k <= 30; ++k) {
+            const QString dose = QString("Vaccino %1\n").arg(k);
+            const qsizetype at = all.indexOf(dose, from);
+            QVERIFY2(at >= from, qPrintable(dose));
+            from = at;
+        }
+        QVERIFY(all.contains("Prossima dose: 01/06/2023"));
+        for (qsizetype k = 0; k < pages.size(); ++k)
+            QVERIFY(pages[k].contains(QString("Pagina %1 di %2").arg(k + 1).arg(pages.size())));
+        QVERIFY(pages.last().contains("TIMBRO E FIRMA DEL VETERINARIO"));
+    }
+
     // The history of an animal with many cards, read back from the PDF across its sheets.
     void theHistoryReadsBackAcrossSheets()
     {
