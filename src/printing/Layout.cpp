@@ -275,6 +275,11 @@ QStringList wrap(const QString &text, double width, const Page::Style &style)
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
     QStringList lines;
     for (const QString &paragraph : text.split(lineBreak)) {
+        // Most values fit as they are: one measure instead of one a word.
+        if (paragraph == paragraph.simplified() && Page::textWidth(paragraph, style) <= width) {
+            lines << paragraph;
+            continue;
+        }
         const QStringList cut = pieces(paragraph, width, style);
         lines << (cut.isEmpty() ? QStringList{QString()} : cut);
     }
