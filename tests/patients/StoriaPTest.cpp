@@ -9,6 +9,7 @@
 #include "support/PrintCheck.h"
 #include "support/TestMain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -103,6 +104,22 @@ private slots:
     {
         Ui::closeAll();
         m_day.reset();
+    }
+
+    // The screen opens ready for the patient's code, the days of a weighing and a dose today.
+    void opensReadyForTheCode()
+    {
+        WorkFolder folder;
+        QWidget *screen = Ui::open("StoriaP");
+        QVERIFY(QTest::qWaitForWindowExposed(screen));
+        screen->activateWindow();
+        QCOMPARE(screen->windowTitle(), QString("Storia Clinica Paziente"));
+        QCOMPARE(QApplication::focusWidget(), screen->findChild<QLineEdit *>("Text1"));
+        QCOMPARE(Ui::text(screen, "Text6"), QString("15/06/26"));
+        QCOMPARE(Ui::text(screen, "Text11"), QString("15/06/26"));
+        QCOMPARE(screen->findChild<QComboBox *>("Combo1")->currentText(), QString("Da registrare"));
+        for (const char *shown : {"Text2", "Text3", "Text4", "Text5"})
+            QVERIFY2(screen->findChild<QLineEdit *>(shown)->isReadOnly(), shown);
     }
 
     void weightsAreTypedWithTheDecimalComma_data()

@@ -832,6 +832,7 @@ private slots:
         QTest::newRow("note list") << "Legginota";
         QTest::newRow("patient search") << "RicercaP";
         QTest::newRow("card history") << "StoricoSP";
+        QTest::newRow("patient's story") << "StoriaP";
     }
     void listsShowTheirColumns()
     {
