@@ -1,5 +1,11 @@
 #include "certificates/CertRabbia.h"
 
+#include "core/db/Database.h"
+#include "core/stores/PetRegistry.h"
+#include "ui/Validation.h"
+
+#include <QRegularExpression>
+
 using namespace Layout;
 using Form::Kind;
 
@@ -64,4 +70,34 @@ CertRabbia::CertRabbia()
               text(14.0, 25.0, 12, Bold, "DR:......................."),
           })
 {
+}
+
+QList<Layout::Row> CertRabbia::rowsAtPrinting() const
+{
+    // Only a number of a chip's form is looked for: other text never reaches the database.
+    static const QRegularExpression chipForm(QStringLiteral("^\\d{9,15}$"));
+    QString chip = Validation::textOf(findChild<QWidget *>(QStringLiteral("Text1")));
+    chip.remove(QRegularExpression(QStringLiteral("\\s")));
+    if (!chipForm.match(chip).hasMatch())
+        return {};
+    const Connection db;
+    const std::optional<RegistryEntry> entry = PetRegistry::ofMicrochip(db, chip);
+    if (!entry)
+        return {};
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    QStringList lines;
+    if (entry->chipImplantedOn.isValid())
+        lines << QStringLiteral("Impianto microchip: ") + entry->chipImplantedOn.toString(format);
+    if (!entry->state.isEmpty() || entry->registeredOn.isValid()) {
+        QString line = QStringLiteral("SINAC: ") + entry->state;
+        if (entry->registeredOn.isValid())
+            line += QStringLiteral(" il ") + entry->registeredOn.toString(format);
+        lines << line.simplified();
+    }
+    if (!entry->passport.isEmpty())
+        lines << QStringLiteral("Passaporto: ") + entry->passport;
+    QList<Layout::Row> rows;
+    for (qsizetype k = 0; k < lines.size(); ++k)
+        rows << text(11.0, 16.6 + 0.4 * double(k), 8, Regular, lines[k]);
+    return rows;
 }

@@ -10,4 +10,9 @@ class CertRabbia : public DocumentScreen
 
 public:
     CertRabbia();
+
+protected:
+    // Beside a microchip number that an animal of the clinic carries, what the national
+    // registry knows of it: the implant, the registration and the passport.
+    QList<Layout::Row> rowsAtPrinting() const override;
 };

@@ -5,6 +5,7 @@
 #include "patients/ListaP.h"
 #include "patients/ModificaP.h"
 #include "patients/RicercaP.h"
+#include "patients/StoriaP.h"
 #include "ui/ScreenCatalog.h"
 
 void addPatientScreens(ScreenCatalog &catalog)
@@ -15,4 +16,5 @@ void addPatientScreens(ScreenCatalog &catalog)
     catalog.add(QStringLiteral("CancellaP"), [] { return new CancellaP; });
     catalog.add(QStringLiteral("CancellaP2"), [] { return new CancellaP2; });
     catalog.add(QStringLiteral("ListaP"), [] { return new ListaP; });
+    catalog.add(QStringLiteral("StoriaP"), [] { return new StoriaP; });
 }

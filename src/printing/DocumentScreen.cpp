@@ -86,6 +86,6 @@ QString DocumentScreen::valueOf(const Layout::Row &row) const
 
 bool DocumentScreen::print()
 {
-    return Layout::printDocument(objectName(), m_rows,
+    return Layout::printDocument(objectName(), m_rows + rowsAtPrinting(),
                                  [this](const Layout::Row &row) { return valueOf(row); });
 }

@@ -37,6 +37,11 @@ public:
     // True when a page was printed.
     bool print();
 
+protected:
+    // Rows that the screen's data call for at the moment of printing, printed after the
+    // table's own; none unless a document says otherwise.
+    virtual QList<Layout::Row> rowsAtPrinting() const { return {}; }
+
 private:
     QWidget *buildColumns(const DocumentSection &section);
     QWidget *controlFor(const Layout::Row &row) const;

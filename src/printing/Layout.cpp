@@ -231,6 +231,11 @@ void print(Page &page, const QList<Row> &rows, const QStringList &letterhead, co
 
 bool printDocument(const QString &document, const QList<Row> &rows, const Values &valueOf)
 {
+    return printPages(document, {rows}, valueOf);
+}
+
+bool printPages(const QString &document, const QList<QList<Row>> &pages, const Values &valueOf)
+{
     const std::optional<Letterhead::Lines> letterhead = Letterhead::forReports();
     if (!letterhead)
         return false;
@@ -242,13 +247,43 @@ bool printDocument(const QString &document, const QList<Row> &rows, const Values
     page->setFontSize(12);
     page->setPaperA4();
     page->setLineWidth(4);
-    page->setBold(true);
-    print(*page, letterheadBlock(), letterhead->lines, valueOf);
-    print(*page, rows, letterhead->lines, valueOf);
-    if (letterhead->sample)
-        print(*page, {sampleNotice()}, letterhead->lines, valueOf);
+    for (qsizetype sheet = 0; sheet < pages.size(); ++sheet) {
+        if (sheet > 0)
+            page->nextPage();
+        page->setBold(true);
+        print(*page, letterheadBlock(), letterhead->lines, valueOf);
+        print(*page, pages[sheet], letterhead->lines, valueOf);
+        if (letterhead->sample)
+            print(*page, {sampleNotice()}, letterhead->lines, valueOf);
+    }
     setStyle(*page, 12, Regular);
     return page->endDocument();
+}
+
+Page::Style styleOf(double size, int style)
+{
+    Page::Style result;
+    result.points = size;
+    result.bold = (style & Bold) != 0;
+    result.italic = (style & Italic) != 0;
+    result.underline = (style & Underlined) != 0;
+    return result;
+}
+
+QStringList wrap(const QString &text, double width, const Page::Style &style)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines;
+    for (const QString &paragraph : text.split(lineBreak)) {
+        // Most values fit as they are: one measure instead of one a word.
+        if (paragraph == paragraph.simplified() && Page::textWidth(paragraph, style) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        const QStringList cut = pieces(paragraph, width, style);
+        lines << (cut.isEmpty() ? QStringList{QString()} : cut);
+    }
+    return lines;
 }
 
 } // namespace Layout

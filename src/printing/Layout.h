@@ -1,12 +1,12 @@
 #pragma once
 
+#include "printing/Page.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-class Page;
 
 // A printed document as data: rows of (x, y, size, style, content) in the order of printing,
 // in centimetres and points.
@@ -81,5 +81,13 @@ void print(Page &page, const QList<Row> &rows, const QStringList &letterhead,
 // A whole letterhead document: the report letterhead file, the set-up, the letterhead block,
 // the rows, the end of the page. False when no page was printed (already reported).
 bool printDocument(const QString &document, const QList<Row> &rows, const Values &valueOf);
+// The same over several sheets of one document, each with the letterhead block and its rows.
+bool printPages(const QString &document, const QList<QList<Row>> &pages, const Values &valueOf);
+
+// The style of a row, as the page prints it.
+Page::Style styleOf(double size, int style);
+// A text cut between words into lines no wider than `width` centimetres in that style (a
+// word longer than that cut where the width ends); its own line breaks start new lines.
+QStringList wrap(const QString &text, double width, const Page::Style &style);
 
 } // namespace Layout

@@ -152,6 +152,16 @@ void Page::drawLine(double x1, double y1, double x2, double y2)
                 m_lineWidth);
 }
 
+bool Page::nextPage()
+{
+    if (m_ended)
+        return false;
+    startNextPage();
+    m_x = 0;
+    m_y = 0;
+    return true;
+}
+
 bool Page::endDocument()
 {
     if (m_ended)

@@ -67,6 +67,9 @@ public:
     void emptyLine();
     void drawLine(double x1, double y1, double x2, double y2);
 
+    // Ends this page and goes on at the top of a new sheet of the same document, at (0, 0) in
+    // the current style; false when the document has ended.
+    bool nextPage();
     // Completes the page and releases it; false after reporting a failure to the user.
     bool endDocument();
 
@@ -87,6 +90,7 @@ protected:
     virtual void drawText(double x, double y, const QString &text, const Style &style) = 0;
     virtual void drawSegment(double x1, double y1, double x2, double y2, int widthPixels) = 0;
     virtual void choosePaperA4() {}
+    virtual void startNextPage() = 0;
     virtual bool finish() = 0;
 
 private:

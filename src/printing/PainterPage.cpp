@@ -99,6 +99,13 @@ void PainterPage::drawSegment(double x1, double y1, double x2, double y2, int wi
     m_painter.drawLine(QPointF(toPixels(x1), toPixels(y1)), QPointF(toPixels(x2), toPixels(y2)));
 }
 
+void PainterPage::startNextPage()
+{
+    // A failed device is reported once, when the document ends.
+    if (start() && !m_printer->newPage())
+        m_failed = true;
+}
+
 bool PainterPage::finish()
 {
     const bool started = start();

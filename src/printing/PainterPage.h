@@ -33,6 +33,7 @@ protected:
     void drawText(double x, double y, const QString &text, const Style &style) override;
     void drawSegment(double x1, double y1, double x2, double y2, int widthPixels) override;
     void choosePaperA4() override;
+    void startNextPage() override;
     bool finish() override;
 
 private:

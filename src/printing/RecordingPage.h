@@ -35,6 +35,8 @@ public:
         QString document;
         QList<Text> texts;
         QList<Line> lines;
+        // Where each sheet after the first starts: how many texts came before it.
+        QList<qsizetype> pageBreaks;
         bool a4 = false;
         bool ended = false;
     };
@@ -49,6 +51,7 @@ protected:
     void drawText(double x, double y, const QString &text, const Style &style) override;
     void drawSegment(double x1, double y1, double x2, double y2, int widthPixels) override;
     void choosePaperA4() override { m_recording->a4 = true; }
+    void startNextPage() override { m_recording->pageBreaks.append(m_recording->texts.size()); }
     bool finish() override;
 
 private:

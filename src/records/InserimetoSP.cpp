@@ -1,8 +1,12 @@
 #include "records/InserimetoSP.h"
 
+#include "core/ShortDate.h"
 #include "core/stores/Clients.h"
+#include "core/stores/Login.h"
 #include "core/stores/Patients.h"
+#include "core/stores/Recalls.h"
 #include "core/stores/RecordCards.h"
+#include "core/stores/VisitEntry.h"
 #include "records/BoldHeading.h"
 #include "ui/BoxText.h"
 #include "ui/Form.h"
@@ -90,6 +94,16 @@ InserimetoSP::InserimetoSP()
             {"Stato del sensorio:", "Text19", Kind::Multi},
             {"Piano diagnostico:", "Text20", Kind::Multi},
             {"Terapia:", "Text21", Kind::Multi},
+        },
+        2);
+    // What the visit adds to the animal's story: its weight and a dose of vaccine.
+    form.fields(
+        {
+            {"Peso (kg):", "Text24"},
+            {"Vaccino:", "Text25"},
+            {"Lotto vaccino:", "Text26"},
+            {"Scadenza lotto:", "Text27"},
+            {"Prossima dose:", "Text28"},
         },
         2);
 
@@ -184,14 +198,83 @@ void InserimetoSP::save()
         return;
     }
 
+    std::optional<Weight> weight;
+    std::optional<Vaccination> dose;
+    if (!readVisitExtras(weight, dose))
+        return;
+
     RecordCard card;
     // The examination boxes hold several lines: each is read whatever its kind.
     for (const Sections::BoxField<RecordCard> &pair : cardBoxes)
         card.*pair.field = Validation::textOf(control<QWidget>(QString::fromLatin1(pair.box)));
     const Connection fresh;
-    if (RecordCards::insert(fresh, card) < 0)
+    const QString who = weight || dose ? Login::userName(fresh) : QString();
+    if (weight)
+        weight->by = who;
+    if (dose)
+        dose->by = who;
+    if (VisitEntry::store(fresh, card, weight, dose) < 0)
         return;
     SurnameBox::showTyped(m_surname);
     inputSaved();
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
+}
+
+bool InserimetoSP::readVisitExtras(std::optional<Weight> &weight, std::optional<Vaccination> &dose)
+{
+    auto *kg = control<QLineEdit>(QStringLiteral("Text24"));
+    auto *vaccine = control<QLineEdit>(QStringLiteral("Text25"));
+    auto *lot = control<QLineEdit>(QStringLiteral("Text26"));
+    auto *expiry = control<QLineEdit>(QStringLiteral("Text27"));
+    auto *nextDue = control<QLineEdit>(QStringLiteral("Text28"));
+    const auto refuse = [](QLineEdit *box, const QString &message) {
+        Messages::error(message);
+        box->setFocus();
+        box->selectAll();
+        return false;
+    };
+    const bool doseTyped = !Validation::isBlank(lot->text()) ||
+                           !Validation::isBlank(expiry->text()) ||
+                           !Validation::isBlank(nextDue->text());
+    if (Validation::isBlank(vaccine->text()) && doseTyped)
+        return refuse(vaccine, QStringLiteral("Inserire il Vaccino"));
+    if (Validation::isBlank(kg->text()) && Validation::isBlank(vaccine->text()))
+        return true;
+
+    auto *cardDay = control<QLineEdit>(QStringLiteral("Text23"));
+    const std::optional<QDate> day = ShortDate::day(cardDay->text().trimmed());
+    if (!day)
+        return refuse(cardDay, ShortDate::invalidText(QStringLiteral("Data scheda")));
+    const qint64 patient = m_patientCode->text().trimmed().toLongLong();
+    if (!Validation::isBlank(kg->text())) {
+        const std::optional<double> parsed = Weights::parseKg(kg->text());
+        if (!parsed)
+            return refuse(kg, Weights::invalidText());
+        weight = Weight{0, patient, *day, *parsed, QString()};
+    }
+    if (Validation::isBlank(vaccine->text()))
+        return true;
+    Vaccination given;
+    given.patientCode = patient;
+    given.day = *day;
+    given.product = vaccine->text().trimmed();
+    given.lot = lot->text().trimmed();
+    given.vet = control<QLineEdit>(QStringLiteral("Text22"))->text().trimmed();
+    const std::pair<QLineEdit *, QDate Vaccination::*> days[] = {{expiry, &Vaccination::lotExpiry},
+                                                                 {nextDue, &Vaccination::nextDue}};
+    for (const auto &[box, field] : days) {
+        if (Validation::isBlank(box->text()))
+            continue;
+        // Days to come: a two-digit year is of this century.
+        const QDate typed = Recalls::dayOf(box->text().trimmed());
+        if (!typed.isValid())
+            return refuse(box,
+                          ShortDate::invalidText(box == expiry ? QStringLiteral("Scadenza lotto")
+                                                               : QStringLiteral("Prossima dose")));
+        given.*field = typed;
+    }
+    if (given.nextDue.isValid() && given.nextDue <= given.day)
+        return refuse(nextDue, QStringLiteral("La prossima dose deve venire dopo la vaccinazione"));
+    dose = given;
+    return true;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/stores/Vaccinations.h"
+#include "core/stores/Weights.h"
 #include "ui/Screen.h"
+
+#include <optional>
 
 class QLineEdit;
 
@@ -19,6 +23,9 @@ private:
     bool findClient();
     void findPatient();
     void save();
+    // The weighing and the dose typed below the examination, checked; false after telling the
+    // user what is wrong.
+    bool readVisitExtras(std::optional<Weight> &weight, std::optional<Vaccination> &dose);
 
     Connection m_db;
     QLineEdit *m_patientName;

@@ -120,7 +120,11 @@ private slots:
                                                 "Codice_cliente",
                                                 "Numero_tatuaggio",
                                                 "Numero_microchip",
-                                                "Data_inserimento"};
+                                                "Data_inserimento",
+                                                "data_impianto_microchip",
+                                                "data_registrazione_sinac",
+                                                "stato_sinac",
+                                                "numero_passaporto"};
         QTest::newRow("Fatture") << "Fatture"
                                  << QStringList{"anno_riferimento",
                                                 "numerofattura",
@@ -227,6 +231,20 @@ private slots:
         QTest::newRow("InviiInCorso")
             << "InviiInCorso"
             << QStringList{"tipo", "postazione", "processo", "invio", "iniziato_il", "visto_il"};
+        QTest::newRow("Pesi") << "Pesi"
+                              << QStringList{"codice", "codice_paziente", "data", "peso",
+                                             "registrato_da"};
+        QTest::newRow("Vaccinazioni")
+            << "Vaccinazioni"
+            << QStringList{"codice",        "codice_paziente", "numeroscheda",   "data",
+                           "prodotto",      "lotto",           "scadenza_lotto", "medico",
+                           "prossima_dose", "registrato_da"};
+        QTest::newRow("Allegati") << "Allegati" << QStringList{"codice",        "codice_paziente",
+                                                               "numeroscheda",  "nome_file",
+                                                               "tipo",          "dimensione",
+                                                               "data",          "ora",
+                                                               "registrato_da", "anteprima",
+                                                               "contenuto"};
     }
     void newDatabaseHasEveryTable()
     {

@@ -89,7 +89,8 @@ class SchemaStepsTest : public QObject
     Q_OBJECT
 
 private slots:
-    // The steps are numbered 1, 2, 3... in order: the revision of a database says which ran.
+    // The steps are numbered from 1 upwards in order: the revision of a database says which
+    // ran. Branches that add steps together take numbers apart, closed up when they meet.
     void stepsAreNumberedInOrder()
     {
         const QList<Schema::Step> &steps = Schema::steps();
@@ -111,6 +112,7 @@ private slots:
             {2, "ab68c769e2a24674c60d349f34943c14606e22cf69cf866bb82d22685e52a846"},
             {3, "ebe7dc4037126b9dea35f6e8a4bfb42ebe8790ead5b64decc83df80f5b631604"},
             {4, "3acf6c8fc99df75652d7d188b91ec27c293abc07c7e668fc6d887a98873dcb56"},
+            {5, "98e031f92f8d2da2187a42602fbe837fa4c2478621a2ab1fdc8b135d3e0e20ca"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -137,36 +139,58 @@ private slots:
     {
         QTest::addColumn<int>("from");
         QTest::addColumn<QStringList>("undone");
+        QTest::addColumn<QStringList>("absent"); // statements that fail until the upgrade
+        const QStringList outbox{"DROP TABLE CodaInvii", "DROP TABLE InviiInCorso"};
+        const QStringList outboxAbsent{"SELECT tipo FROM CodaInvii",
+                                       "SELECT tipo FROM InviiInCorso"};
+        const QStringList story{"DROP TABLE Pesi",
+                                "DROP TABLE Vaccinazioni",
+                                "DROP TABLE Allegati",
+                                "ALTER TABLE Animali DROP COLUMN data_impianto_microchip",
+                                "ALTER TABLE Animali DROP COLUMN data_registrazione_sinac",
+                                "ALTER TABLE Animali DROP COLUMN stato_sinac",
+                                "ALTER TABLE Animali DROP COLUMN numero_passaporto"};
+        const QStringList storyAbsent{"SELECT stato_sinac, numero_passaporto FROM Animali",
+                                      "SELECT peso FROM Pesi", "SELECT lotto FROM Vaccinazioni",
+                                      "SELECT contenuto FROM Allegati"};
         QTest::newRow("revision 1, before the clinic's own data")
             << 1
             << QStringList{"DROP TABLE DatiStudio",
-                           "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
-                           "DROP TABLE CodaInvii", "DROP TABLE InviiInCorso"};
+                           "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} +
+                   outbox + story
+            << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
+                   storyAbsent;
         QTest::newRow("revision 2, before the kind of each e-invoice file")
             << 2
-            << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
-                           "DROP TABLE CodaInvii", "DROP TABLE InviiInCorso"};
+            << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} +
+                   outbox + story
+            << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
+                   storyAbsent;
         QTest::newRow("revision 3, before the outbox")
-            << 3 << QStringList{"DROP TABLE CodaInvii", "DROP TABLE InviiInCorso"};
+            << 3 << outbox + story << outboxAbsent + storyAbsent;
+        QTest::newRow("revision 4, before the animal's story") << 4 << story << storyAbsent;
     }
     void stepsBringAnEarlierDatabaseUp()
     {
         QFETCH(int, from);
         QFETCH(QStringList, undone);
+        QFETCH(QStringList, absent);
         WorkFolder folder;
         Fixtures::client("Bianchi", "Anna");
+        Fixtures::patient("Fido", 1);
         const Connection earlier;
         QSqlDatabase db = earlier.database();
         QSqlQuery query(db);
         for (const QString &statement : std::as_const(undone))
             QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
         QVERIFY(query.exec(QString("UPDATE zampalog_revisione SET revisione = %1").arg(from)));
-        if (from < 3)
-            QVERIFY(!query.exec("SELECT tipo_documento FROM FattureElettroniche"));
-        QVERIFY(!hasTable(db, "CodaInvii"));
+        for (const QString &statement : std::as_const(absent))
+            QVERIFY2(!query.exec(statement), qPrintable(statement));
 
         QVERIFY(Schema::upgrade(db).ok);
         QCOMPARE(storedRevision(db), Schema::revision());
+        for (const QString &statement : std::as_const(absent))
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
         QVERIFY(hasTable(db, "DatiStudio"));
         QVERIFY(query.exec("INSERT INTO DatiStudio (chiave, valore) VALUES ('prova', 'uno')"));
         QVERIFY2(query.exec("INSERT INTO FattureElettroniche (progressivo, anno_riferimento, "
@@ -181,6 +205,9 @@ private slots:
         QVERIFY2(query.exec("INSERT INTO InviiInCorso (tipo, postazione) VALUES ('sts', 'p')"),
                  qPrintable(query.lastError().text()));
         QCOMPARE(cell(db, "SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
+        QCOMPARE(cell(db, "SELECT Nome FROM Animali").toString(), QString("Fido"));
+        QVERIFY(query.exec("INSERT INTO Pesi (codice_paziente, data, peso) VALUES (1, "
+                           "'2026-05-04', 12.5)"));
     }
 
     // A new database is made at the program's revision, with the program's version beside it.

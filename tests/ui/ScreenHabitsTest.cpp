@@ -323,6 +323,7 @@ private slots:
         QTest::newRow("card history") << "StoricoSP";
         QTest::newRow("drug sale") << "InserimentoF";
         QTest::newRow("client look-up") << "LeggiAnagrafe";
+        QTest::newRow("patient's story") << "StoriaP";
     }
     void tabSkipsReadOnlyBoxes()
     {
@@ -386,6 +387,11 @@ private slots:
         QTest::newRow("electronic invoice's year")
             << "FatturaElettronica"
             << "Text2" << QStringList{"Error:ERRORE:Inserire il Numero Fattura"};
+        QTest::newRow("patient's story")
+            << "StoriaP"
+            << "Text1" << QStringList{"Error:ERRORE:Inserire Codice Paziente"};
+        QTest::newRow("story's weight is no search box") << "StoriaP"
+                                                         << "Text7" << QStringList();
         QTest::newRow("patient's name is no search box") << "InserimentoP"
                                                          << "Text1" << QStringList();
         QTest::newRow("screen without a search") << "InserimentoA"
@@ -416,6 +422,7 @@ private slots:
         QTest::newRow("invoice") << "InserimentoS";
         QTest::newRow("note list") << "Legginota";
         QTest::newRow("consent") << "ProcedureDia";
+        QTest::newRow("patient's story") << "StoriaP";
     }
     void escapeClosesTheScreen()
     {
@@ -442,12 +449,12 @@ private slots:
         {
             const char *screen;
             const char *box;
-        } screens[] = {{"InserimentoA", "Text1"},       {"InserimentoP", "Text1"},
-                       {"InserimetoSP", "Text6"},       {"InserimentoF", "Text1"},
-                       {"InserimentoS", "Text1"},       {"InserimentoSG", "Text3"},
-                       {"InserisciNota", "Text2"},      {"Richiami", "Text5"},
-                       {"PostaRichiami", "Text1"},      {"NotaDiCredito", "Text14"},
-                       {"FatturaElettronica", "Text12"}};
+        } screens[] = {{"InserimentoA", "Text1"},        {"InserimentoP", "Text1"},
+                       {"InserimetoSP", "Text6"},        {"InserimentoF", "Text1"},
+                       {"InserimentoS", "Text1"},        {"InserimentoSG", "Text3"},
+                       {"InserisciNota", "Text2"},       {"Richiami", "Text5"},
+                       {"PostaRichiami", "Text1"},       {"NotaDiCredito", "Text14"},
+                       {"FatturaElettronica", "Text12"}, {"StoriaP", "Text7"}};
         for (const auto &row : screens) {
             for (const char *closing : {"Esc", "Esci", "window"})
                 QTest::addRow("%s, %s", row.screen, closing) << row.screen << row.box << closing;
@@ -825,6 +832,7 @@ private slots:
         QTest::newRow("note list") << "Legginota";
         QTest::newRow("patient search") << "RicercaP";
         QTest::newRow("card history") << "StoricoSP";
+        QTest::newRow("patient's story") << "StoriaP";
     }
     void listsShowTheirColumns()
     {

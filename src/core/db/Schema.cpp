@@ -4,6 +4,7 @@
 #include "core/db/SchemaSteps.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/Sqlite.h"
+#include "core/db/columns/AttachmentColumns.h"
 #include "core/db/columns/ClientColumns.h"
 #include "core/db/columns/ClinicColumns.h"
 #include "core/db/columns/CreditNoteColumns.h"
@@ -16,6 +17,8 @@
 #include "core/db/columns/RecallColumns.h"
 #include "core/db/columns/RecordCardColumns.h"
 #include "core/db/columns/TaxColumns.h"
+#include "core/db/columns/VaccinationColumns.h"
+#include "core/db/columns/WeightColumns.h"
 
 #include <QDir>
 #include <QHash>
@@ -46,6 +49,7 @@ constexpr QLatin1StringView Integer{"INTEGER"};
 constexpr QLatin1StringView RequiredInteger{"INTEGER NOT NULL"};
 constexpr QLatin1StringView Real{"REAL"};
 constexpr QLatin1StringView Counter{"INTEGER PRIMARY KEY AUTOINCREMENT"};
+constexpr QLatin1StringView Bytes{"BLOB"};
 
 // A name as SQL reads it: quoted when it holds more than letters, digits and underscores.
 QString sqlName(QLatin1StringView name)
@@ -107,6 +111,9 @@ const QStringList statements = [] {
     namespace EFile = EInvoiceFileColumns;
     namespace Outbox = OutboxColumns;
     namespace Sender = OutboxSenderColumns;
+    namespace Weight = WeightColumns;
+    namespace Dose = VaccinationColumns;
+    namespace File = AttachmentColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -137,7 +144,11 @@ const QStringList statements = [] {
                                      {Patient::OwnerCode, Text},
                                      {Patient::Tattoo, Text},
                                      {Patient::Microchip, Text},
-                                     {Patient::EnteredOn, Text}}),
+                                     {Patient::EnteredOn, Text},
+                                     {Patient::ChipImplantedOn, Text},
+                                     {Patient::RegisteredOn, Text},
+                                     {Patient::RegistryState, Text},
+                                     {Patient::Passport, Text}}),
         createIndex(Patient::Table, Patient::Name),
         createIndex(Patient::Table, Patient::OwnerCode),
         createTable(Invoice::Table,
@@ -300,6 +311,38 @@ const QStringList statements = [] {
                      {Sender::StartedOn, Text},
                      {Sender::SeenOn, Text}},
                     QStringLiteral("UNIQUE (%1)").arg(Sender::Kind)),
+        // The animal's story: each weighing and each vaccination, with the day (yyyy-MM-dd)
+        // and the login that added it.
+        createTable(Weight::Table, {{Weight::Code, Counter},
+                                    {Weight::PatientCode, Integer},
+                                    {Weight::Day, Text},
+                                    {Weight::Kg, Real},
+                                    {Weight::By, Text}}),
+        createIndex(Weight::Table, Weight::PatientCode),
+        createTable(Dose::Table, {{Dose::Code, Counter},
+                                  {Dose::PatientCode, Integer},
+                                  {Dose::CardNumber, Integer},
+                                  {Dose::Day, Text},
+                                  {Dose::Product, Text},
+                                  {Dose::Lot, Text},
+                                  {Dose::LotExpiry, Text},
+                                  {Dose::Vet, Text},
+                                  {Dose::NextDue, Text},
+                                  {Dose::By, Text}}),
+        createIndex(Dose::Table, Dose::PatientCode),
+        // The files attached to an animal, kept whole in the row with a picture's thumbnail.
+        createTable(File::Table, {{File::Code, Counter},
+                                  {File::PatientCode, Integer},
+                                  {File::CardNumber, Integer},
+                                  {File::FileName, Text},
+                                  {File::Kind, Text},
+                                  {File::Size, Integer},
+                                  {File::Day, Text},
+                                  {File::Time, Text},
+                                  {File::By, Text},
+                                  {File::Thumbnail, Bytes},
+                                  {File::Content, Bytes}}),
+        createIndex(File::Table, File::PatientCode),
     };
 }();
 

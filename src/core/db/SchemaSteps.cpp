@@ -34,6 +34,10 @@ const QList<Step> &steps()
         {3, "the kind of each e-invoice file, TD01 or TD04 (FattureElettroniche)",
          addMissingLayout},
         {4, "the outbox every sending goes through (CodaInvii, InviiInCorso)", addMissingLayout},
+        {5,
+         "the animal's weights, vaccinations, attachments and registry data (Pesi, "
+         "Vaccinazioni, Allegati)",
+         addMissingLayout},
     };
     return list;
 }

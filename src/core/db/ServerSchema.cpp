@@ -339,6 +339,7 @@ QString translated(const QString &sqliteStatement)
     replace(R"(\bINTEGER\b)", QStringLiteral("bigint"));
     replace(R"(\bREAL\b)", QStringLiteral("double precision"));
     replace(R"(\bTEXT\b)", QStringLiteral("text"));
+    replace(R"(\bBLOB\b)", QStringLiteral("bytea"));
     return namesFolded(sql);
 }
 

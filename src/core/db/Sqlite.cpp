@@ -44,6 +44,12 @@ bool bind(sqlite3_stmt *statement, int position, const QVariant &value, Other ot
         return sqlite3_bind_text(statement, position, bytes.constData(),
                                  static_cast<int>(bytes.size()), SQLITE_TRANSIENT) == SQLITE_OK;
     }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(statement, position, bytes.constData(),
+                                   static_cast<sqlite3_uint64>(bytes.size()),
+                                   SQLITE_TRANSIENT) == SQLITE_OK;
+    }
     default:
         return other == Other::Null && sqlite3_bind_null(statement, position) == SQLITE_OK;
     }

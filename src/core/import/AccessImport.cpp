@@ -68,7 +68,10 @@ struct ArchiveTable
 
 const ArchiveTable archive[] = {
     {ClientColumns::Table, {}, {}},
-    {PatientColumns::Table, {}, {}},
+    {PatientColumns::Table,
+     {},
+     {PatientColumns::ChipImplantedOn, PatientColumns::RegisteredOn, PatientColumns::RegistryState,
+      PatientColumns::Passport}},
     {InvoiceColumns::Table,
      {},
      {InvoiceColumns::VatRate, InvoiceColumns::Regime, InvoiceColumns::Stamp,

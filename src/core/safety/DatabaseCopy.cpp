@@ -343,7 +343,14 @@ public:
         : m_to(to), m_table(table), m_columns(columns), m_error(error), m_full(to.db()),
           m_numeric(numericColumns(table, columns)),
           m_keyAt(ServerSchema::hasRowid(table) ? -1
-                                                : columns.indexOf(ServerSchema::keyColumn(table)))
+                                                : columns.indexOf(ServerSchema::keyColumn(table))),
+          m_perStatement(std::any_of(table.columns.cbegin(), table.columns.cend(),
+                                     [](const Schema::Column &column) {
+                                         return column.definition.startsWith(QLatin1String("BLOB"),
+                                                                             Qt::CaseInsensitive);
+                                     })
+                             ? 1
+                             : RowsPerStatement)
     {
     }
 
@@ -367,6 +374,8 @@ private:
     QSqlQuery m_full;
     const QList<NumericColumn> m_numeric;
     const qsizetype m_keyAt;
+    // A table of files (50 MB each at most) goes a row at a time, never hundreds in memory.
+    const int m_perStatement;
     QVariantList m_pending;
     qint64 m_written = 0;
     int m_rows = 0;
@@ -374,7 +383,7 @@ private:
 
 bool RowWriter::prepare()
 {
-    if (m_full.prepare(insertStatement(m_to, m_table, m_columns, RowsPerStatement)))
+    if (m_full.prepare(insertStatement(m_to, m_table, m_columns, m_perStatement)))
         return true;
     *m_error = errorText(m_full.lastError());
     return false;
@@ -398,7 +407,7 @@ qint64 RowWriter::add(const QSqlQuery &read)
         m_pending << value;
     }
     ++m_written;
-    if (++m_rows == RowsPerStatement) {
+    if (++m_rows == m_perStatement) {
         if (!flush(m_full))
             return -1;
         m_rows = 0;

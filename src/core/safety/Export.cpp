@@ -25,6 +25,30 @@
 
 namespace {
 
+// A cell of bytes (an attached file) is no text a CSV cell holds sensibly: the bytes go into a
+// file of their own in a folder named after the table, beside its CSV file, named by the row's
+// code and the column ("Allegati/12_contenuto"), and the cell holds that relative name. False
+// with error set.
+bool writeBytes(const QString &csvPath, const QString &table, const QString &code,
+                const QString &column, const QByteArray &bytes, QByteArray &cell, QString &error)
+{
+    const QDir folder = QFileInfo(csvPath).dir();
+    const QString name = QStringLiteral("%1/%2_%3").arg(table, code, column);
+    if (!Files::makePrivateFolder(folder.filePath(table))) {
+        error = QStringLiteral("la cartella %1 non si può creare")
+                    .arg(QDir::toNativeSeparators(folder.filePath(table)));
+        return false;
+    }
+    QSaveFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    Files::tighten(folder.filePath(name));
+    cell = Export::csvField(name.toUtf8());
+    return true;
+}
+
 // Writes one table; the number of rows, or -1 with error set.
 qint64 writeTable(sqlite3 *handle, const QString &table, const QString &path, QString &error)
 {
@@ -60,6 +84,17 @@ qint64 writeTable(sqlite3 *handle, const QString &table, const QString &path, QS
                 line += ',';
             if (sqlite3_column_type(raw, i) == SQLITE_NULL)
                 continue;
+            if (sqlite3_column_type(raw, i) == SQLITE_BLOB) {
+                QByteArray cell;
+                if (!writeBytes(path, table, Sqlite::value(raw, 0).toString(),
+                                QString::fromUtf8(sqlite3_column_name(raw, i)),
+                                Sqlite::value(raw, i).toByteArray(), cell, error)) {
+                    file.cancelWriting();
+                    return -1;
+                }
+                line += cell;
+                continue;
+            }
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, i));
             line += Export::csvField(QByteArray(text, sqlite3_column_bytes(raw, i)));
         }
@@ -132,6 +167,16 @@ qint64 writeServerTable(QSqlDatabase &db, const Schema::Table &table, const QStr
             const QVariant value = query.value(i);
             if (value.isNull())
                 continue;
+            if (value.typeId() == QMetaType::QByteArray) {
+                QByteArray cell;
+                if (!writeBytes(path, table.name, query.value(0).toString(), table.columns[i].name,
+                                value.toByteArray(), cell, error)) {
+                    file.cancelWriting();
+                    return -1;
+                }
+                line += cell;
+                continue;
+            }
             line += value.typeId() == QMetaType::Double
                         ? sqliteReal(value.toDouble())
                         : Export::csvField(value.toString().toUtf8());

@@ -5,7 +5,8 @@
 
 // Every table of the database as a CSV file, for the clinic's own archive or a move to another
 // program: UTF-8, a header row, RFC 4180 quoting, CR LF line ends, one file per table named
-// after it (Anagrafica.csv).
+// after it (Anagrafica.csv). A cell of bytes (an attached file) is a file of its own beside the
+// CSV, in a folder named after the table ("Allegati/12_contenuto"), and the cell names it.
 namespace Export {
 
 struct Result

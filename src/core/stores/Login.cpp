@@ -22,6 +22,12 @@ Read read(const Connection &db, StoredLogin &login)
     return Read::Found;
 }
 
+QString userName(const Connection &db)
+{
+    StoredLogin login;
+    return read(db, login) == Read::Found ? login.userName : QString();
+}
+
 Kept keepFirst(const Connection &db, const StoredLogin &login)
 {
     if (!db.isOpen())

@@ -23,6 +23,9 @@ enum class Read {
     Unreadable, // the database did not answer
 };
 Read read(const Connection &db, StoredLogin &login);
+// Who works at the desk, for the rows that keep who added them: the login's user name, empty
+// when the database holds none or does not answer.
+QString userName(const Connection &db);
 
 enum class Kept {
     Kept,          // the login is now the database's

@@ -6,6 +6,8 @@
 #include "core/db/columns/ClientColumns.h"
 #include "core/db/columns/PatientColumns.h"
 #include "core/db/columns/RecallColumns.h"
+#include "core/stores/Login.h"
+#include "core/stores/Vaccinations.h"
 
 #include <algorithm>
 
@@ -203,16 +205,28 @@ qint64 markDone(const Connection &db, qint64 code, bool scheduleNext)
     if (setState(db, code, Done) != Outcome::Done)
         return -1;
     qint64 next = 0;
+    const QDate due = dayOf(done->due);
+    const QDate nextDue = (due.isValid() ? due : Clock::today()).addYears(1);
     if (scheduleNext) {
         Recall recall = *done;
-        const QDate due = dayOf(done->due);
-        recall.due = ShortDate::format((due.isValid() ? due : Clock::today()).addYears(1));
+        recall.due = ShortDate::format(nextDue);
         recall.state = ToNotify;
         recall.notices = 0;
         recall.lastNotice.clear();
         recall.lastChannel.clear();
         next = insert(db, recall);
         if (next < 0)
+            return -1;
+    }
+    // A vaccine's recall done is a dose given today: it joins the animal's booklet.
+    if (done->kind == kinds().constFirst()) {
+        Vaccination dose;
+        dose.patientCode = done->patientCode;
+        dose.day = Clock::today();
+        dose.product = done->description.trimmed().isEmpty() ? done->kind : done->description;
+        dose.nextDue = scheduleNext ? nextDue : QDate();
+        dose.by = Login::userName(db);
+        if (Vaccinations::add(db, dose) < 0)
             return -1;
     }
     if (!transaction.commit())

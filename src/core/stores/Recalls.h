@@ -97,9 +97,10 @@ std::optional<Recall> byCode(const Connection &db, qint64 code, bool *failed = n
 QList<Recall> ofPatient(const Connection &db, qint64 patientCode, bool *failed = nullptr);
 Outcome setState(const Connection &db, qint64 code, const QString &state);
 // Marks the recall "eseguito" and, with scheduleNext, writes the next one of the same kind and
-// description a year after its due day, in one transaction. The new recall's code (0 when none
-// was asked for, or when the recall was no longer open: nothing written), or -1 after reporting
-// the failure (nothing written).
+// description a year after its due day, in one transaction; a vaccine's recall also records the
+// dose, given today, in the animal's vaccinations. The new recall's code (0 when none was asked
+// for, or when the recall was no longer open: nothing written), or -1 after reporting the
+// failure (nothing written).
 qint64 markDone(const Connection &db, qint64 code, bool scheduleNext);
 // Records one notice sent for these recalls on that day by that channel, in one transaction:
 // each one still open becomes "avvisato", its count goes up by one; one done or cancelled stays

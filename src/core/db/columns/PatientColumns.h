@@ -19,4 +19,9 @@ inline constexpr QLatin1StringView OwnerCode{"Codice_cliente"};
 inline constexpr QLatin1StringView Tattoo{"Numero_tatuaggio"};
 inline constexpr QLatin1StringView Microchip{"Numero_microchip"};
 inline constexpr QLatin1StringView EnteredOn{"Data_inserimento"};
+// The national pet registry's data: the days are yyyy-MM-dd.
+inline constexpr QLatin1StringView ChipImplantedOn{"data_impianto_microchip"};
+inline constexpr QLatin1StringView RegisteredOn{"data_registrazione_sinac"};
+inline constexpr QLatin1StringView RegistryState{"stato_sinac"};
+inline constexpr QLatin1StringView Passport{"numero_passaporto"};
 } // namespace PatientColumns
