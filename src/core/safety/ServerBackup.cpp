@@ -195,6 +195,12 @@ public:
         return answer(sql, values) != nullptr;
     }
 
+    // A yes-or-no answer: false when the statement failed.
+    bool yes(const QString &sql, const QList<std::pair<QString, QVariant>> &values = {})
+    {
+        return value(sql, values).toString() == QLatin1String("t");
+    }
+
     // The first cell of the answer; null when there is none or the statement failed.
     QVariant value(const QString &sql, const QList<std::pair<QString, QVariant>> &values = {})
     {
@@ -238,21 +244,19 @@ QString replaced(const QString &database)
 // One restore of this database at a time, from any desk: the lock goes with the session.
 bool onlyRestore(Maintenance &server, const QString &database)
 {
-    return server
-        .value(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(:key))"),
-               {{QStringLiteral(":key"), QStringLiteral("zampalog-ripristino:") + database}})
-        .toBool();
+    return server.yes(
+        QStringLiteral("SELECT pg_try_advisory_lock(hashtext(:key))"),
+        {{QStringLiteral(":key"), QStringLiteral("zampalog-ripristino:") + database}});
 }
 
 // The user may make the new database and rename this one.
 bool allowed(Maintenance &server, const QString &database)
 {
-    return server
-        .value(QStringLiteral("SELECT r.rolsuper OR (r.rolcreatedb AND d.datdba = r.oid) FROM "
-                              "pg_roles r, pg_database d WHERE r.rolname = current_user AND "
-                              "d.datname = :database"),
-               {{QStringLiteral(":database"), database}})
-        .toBool();
+    return server.yes(
+        QStringLiteral("SELECT r.rolsuper OR (r.rolcreatedb AND d.datdba = r.oid) FROM "
+                       "pg_roles r, pg_database d WHERE r.rolname = current_user AND "
+                       "d.datname = :database"),
+        {{QStringLiteral(":database"), database}});
 }
 
 // What an earlier restore, killed, left: a new database half restored, or the one it replaced.
@@ -293,11 +297,9 @@ bool createIncoming(Maintenance &server, const QString &database)
                                   "WHERE d.datname = :database AND a.grantee <> d.datdba"),
                    {{QStringLiteral(":target"), target}, {QStringLiteral(":database"), database}})
             .toString();
-    const bool ownAcl = !server
-                             .value(QStringLiteral("SELECT datacl IS NULL FROM pg_database WHERE "
+    const bool ownAcl = !server.yes(QStringLiteral("SELECT datacl IS NULL FROM pg_database WHERE "
                                                    "datname = :database"),
-                                    named)
-                             .toBool();
+                                    named);
     if (ownAcl && !server.exec(QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(target)))
         return false;
     return grants.isEmpty() || server.exec(grants);
@@ -444,10 +446,12 @@ Result restore(const QString &file)
     }
     Files::removeStaleParts(folder);
     const QDateTime now = QDateTime::currentDateTime();
-    const QString kept =
-        QDir(folder).filePath(QStringLiteral("%1-%2-ripristino-%3.dump")
-                                  .arg(database, now.toString(QStringLiteral("yyyy-MM-dd")),
-                                       now.toString(QStringLiteral("HHmmss"))));
+    const QString stem = QStringLiteral("%1-%2-ripristino-%3")
+                             .arg(database, now.toString(QStringLiteral("yyyy-MM-dd")),
+                                  now.toString(QStringLiteral("HHmmss")));
+    QString kept = QDir(folder).filePath(stem + QStringLiteral(".dump"));
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = QDir(folder).filePath(QStringLiteral("%1-%2.dump").arg(stem).arg(n));
     if (!dumpVerified(kept, &error, Step::Copying)) {
         result.error = QStringLiteral("Copia di sicurezza non riuscita: %1. Ripristino "
                                       "annullato: il database attuale non è stato toccato.")
@@ -467,6 +471,7 @@ Result restore(const QString &file)
         return abandon(failed(
             QStringLiteral("il server non crea il database nuovo %1").arg(incoming(database)),
             maintenance.error()));
+    reached(Step::Created);
     if (!run(QStringLiteral("pg_restore"),
              {QStringLiteral("--single-transaction"), QStringLiteral("--no-owner"),
               QStringLiteral("--exit-on-error"), QStringLiteral("--dbname=") + incoming(database),

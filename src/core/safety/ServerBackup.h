@@ -42,6 +42,7 @@ enum class Step {
     Checked,   // the copy to restore checked, nothing done yet
     Copying,   // pg_dump is copying the current database
     Copied,    // the current database's copy verified
+    Created,   // the new database made, still empty
     Restoring, // pg_restore is filling the new database
     Restored,  // the new database complete, the switch next
     Switched,  // the new database under the current one's name, the replaced one not dropped
