@@ -354,6 +354,76 @@ private slots:
         QVERIFY2(ServerBackup::restore(copy).ok, "once the other restore has ended");
     }
 
+    // The restored database keeps the owner and the rights of access of the one it replaces:
+    // another desk's user still connects and reads.
+    void ownerAndRightsAreKept()
+    {
+        WorkFolder folder;
+        ServerDatabase database(m_server, "clinica");
+        QVERIFY(database.isValid());
+        Fixtures::client("Verdi", "Anna");
+        const QString copy = madeCopy(folder);
+        QVERIFY(!copy.isEmpty());
+        TestDb::exec("DROP ROLE IF EXISTS scrivania");
+        TestDb::exec("CREATE ROLE scrivania LOGIN");
+        TestDb::exec("REVOKE ALL ON DATABASE clinica FROM PUBLIC");
+        TestDb::exec("GRANT CONNECT ON DATABASE clinica TO scrivania");
+        const QString before = TestDb::scalar("SELECT datacl::text FROM pg_database WHERE "
+                                              "datname = 'clinica'")
+                                   .toString();
+        QVERIFY2(before.contains("scrivania=c/"), qPrintable(before));
+        const ServerBackup::Result restored = ServerBackup::restore(copy);
+        QVERIFY2(restored.ok, qPrintable(restored.error));
+        const QVariantMap after =
+            TestDb::rows("SELECT datacl::text AS acl, pg_get_userbyid(datdba) AS owner FROM "
+                         "pg_database WHERE datname = 'clinica'")
+                .value(0);
+        QVERIFY2(after.value("acl").toString().contains("scrivania=c/"),
+                 qPrintable(after.value("acl").toString()));
+        QVERIFY2(!after.value("acl").toString().contains("{=") &&
+                     !after.value("acl").toString().contains(",="),
+                 qPrintable(after.value("acl").toString()));
+        QCOMPARE(after.value("owner").toString(), QString("postgres"));
+        QCOMPARE(surnames(), QString("Verdi"));
+        TestDb::exec("REVOKE ALL ON DATABASE clinica FROM scrivania");
+        TestDb::exec("DROP ROLE scrivania");
+    }
+
+    // A user who may not make databases, or does not own this one, is told so before anything
+    // is done.
+    void userWithoutTheRightsIsRefused()
+    {
+        WorkFolder folder;
+        ServerDatabase database(m_server, "clinica");
+        QVERIFY(database.isValid());
+        Fixtures::client("Verdi", "Anna");
+        const QString copy = madeCopy(folder);
+        QVERIFY(!copy.isEmpty());
+        TestDb::exec("DELETE FROM Anagrafica");
+        Fixtures::client("Rossi", "Ugo");
+        TestDb::exec("DROP ROLE IF EXISTS scrivania");
+        TestDb::exec("CREATE ROLE scrivania LOGIN");
+        TestDb::exec("GRANT ALL ON ALL TABLES IN SCHEMA public TO scrivania");
+        TestDb::exec("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO scrivania");
+        {
+            QString address = database.address();
+            address.replace("postgresql://postgres@", "postgresql://scrivania@");
+            const ScopedEnvironment desk(Engine::AddressVariable, address.toUtf8());
+            const ServerBackup::Result refused = ServerBackup::restore(copy);
+            QVERIFY(!refused.ok);
+            QVERIFY2(refused.error.contains("l'utente scrivania non può creare database sul "
+                                            "server o non è il proprietario del database "
+                                            "clinica"),
+                     qPrintable(refused.error));
+            QVERIFY2(refused.error.contains("Il database non è stato modificato"),
+                     qPrintable(refused.error));
+        }
+        QCOMPARE(surnames(), QString("Rossi"));
+        QCOMPARE(QDir(folder.filePath("backup")).entryList(QDir::Files), QStringList());
+        TestDb::exec("DROP OWNED BY scrivania");
+        TestDb::exec("DROP ROLE scrivania");
+    }
+
     // What is no file is named as what it is, on either engine, and nothing is read from a pipe
     // (it would wait for a writer for ever).
     void whatIsNoFileIsNamed_data()
