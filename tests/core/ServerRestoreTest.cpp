@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -18,6 +19,11 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include <csignal>
 #include <sys/stat.h>
@@ -54,7 +60,7 @@ const QMap<QString, ServerBackup::Step> &steps()
 class Session
 {
 public:
-    Session(const QString &address, const QString &name) : m_name(name)
+    Session(const QString &address, QString name) : m_name(std::move(name))
     {
         const std::optional<Engine::Server> server = Engine::parse(address);
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", m_name);

@@ -11,11 +11,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <libpq-fe.h>
+#include <QSqlDatabase>
+#include <QSqlError>
 
 #include <algorithm>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -148,46 +147,43 @@ class Maintenance
 public:
     explicit Maintenance(const Engine::Server &server)
     {
-        for (const char *database : {"postgres", "template1"}) {
-            const QByteArray host = server.host.toUtf8();
-            const QByteArray port = QByteArray::number(server.port);
-            const QByteArray user = server.user.toUtf8();
-            const QByteArray password = server.password.toUtf8();
-            const char *keys[] = {
-                "host", "port", "user", "dbname", "password", "connect_timeout", "application_name",
-                nullptr};
-            const char *values[] = {host.constData(),
-                                    port.constData(),
-                                    user.constData(),
-                                    database,
-                                    password.isEmpty() ? nullptr : password.constData(),
-                                    "10",
-                                    "zampalog",
-                                    nullptr};
-            m_session.reset(PQconnectdbParams(keys, values, 0));
-            if (m_session && PQstatus(m_session.get()) == CONNECTION_OK) {
-                ServerSession::silenceNotices(m_session.get());
+        for (const QString &database : {QStringLiteral("postgres"), QStringLiteral("template1")}) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName);
+            db.setHostName(server.host);
+            db.setPort(server.port);
+            db.setUserName(server.user);
+            db.setPassword(server.password);
+            db.setDatabaseName(database);
+            db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=zampalog"));
+            if (db.open()) {
+                m_session = ServerSession::of(db);
+                ServerSession::silenceNotices(m_session);
                 return;
             }
-            m_error = m_session ? QString::fromUtf8(PQerrorMessage(m_session.get())).trimmed()
-                                : QStringLiteral("memoria esaurita");
-            m_session.reset();
+            m_error = db.lastError().databaseText().trimmed();
+            if (m_error.isEmpty())
+                m_error = db.lastError().driverText().trimmed();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(ConnectionName);
         }
     }
+    ~Maintenance()
+    {
+        QSqlDatabase::database(ConnectionName, false).close();
+        QSqlDatabase::removeDatabase(ConnectionName);
+    }
+    Maintenance(const Maintenance &) = delete;
+    Maintenance &operator=(const Maintenance &) = delete;
 
     bool isOpen() const { return m_session != nullptr; }
     QString error() const { return m_error; }
     void keepError(const QString &error) { m_error = error; }
 
     // A name quoted for the statement's text (names cannot be bound).
-    QString name(const QString &name) const
+    QString name(const QString &name)
     {
-        const QByteArray text = name.toUtf8();
-        char *quoted =
-            PQescapeIdentifier(m_session.get(), text.constData(), static_cast<size_t>(text.size()));
-        const QString result = quoted ? QString::fromUtf8(quoted) : QString();
-        PQfreemem(quoted);
-        return result;
+        return value(QStringLiteral("SELECT quote_ident(:name)"), {{QStringLiteral(":name"), name}})
+            .toString();
     }
 
     bool exec(const QString &sql, const QList<std::pair<QString, QVariant>> &values = {})
@@ -216,17 +212,14 @@ private:
     {
         QSqlError failure;
         ServerSession::Answer rows =
-            ServerSession::run(m_session.get(), ServerSession::numbered(sql, values), &failure);
+            ServerSession::run(m_session, ServerSession::numbered(sql, values), &failure);
         if (!rows)
             m_error = failure.databaseText().trimmed();
         return rows;
     }
 
-    struct Finish
-    {
-        void operator()(pg_conn *session) const { PQfinish(session); }
-    };
-    std::unique_ptr<pg_conn, Finish> m_session;
+    inline static const QString ConnectionName = QStringLiteral("zampalog-ripristino");
+    pg_conn *m_session = nullptr;
     QString m_error;
 };
 
