@@ -430,6 +430,45 @@ private slots:
         TestDb::exec("DROP ROLE scrivania");
     }
 
+    // A session the restoring user may not end (a superuser's) keeps the database in use: the
+    // restore gives up at the switch and says so, the new database is dropped, the database and
+    // that session are as they were.
+    void sessionThatCannotBeEndedStopsTheSwitch()
+    {
+        WorkFolder folder;
+        ServerDatabase database(m_server, "clinica");
+        QVERIFY(database.isValid());
+        Fixtures::client("Verdi", "Anna");
+        const QString copy = madeCopy(folder);
+        QVERIFY(!copy.isEmpty());
+        TestDb::exec("DELETE FROM Anagrafica");
+        Fixtures::client("Rossi", "Ugo");
+        TestDb::exec("DROP ROLE IF EXISTS titolare");
+        TestDb::exec("CREATE ROLE titolare LOGIN CREATEDB");
+        TestDb::exec("ALTER DATABASE clinica OWNER TO titolare");
+        TestDb::exec("GRANT ALL ON ALL TABLES IN SCHEMA public TO titolare");
+        TestDb::exec("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO titolare");
+        Session desk(database.address(), "amministratore");
+        QVERIFY(desk.exec("SELECT 1"));
+        {
+            QString address = database.address();
+            address.replace("postgresql://postgres@", "postgresql://titolare@");
+            const ScopedEnvironment owner(Engine::AddressVariable, address.toUtf8());
+            const ServerBackup::Result refused = ServerBackup::restore(copy);
+            QVERIFY(!refused.ok);
+            QVERIFY2(refused.error.contains("la sua sessione non si può chiudere"),
+                     qPrintable(refused.error));
+            QVERIFY2(refused.error.contains("Il database non è stato modificato"),
+                     qPrintable(refused.error));
+        }
+        QVERIFY(desk.exec("SELECT 1"));
+        QCOMPARE(surnames(), QString("Rossi"));
+        QCOMPARE(databasesNamed("clinica_ripristino") + databasesNamed("clinica_sostituito"), 0);
+        TestDb::exec("ALTER DATABASE clinica OWNER TO postgres");
+        TestDb::exec("DROP OWNED BY titolare");
+        TestDb::exec("DROP ROLE titolare");
+    }
+
     // What is no file is named as what it is, on either engine, and nothing is read from a pipe
     // (it would wait for a writer for ever).
     void whatIsNoFileIsNamed_data()

@@ -301,7 +301,9 @@ bool createIncoming(Maintenance &server, const QString &database)
 
 // The switch in one transaction: the other sessions ended, the current database renamed away,
 // the new one given its name. A session that starts meanwhile is refused by the server (the
-// database is locked by the rename) or ended at the next attempt.
+// database is locked by the rename) or ended at the next attempt. Sessions this user may not
+// end (another user's, without the right) make the rename fail once the server has waited for
+// them a few seconds.
 bool switchOver(Maintenance &server, const QString &database)
 {
     const QString current = server.name(database);
@@ -309,9 +311,13 @@ bool switchOver(Maintenance &server, const QString &database)
         if (!server.exec(QStringLiteral("BEGIN")))
             return false;
         const bool done =
-            server.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                       "WHERE datname IN (:database, :incoming) AND pid <> "
-                                       "pg_backend_pid()"),
+            server.exec(QStringLiteral("SELECT pg_terminate_backend(a.pid) FROM pg_stat_activity a "
+                                       "JOIN pg_roles r ON r.oid = a.usesysid WHERE a.datname IN "
+                                       "(:database, :incoming) AND a.pid <> pg_backend_pid() AND "
+                                       "a.backend_type = 'client backend' AND ((SELECT rolsuper "
+                                       "FROM pg_roles WHERE rolname = current_user) OR (NOT "
+                                       "r.rolsuper AND (pg_has_role(r.oid, 'USAGE') OR "
+                                       "pg_has_role('pg_signal_backend', 'USAGE'))))"),
                         {{QStringLiteral(":database"), database},
                          {QStringLiteral(":incoming"), incoming(database)}}) &&
             server.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
