@@ -51,7 +51,7 @@ const QMap<QString, ServerBackup::Step> &steps()
         {"checked", ServerBackup::Step::Checked},     {"copying", ServerBackup::Step::Copying},
         {"copied", ServerBackup::Step::Copied},       {"created", ServerBackup::Step::Created},
         {"restoring", ServerBackup::Step::Restoring}, {"restored", ServerBackup::Step::Restored},
-        {"switched", ServerBackup::Step::Switched}};
+        {"switching", ServerBackup::Step::Switching}, {"switched", ServerBackup::Step::Switched}};
     return names;
 }
 
@@ -248,6 +248,10 @@ private slots:
                                                 << ""
                                                 << "clinica_ripristino"
                                                 << "Rossi";
+        QTest::newRow("during the switch") << "switching"
+                                           << ""
+                                           << "clinica_ripristino"
+                                           << "Rossi";
         QTest::newRow("just after the switch") << "switched"
                                                << ""
                                                << "clinica_sostituito"

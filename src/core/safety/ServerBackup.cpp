@@ -310,7 +310,7 @@ bool switchOver(Maintenance &server, const QString &database)
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!server.exec(QStringLiteral("BEGIN")))
             return false;
-        const bool done =
+        bool done =
             server.exec(QStringLiteral("SELECT pg_terminate_backend(a.pid) FROM pg_stat_activity a "
                                        "JOIN pg_roles r ON r.oid = a.usesysid WHERE a.datname IN "
                                        "(:database, :incoming) AND a.pid <> pg_backend_pid() AND "
@@ -323,8 +323,11 @@ bool switchOver(Maintenance &server, const QString &database)
             server.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
                             .arg(current, server.name(replaced(database)))) &&
             server.exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
-                            .arg(server.name(incoming(database)), current)) &&
-            server.exec(QStringLiteral("COMMIT"));
+                            .arg(server.name(incoming(database)), current));
+        if (done) {
+            reached(Step::Switching);
+            done = server.exec(QStringLiteral("COMMIT"));
+        }
         if (done)
             return true;
         const QString failure = server.error();

@@ -45,6 +45,7 @@ enum class Step {
     Created,   // the new database made, still empty
     Restoring, // pg_restore is filling the new database
     Restored,  // the new database complete, the switch next
+    Switching, // inside the switch's transaction, both renames made, not yet committed
     Switched,  // the new database under the current one's name, the replaced one not dropped
 };
 // Called at each step, in the restoring thread; an empty function calls nothing.
