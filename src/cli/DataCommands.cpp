@@ -71,7 +71,10 @@ int restore(const QStringList &arguments)
             CommandLine::printError(restored.error);
             return 1;
         }
-        CommandLine::print(QStringLiteral("Database del server ripristinato da %1.")
+        CommandLine::print(
+            QStringLiteral("Database del server ripristinato da %1.")
+                .arg(QDir::toNativeSeparators(QFileInfo(arguments.first()).absoluteFilePath())));
+        CommandLine::print(QStringLiteral("Il database precedente è conservato in %1")
                                .arg(QDir::toNativeSeparators(restored.path)));
         return 0;
     }

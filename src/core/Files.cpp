@@ -60,6 +60,21 @@ bool makePrivateFolder(const QString &path)
     return QFileInfo(path).isDir();
 }
 
+QString notAFile(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    struct stat info = {};
+    if (::stat(native(path).constData(), &info) != 0)
+        return QStringLiteral("il file %1 non esiste").arg(shown);
+    if (S_ISREG(info.st_mode))
+        return {};
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 è una cartella, non un file").arg(shown);
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("%1 è una pipe (FIFO), non un file, e non viene letta").arg(shown);
+    return QStringLiteral("%1 non è un file ordinario (è un dispositivo o un socket)").arg(shown);
+}
+
 bool othersCanRead(const QString &path)
 {
     struct stat info = {};

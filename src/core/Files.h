@@ -25,6 +25,10 @@ QString writeBlocker(const QString &path);
 bool canWrite(const QString &path);
 // Flushes a file, or a folder after a rename in it, to the disk.
 bool sync(const QString &path);
+// Why `path` is no file to read a copy of the database from, in Italian, to follow a colon ("il
+// file ... non esiste", "... è una cartella"); empty for a file. Nothing is opened: a pipe would
+// hold the reader until someone writes into it.
+QString notAFile(const QString &path);
 
 // Files written whole under a temporary name, then renamed: whoever reads the final name sees
 // the old file or the new one, never half of one.

@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "core/db/Database.h"
 #include "core/db/Engine.h"
 #include "core/db/Schema.h"
 #include "core/safety/DatabaseCopy.h"
@@ -147,6 +148,40 @@ private slots:
         client.surname = "Gialli";
         QCOMPARE(Clients::insert(connection, client), qint64(5));
         QCOMPARE(Invoices::nextNumber(connection, 2026), qint64(3));
+    }
+
+    // The server's notices are not printed, whichever way the copy goes; a failure is still
+    // told, in Italian.
+    void serverNoticesAreNotPrinted()
+    {
+        WorkFolder folder;
+        {
+            ScopedEnvironment file(Engine::AddressVariable, QByteArray());
+            fillFile();
+        }
+        ServerDatabase other(m_server, "avvisi_altro");
+        QVERIFY(other.isValid());
+        ServerDatabase database(m_server, "avvisi");
+        QVERIFY(database.isValid());
+        // A server that tells its sessions more than errors: each implicit index or sequence.
+        for (const QString &name : {QString("avvisi"), QString("avvisi_altro")})
+            TestDb::exec(QString("ALTER DATABASE %1 SET client_min_messages = 'debug1'").arg(name));
+        QByteArray printed;
+        {
+            const CapturedStandardError captured;
+            const auto copy = [](const QString &from, const QString &to) {
+                return CommandLine::run({"zampalog", "--copy-database", from, to}).value_or(-1);
+            };
+            QCOMPARE(copy("prova97_2.sqlite", database.address()), 0);
+            QCOMPARE(copy(database.address(), folder.filePath("indietro.sqlite")), 0);
+            QCOMPARE(copy(database.address(), other.address()), 0);
+            QCOMPARE(copy("prova97_2.sqlite", database.address()), 1);
+            printed = captured.text();
+        }
+        QVERIFY2(!printed.contains("DEBUG") && !printed.contains("NOTICE"), printed.constData());
+        QVERIFY2(printed.contains("Copia non riuscita: il database di destinazione"),
+                 printed.constData());
+        QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Anagrafica").toInt(), 2);
     }
 
     // A text kept in an amount column (as old Access data may hold) goes to the server as the

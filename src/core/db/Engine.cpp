@@ -7,6 +7,7 @@
 #include "core/db/Failures.h"
 #include "core/db/Schema.h"
 #include "core/db/ServerSchema.h"
+#include "core/db/ServerSession.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -277,6 +278,7 @@ bool openSession(QSqlDatabase &db, const Server &server, QSqlError *failure, boo
         *failure = explained(db.lastError(), where);
         return false;
     }
+    ServerSession::silenceNotices(ServerSession::of(db));
     if (known && ServerSchema::isCurrent(db))
         return true;
     const Schema::Outcome schema = Schema::upgrade(db);

@@ -14,6 +14,13 @@ void Clear::operator()(pg_result *answer) const
     PQclear(answer);
 }
 
+void silenceNotices(pg_conn *server)
+{
+    if (server)
+        PQsetNoticeProcessor(
+            server, [](void *, const char *) {}, nullptr);
+}
+
 pg_conn *of(const QSqlDatabase &db)
 {
     const QSqlDriver *driver = db.driver();

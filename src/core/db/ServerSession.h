@@ -33,6 +33,10 @@ using Answer = std::unique_ptr<pg_result, Clear>;
 // The server's session behind a connection; nullptr when the connection is not to a server.
 pg_conn *of(const QSqlDatabase &db);
 
+// The server's notices (NOTICE, WARNING: "relation already exists, skipping") are not printed:
+// libpq would write them, in English, on standard error. Errors still fail their statement.
+void silenceNotices(pg_conn *server);
+
 // The session is connected and stands outside any transaction, with no statement under way.
 bool idle(pg_conn *server);
 // A statement of the driver is still under way (its rows not all read).

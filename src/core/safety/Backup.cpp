@@ -284,8 +284,8 @@ Result make(const QString &folder)
 
 QString check(const QString &file)
 {
-    if (!QFileInfo(file).isFile())
-        return QStringLiteral("il file %1 non esiste").arg(QDir::toNativeSeparators(file));
+    if (const QString problem = Files::notAFile(file); !problem.isEmpty())
+        return problem;
     QString error;
     Handle handle =
         openHandle(DatabaseFile::readingName(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &error);
