@@ -621,7 +621,8 @@ bool recordSent(const Connection &db, int year, const QString &file, const QStri
         .bind(QStringLiteral(":year"), year)
         .bind(QStringLiteral(":file"), file)
         .bind(QStringLiteral(":prepared"), Prepared);
-    return write.exec();
+    // No record of that file left prepared: nothing was recorded, whatever the statement says.
+    return write.exec() && write.numRowsAffected() > 0;
 }
 
 bool recordOutcome(const Connection &db, const QString &protocol, const QString &state,
@@ -662,11 +663,13 @@ bool recordOutcome(const Connection &db, const QString &protocol, const QString 
             }
             if (reasons.isEmpty())
                 continue;
+            // A record the service says it already holds is on the service: sent.
+            const bool held = std::all_of(reasons.cbegin(), reasons.cend(), isAlreadyHeld);
             Query reject(db,
                          QStringLiteral("UPDATE %1 SET %2 = :state, %3 = :outcome WHERE %4 = :code")
                              .arg(StsSendingColumns::Table, StsSendingColumns::State,
                                   StsSendingColumns::Outcome, StsSendingColumns::Code));
-            reject.bind(QStringLiteral(":state"), Rejected)
+            reject.bind(QStringLiteral(":state"), held ? Accepted : Rejected)
                 .bind(QStringLiteral(":outcome"), reasons.join(QStringLiteral("; ")))
                 .bind(QStringLiteral(":code"), code);
             if (!reject.exec())
@@ -674,6 +677,18 @@ bool recordOutcome(const Connection &db, const QString &protocol, const QString 
         }
     }
     return transaction.commit();
+}
+
+bool isAlreadyHeld(const QString &message)
+{
+    QString words = message.toUpper();
+    words.replace(QChar(0x00C0), QLatin1String("A'")); // À
+    words.replace(QLatin1String("GIA`"), QLatin1String("GIA'"));
+    words.replace(QChar(0x2019), QLatin1Char('\''));
+    return words.contains(QLatin1String("GIA' PRESENT")) ||
+           words.contains(QLatin1String("GIA PRESENT")) ||
+           words.contains(QLatin1String("GIA' INVIAT")) ||
+           words.contains(QLatin1String("GIA' ACQUISIT"));
 }
 
 std::optional<QList<Row>> rows(const Connection &db, int year)
@@ -711,7 +726,9 @@ std::optional<QList<Row>> rows(const Connection &db, int year)
             if (entry.lastRejected)
                 row.state = QStringLiteral("scartata: %1 (%2)").arg(entry.last->outcome, row.state);
         } else if (entry.last) {
-            if (entry.last->state == Accepted)
+            if (entry.last->state == Accepted && isAlreadyHeld(entry.last->outcome))
+                row.state = QStringLiteral("accolta: ") + entry.last->outcome;
+            else if (entry.last->state == Accepted)
                 row.state = QStringLiteral("accolta");
             else if (entry.last->state == Rejected)
                 row.state = QStringLiteral("scartata: ") + entry.last->outcome;
