@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -465,6 +466,67 @@ private slots:
         QVERIFY(StsSending::send(2026).problems.isEmpty());
         QCOMPARE(m_stub->files.size(), taken + 2);
         QVERIFY(m_stub->files.last().contains("<flagOperazione>V</flagOperazione>"));
+    }
+
+    // A receipt that did not come is said, and asked for again by the next update.
+    void aFailedReceiptIsSaidAndAskedAgain()
+    {
+        addInvoice("01/02/26", 50);
+        QVERIFY(StsSending::send(2026).problems.isEmpty());
+        m_stub->refuseReceipts = true;
+        const StsSending::Result failed = StsSending::updateOutcomes(2026);
+        QCOMPARE(failed.problems.size(), 1);
+        QVERIFY2(failed.problems.first().startsWith("Protocollo 27010112345000001: ricevuta non "
+                                                    "scaricata ("),
+                 qPrintable(failed.problems.first()));
+        QVERIFY2(failed.problems.first().contains("RICEVUTA NON DISPONIBILE"),
+                 qPrintable(failed.problems.first()));
+        const QString pdf =
+            QDir(StsFile::defaultFolder(2026)).filePath("ricevuta_27010112345000001.pdf");
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(CommandLine::run({"zampalog", "--sts-esito", "2026"}).value_or(-1), 1);
+        m_stub->refuseReceipts = false;
+        const StsSending::Result again = StsSending::updateOutcomes(2026);
+        QVERIFY2(again.problems.isEmpty(), qPrintable(again.problems.join('\n')));
+        QVERIFY(again.lines.contains("Ricevuta: " + pdf));
+        QVERIFY(QFile::exists(pdf));
+        // Kept: not asked for again.
+        const qsizetype asked = m_stub->paths.size();
+        QVERIFY(StsSending::updateOutcomes(2026).problems.isEmpty());
+        QCOMPARE(m_stub->paths.size(), asked);
+    }
+
+    // No failure of a sending ends in Qt's English words.
+    void failuresAreItalian_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("connection dropped") << "drop";
+        QTest::newRow("nobody listening") << "closed";
+    }
+    void failuresAreItalian()
+    {
+        QFETCH(QString, failure);
+        addInvoice("01/02/26", 50);
+        if (failure == "drop")
+            m_stub->mode = StsStub::Mode::Drop;
+        if (failure == "closed") {
+            const QString address = m_stub->address();
+            m_stub.reset();
+            const auto settings = Settings::open();
+            settings->setValue("sts/indirizzo", address);
+            QVERIFY(Settings::saveOwnerOnly(*settings));
+        }
+        const StsSending::Result result = StsSending::send(2026);
+        QCOMPARE(result.problems.size(), 1);
+        const QString problem = result.problems.first();
+        QVERIFY2(problem.startsWith("Impossibile comunicare con il Sistema TS ("),
+                 qPrintable(problem));
+        static const QRegularExpression english(
+            "closed|refused|Connection|Host|Error|error|not found|Unknown|timed out");
+        QVERIFY2(!problem.contains(english), qPrintable(problem));
+        if (failure == "closed")
+            m_stub = std::make_unique<StsStub>(
+                User, Password, [this](const QString &text) { return m_keys.decrypt(text); });
     }
 
     void alreadyHeldWords_data()

@@ -231,6 +231,14 @@ QByteArray StsStub::handle(const QByteArray &path, const QHash<QByteArray, QByte
             200, "OK",
             envelope("http://dettaglioerrori.p730.sanita.sogei.it/", "DettaglioErrori", inner));
     }
+    if (path.endsWith("ricevutePdf") && refuseReceipts) {
+        const QByteArray inner = "<DatiOutputRichiesta><esitoChiamata>1</esitoChiamata>"
+                                 "<esitiNegativi><dettaglioEsitoNegativo><codice>WS20</codice>"
+                                 "<descrizione>RICEVUTA NON DISPONIBILE</descrizione>"
+                                 "</dettaglioEsitoNegativo></esitiNegativi></DatiOutputRichiesta>";
+        return response(200, "OK",
+                        envelope("http://ricevutapdf.p730.sanita.sogei.it/", "RicevutaPdf", inner));
+    }
     if (path.endsWith("ricevutePdf")) {
         const QByteArray inner = "<DatiOutputRichiesta><esitoChiamata>0</esitoChiamata>"
                                  "<esitiPositivi><dettagliEsito><pdf>" +

@@ -43,6 +43,8 @@ public:
     // it already holds makes its file "elaborato con errori", the document named in the error
     // CSV with HeldError (unless errorsZip says otherwise).
     bool keepsDocuments = false;
+    // RicevutaPdf answers that it has no receipt (esitoChiamata 1).
+    bool refuseReceipts = false;
     static constexpr const char *HeldError = "DOCUMENTO GIA' PRESENTE IN ARCHIVIO";
 
     // What it received.

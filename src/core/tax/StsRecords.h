@@ -73,6 +73,10 @@ int yearDueOn(const QDate &today);
 // The credit note's numDocumento: "NC3" for note 3, apart from the invoices' numbers.
 QString creditNoteNumber(qint64 number);
 
+// A stored value as a message shows it: a control character (a NUL) becomes "?", so that it
+// neither cuts the message nor joins it to the next.
+QString readable(const QString &text);
+
 // The invoice's text as the messages name it: "La fattura 12/2026 di Rossi Mario".
 QString invoiceLabel(const Invoice &invoice, const QString &clientName);
 

@@ -227,6 +227,30 @@ Result updateOutcomes(int year)
     const QStringList pending = pendingProtocols(*rows, &files);
     if (pending.isEmpty())
         result.lines << QStringLiteral("Nessun invio del %1 in attesa di esito").arg(year);
+    // A receipt is kept beside its file; one that failed to come is asked for again.
+    const auto fetchReceipt = [&](const QString &protocol) {
+        const StsService::Receipt receipt = StsService::receipt(protocol, *pincode);
+        const QString path = receiptPath(year, protocol, files.value(protocol));
+        if (!receipt.problem.isEmpty())
+            result.problems << QStringLiteral("Protocollo %1: ricevuta non scaricata (%2); sarà "
+                                              "richiesta di nuovo al prossimo aggiornamento "
+                                              "dell'esito")
+                                   .arg(protocol, receipt.problem);
+        else if (!keep(path, receipt.pdf))
+            result.problems << QStringLiteral("Protocollo %1: impossibile scrivere la ricevuta %2; "
+                                              "sarà richiesta di nuovo al prossimo aggiornamento "
+                                              "dell'esito")
+                                   .arg(protocol, path);
+        else
+            result.lines << QStringLiteral("Ricevuta: %1").arg(path);
+    };
+    QStringList withoutReceipt;
+    for (const Sts::Sending &row : *rows) {
+        if ((row.state == Sts::Accepted || row.state == Sts::Rejected) && !row.protocol.isEmpty() &&
+            !pending.contains(row.protocol) && !withoutReceipt.contains(row.protocol) &&
+            !QFile::exists(receiptPath(year, row.protocol, files.value(row.protocol))))
+            withoutReceipt << row.protocol;
+    }
     for (const QString &protocol : pending) {
         const StsService::Outcome outcome = StsService::outcome(protocol, *pincode);
         if (!outcome.problem.isEmpty()) {
@@ -236,11 +260,10 @@ Result updateOutcomes(int year)
         result.lines << outcomeLine(protocol, outcome);
         if (!recordFinalOutcome(db, protocol, outcome, *pincode, result))
             continue;
-        const StsService::Receipt receipt = StsService::receipt(protocol, *pincode);
-        const QString path = receiptPath(year, protocol, files.value(protocol));
-        if (receipt.problem.isEmpty() && keep(path, receipt.pdf))
-            result.lines << QStringLiteral("Ricevuta: %1").arg(path);
+        fetchReceipt(protocol);
     }
+    for (const QString &protocol : std::as_const(withoutReceipt))
+        fetchReceipt(protocol);
     return result;
 }
 
