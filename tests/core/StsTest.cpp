@@ -712,6 +712,8 @@ private slots:
     void recordsAsTheServiceReadsThem()
     {
         QFETCH(QString, fault);
+        if (fault == "nul" && TestDb::onServer())
+            QSKIP("a PostgreSQL server keeps no NUL in a text");
         MessageLog log;
         const Connection db;
         const qint64 client = addClient("Fisica", "", ClientTaxCode);
