@@ -439,8 +439,16 @@ private slots:
 
     // The service took the file in but its answer was lost: sent again, the service says it
     // holds the records, which then count as sent, with its words; a later change goes as V.
+    void anAnswerLostAfterAcceptance_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("file processed with errors") << 2; // the stub answers 3 for a held one
+        QTest::newRow("file rejected") << 5;
+    }
     void anAnswerLostAfterAcceptance()
     {
+        QFETCH(int, state);
+        m_stub->state = state;
         const qint64 first = addInvoice("01/02/26", 50);
         m_stub->keepsDocuments = true;
         m_stub->loseAnswers = 10; // the network's own retry is lost too
