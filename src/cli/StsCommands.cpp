@@ -1,7 +1,9 @@
 #include "cli/StsCommands.h"
 
 #include "cli/CommandLine.h"
+#include "core/Clock.h"
 #include "core/db/Database.h"
+#include "core/tax/StsCertificate.h"
 #include "core/tax/StsFile.h"
 #include "core/tax/StsSending.h"
 
@@ -28,7 +30,23 @@ void printRefusals(const QList<Sts::Refusal> &refusals)
         return;
     printError(QStringLiteral("Fatture non inviabili (le altre vanno avanti):"));
     for (const Sts::Refusal &refusal : refusals)
-        printError(QStringLiteral("- ") + refusal.message);
+        printError(QStringLiteral("- ") + Sts::readable(refusal.message));
+}
+
+// The warning the screen shows in the certificate's last days, on standard error.
+void warnOfExpiry()
+{
+    const StsCertificate::Certificate certificate = StsCertificate::current();
+    if (StsCertificate::stateOf(certificate, Clock::today()) == StsCertificate::State::ExpiringSoon)
+        printError(StsCertificate::description(certificate, Clock::today()));
+}
+
+void printAll(const StsSending::Result &result)
+{
+    for (const QString &line : result.lines)
+        print(Sts::readable(line));
+    for (const QString &problem : result.problems)
+        printError(Sts::readable(problem));
 }
 
 } // namespace
@@ -41,12 +59,13 @@ int stsFiles(const QStringList &arguments)
         printError(QStringLiteral("Per esempio: zampalog --sts 2026"));
         return 2;
     }
+    warnOfExpiry();
     const StsFile::Outcome outcome =
         StsFile::prepare(*year, arguments.size() == 2 ? arguments.at(1) : QString());
     if (!outcome.problems.isEmpty()) {
         printError(QStringLiteral("File per il Sistema Tessera Sanitaria non preparato:"));
         for (const QString &problem : outcome.problems)
-            printError(QStringLiteral("- ") + problem);
+            printError(QStringLiteral("- ") + Sts::readable(problem));
         printRefusals(outcome.refusals);
         return 2;
     }
@@ -68,11 +87,9 @@ int stsSend(const QStringList &arguments)
         printError(QStringLiteral("Uso: zampalog --sts-invia ANNO"));
         return 2;
     }
+    warnOfExpiry();
     const StsSending::Result result = StsSending::send(*year);
-    for (const QString &line : result.lines)
-        print(line);
-    for (const QString &problem : result.problems)
-        printError(problem);
+    printAll(result);
     printRefusals(result.refusals);
     return result.problems.isEmpty() && result.refusals.isEmpty() ? 0 : 1;
 }
@@ -85,11 +102,9 @@ int stsOutcome(const QStringList &arguments)
         printError(QStringLiteral("Uso: zampalog --sts-esito ANNO"));
         return 2;
     }
+    warnOfExpiry();
     const StsSending::Result result = StsSending::updateOutcomes(*year);
-    for (const QString &line : result.lines)
-        print(line);
-    for (const QString &problem : result.problems)
-        printError(problem);
+    printAll(result);
     const Connection db;
     if (const auto rows = Sts::rows(db, *year)) {
         for (const Sts::Row &row : *rows)
@@ -98,7 +113,7 @@ int stsOutcome(const QStringList &arguments)
                                           : QStringLiteral("Fattura"))
                       .arg(row.creditNote ? -row.invoiceNumber : row.invoiceNumber)
                       .arg(row.invoiceYear)
-                      .arg(row.date, row.state));
+                      .arg(Sts::readable(row.date), Sts::readable(row.state)));
     }
     return result.problems.isEmpty() ? 0 : 1;
 }

@@ -42,7 +42,10 @@ QObject *plugin(const QString &file, const char *interfaceId, QString *problem)
         }
         if (QObject *instance = loader.instance())
             return instance;
-        failures << loader.errorString();
+        // Qt's reason is English: the file is named, in Italian, instead.
+        failures << QStringLiteral("%1 non si apre: mancano le librerie che richiede o il file "
+                                   "è danneggiato")
+                        .arg(QDir::toNativeSeparators(place));
     }
     *problem = failures.isEmpty()
                    ? QStringLiteral("manca il modulo %1").arg(tried.join(QLatin1String(", ")))

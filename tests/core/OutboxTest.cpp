@@ -66,7 +66,7 @@ private slots:
                     const std::optional<QList<Outbox::Item>> taken = run.take();
                     QVERIFY(taken);
                     for (const Outbox::Item &item : *taken) {
-                        QThread::msleep(5); // the service's time to answer
+                        QThread::msleep(20); // the service's time to answer
                         QVERIFY(run.markSent(item.key, "ok"));
                         say("inviato " + item.key);
                     }

@@ -13,10 +13,17 @@
 #include "support/StsStub.h"
 #include "support/TestMain.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -90,7 +97,40 @@ QByteArray zipOf(const QString &name, const QByteArray &text)
     return StsFile::zip(name, text);
 }
 
+// Runs until every process has ended, the stub answering meanwhile; false if one hangs.
+bool finish(std::array<QProcess, 2> &desks)
+{
+    QElapsedTimer time;
+    time.start();
+    while (time.elapsed() < 120000) {
+        if (std::all_of(desks.begin(), desks.end(),
+                        [](const QProcess &desk) { return desk.state() == QProcess::NotRunning; }))
+            return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+
 } // namespace
+
+// One desk of StsSendingTest, run in a process of its own: the year 2026 sent with the
+// settings file STS_SETTINGS names, on 1 February 2027; it prints what it did and what failed.
+class StsDesk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sends()
+    {
+        const FixedDay day(QDate(2027, 2, 1));
+        Settings::useFile(qEnvironmentVariable("STS_SETTINGS"));
+        const StsSending::Result result = StsSending::send(2026);
+        for (const QString &line : result.lines + result.problems)
+            std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+        std::fflush(stdout);
+        Settings::useFile(QString());
+    }
+};
 
 // Sending to the Sistema Tessera Sanitaria against a private stub of its services: the
 // upload, the protocolli kept, each outcome, the error CSV, the receipt, and every failure
@@ -321,6 +361,200 @@ private slots:
         QCOMPARE(CommandLine::run({"zampalog", "--sts-invia", "2026"}).value_or(-1), 1);
     }
 
+    // A record of no prepared file is not recorded as sent, and says so.
+    void aProtocolOfNoPreparedFileIsNotRecorded()
+    {
+        MessageLog log;
+        addInvoice("01/02/26", 50);
+        const Connection db;
+        QVERIFY(!Sts::recordSent(db, 2026, m_folder->filePath("altro.zip"), "27010112345000009"));
+        QCOMPARE(
+            TestDb::scalar("SELECT COUNT(*) FROM InviiSistemaTS WHERE protocollo <> ''").toInt(),
+            0);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // Two desks sending the year at once: every record leaves once, each protocollo printed is
+    // recorded, and the desk kept out says who sends.
+    void twoDesksSendOnce()
+    {
+        for (int i = 0; i < 12; ++i)
+            addInvoice("01/03/26", 10 + i);
+        m_stub->answerDelay = 300;
+        std::array<QProcess, 2> desks;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("STS_SETTINGS", m_folder->filePath(QStringLiteral("impostazioni.ini")));
+        for (QProcess &desk : desks) {
+            desk.setProcessEnvironment(environment);
+            desk.start(QCoreApplication::applicationFilePath(), {"StsDesk", "sends"});
+        }
+        QVERIFY(finish(desks));
+        QString output;
+        for (QProcess &desk : desks) {
+            QVERIFY2(desk.exitStatus() == QProcess::NormalExit && desk.exitCode() == 0,
+                     desk.readAllStandardError().constData());
+            output += QString::fromUtf8(desk.readAllStandardOutput());
+        }
+        QCOMPARE(m_stub->problems, QStringList());
+        int documents = 0;
+        for (const QByteArray &file : std::as_const(m_stub->files))
+            documents += static_cast<int>(file.count("<documentoSpesa>"));
+        QCOMPARE(documents, 12);
+        QVERIFY2(output.contains("un invio è già in corso (") ||
+                     output.contains("Nessuna fattura del 2026 da inviare"),
+                 qPrintable(output));
+        const QList<QVariantMap> sent = TestDb::rows("SELECT DISTINCT protocollo FROM "
+                                                     "InviiSistemaTS WHERE stato = 'inviato'");
+        QCOMPARE(sent.size(), m_stub->files.size());
+        for (const QVariantMap &row : sent)
+            QVERIFY2(output.contains("protocollo " + row.value("protocollo").toString()),
+                     qPrintable(output));
+        QCOMPARE(operations(), QStringList());
+    }
+
+    // "Prepara" while another desk uploads: refused, and the file being uploaded stays.
+    void preparingWaitsForTheSending()
+    {
+        addInvoice("01/02/26", 50);
+        m_stub->answerDelay = 1500;
+        std::array<QProcess, 2> desks;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("STS_SETTINGS", m_folder->filePath(QStringLiteral("impostazioni.ini")));
+        desks[0].setProcessEnvironment(environment);
+        desks[0].start(QCoreApplication::applicationFilePath(), {"StsDesk", "sends"});
+        QTRY_VERIFY_WITH_TIMEOUT(m_stub->files.size() == 1, 60000);
+        const StsFile::Outcome prepared = StsFile::prepare(2026);
+        QCOMPARE(prepared.paths, QStringList());
+        QCOMPARE(prepared.problems.size(), 1);
+        QVERIFY2(prepared.problems.first().startsWith("un invio è già in corso ("),
+                 qPrintable(prepared.problems.first()));
+        const QStringList zips = QDir(StsFile::defaultFolder(2026)).entryList({"*.zip"});
+        QCOMPARE(zips.size(), 1);
+        desks[1].start("true");
+        QVERIFY(finish(desks));
+        QCOMPARE(states().size(), 1);
+        QVERIFY2(states().first().endsWith(" inviata"), qPrintable(states().first()));
+        QCOMPARE(QDir(StsFile::defaultFolder(2026)).entryList({"*.zip"}), zips);
+    }
+
+    // The service took the file in but its answer was lost: sent again, the service says it
+    // holds the records, which then count as sent, with its words; a later change goes as V.
+    void anAnswerLostAfterAcceptance_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("file processed with errors") << 2; // the stub answers 3 for a held one
+        QTest::newRow("file rejected") << 5;
+    }
+    void anAnswerLostAfterAcceptance()
+    {
+        QFETCH(int, state);
+        m_stub->state = state;
+        const qint64 first = addInvoice("01/02/26", 50);
+        m_stub->keepsDocuments = true;
+        m_stub->loseAnswers = 10; // the network's own retry is lost too
+        const StsSending::Result lost = StsSending::send(2026);
+        QVERIFY(!lost.problems.isEmpty());
+        QCOMPARE(lost.lines, QStringList());
+        QCOMPARE(operations(), QStringList{QString("I%1").arg(first)});
+        const qsizetype taken = m_stub->files.size();
+        QVERIFY(taken >= 1);
+        m_stub->loseAnswers = 0;
+        const StsSending::Result again = StsSending::send(2026);
+        QVERIFY2(again.problems.isEmpty(), qPrintable(again.problems.join('\n')));
+        QCOMPARE(m_stub->files.size(), taken + 1);
+        const StsSending::Result outcome = StsSending::updateOutcomes(2026);
+        QVERIFY2(outcome.problems.isEmpty(), qPrintable(outcome.problems.join('\n')));
+        QCOMPARE(states(),
+                 QStringList{QString("%1 accolta: E030 %2").arg(first).arg(StsStub::HeldError)});
+        QCOMPARE(operations(), QStringList());
+        TestDb::exec("UPDATE Fatture SET totale_complessivo = totale_complessivo + 1 WHERE "
+                     "numerofattura = ?",
+                     {first});
+        QCOMPARE(operations(), QStringList{QString("V%1").arg(first)});
+        QVERIFY(StsSending::send(2026).problems.isEmpty());
+        QCOMPARE(m_stub->files.size(), taken + 2);
+        QVERIFY(m_stub->files.last().contains("<flagOperazione>V</flagOperazione>"));
+    }
+
+    // A receipt that did not come is said, and asked for again by the next update.
+    void aFailedReceiptIsSaidAndAskedAgain()
+    {
+        addInvoice("01/02/26", 50);
+        QVERIFY(StsSending::send(2026).problems.isEmpty());
+        m_stub->refuseReceipts = true;
+        const StsSending::Result failed = StsSending::updateOutcomes(2026);
+        QCOMPARE(failed.problems.size(), 1);
+        QVERIFY2(failed.problems.first().startsWith("Protocollo 27010112345000001: ricevuta non "
+                                                    "scaricata ("),
+                 qPrintable(failed.problems.first()));
+        QVERIFY2(failed.problems.first().contains("RICEVUTA NON DISPONIBILE"),
+                 qPrintable(failed.problems.first()));
+        const QString pdf =
+            QDir(StsFile::defaultFolder(2026)).filePath("ricevuta_27010112345000001.pdf");
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(CommandLine::run({"zampalog", "--sts-esito", "2026"}).value_or(-1), 1);
+        m_stub->refuseReceipts = false;
+        const StsSending::Result again = StsSending::updateOutcomes(2026);
+        QVERIFY2(again.problems.isEmpty(), qPrintable(again.problems.join('\n')));
+        QVERIFY(again.lines.contains("Ricevuta: " + pdf));
+        QVERIFY(QFile::exists(pdf));
+        // Kept: not asked for again.
+        const qsizetype asked = m_stub->paths.size();
+        QVERIFY(StsSending::updateOutcomes(2026).problems.isEmpty());
+        QCOMPARE(m_stub->paths.size(), asked);
+    }
+
+    // No failure of a sending ends in Qt's English words.
+    void failuresAreItalian_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("connection dropped") << "drop";
+        QTest::newRow("nobody listening") << "closed";
+    }
+    void failuresAreItalian()
+    {
+        QFETCH(QString, failure);
+        addInvoice("01/02/26", 50);
+        if (failure == "drop")
+            m_stub->mode = StsStub::Mode::Drop;
+        if (failure == "closed") {
+            const QString address = m_stub->address();
+            m_stub.reset();
+            const auto settings = Settings::open();
+            settings->setValue("sts/indirizzo", address);
+            QVERIFY(Settings::saveOwnerOnly(*settings));
+        }
+        const StsSending::Result result = StsSending::send(2026);
+        QCOMPARE(result.problems.size(), 1);
+        const QString problem = result.problems.first();
+        QVERIFY2(problem.startsWith("Impossibile comunicare con il Sistema TS ("),
+                 qPrintable(problem));
+        static const QRegularExpression english(
+            "closed|refused|Connection|Host|Error|error|not found|Unknown|timed out");
+        QVERIFY2(!problem.contains(english), qPrintable(problem));
+        if (failure == "closed")
+            m_stub = std::make_unique<StsStub>(
+                User, Password, [this](const QString &text) { return m_keys.decrypt(text); });
+    }
+
+    void alreadyHeldWords_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("the stub's") << QString("E030 ") + StsStub::HeldError << true;
+        QTest::newRow("accented, lower case") << "documento già presente" << true;
+        QTest::newRow("already sent") << "E02 DOCUMENTO GIA' INVIATO" << true;
+        QTest::newRow("another fault")
+            << "S011 IL CF DEL CITTADINO RISULTA FORMALMENTE ERRATO" << false;
+        QTest::newRow("not present") << "W003 IL CF CITTADINO NON PRESENTE IN ARCHIVIO" << false;
+    }
+    void alreadyHeldWords()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, held);
+        QCOMPARE(Sts::isAlreadyHeld(message), held);
+    }
+
 private:
     StsKeys m_keys;
     std::unique_ptr<WorkFolder> m_folder;
@@ -328,5 +562,6 @@ private:
     std::unique_ptr<StsStub> m_stub;
 };
 
+ZAMPALOG_HIDDEN_TEST(StsDesk)
 ZAMPALOG_TEST(StsSendingTest)
 #include "StsSendingTest.moc"

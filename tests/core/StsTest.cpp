@@ -20,10 +20,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -690,7 +695,183 @@ private slots:
         QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026"}).value_or(-1), 2);
     }
 
+    // What the service would refuse or read wrong, mended before the file is made.
+    void recordsAsTheServiceReadsThem_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("dated in another year than its numbering") << "numbering";
+        QTest::newRow("month letter Z") << "month";
+        QTest::newRow("empty payment type") << "payment";
+        QTest::newRow("state ATTIVA") << "ATTIVA";
+        QTest::newRow("state with a space") << "Attiva ";
+        QTest::newRow("state neither active nor cancelled") << "Sospesa";
+        QTest::newRow("refund after its invoice") << "order";
+        QTest::newRow("refund of an invoice that cannot go") << "refused";
+        QTest::newRow("NUL in a field") << "nul";
+    }
+    void recordsAsTheServiceReadsThem()
+    {
+        QFETCH(QString, fault);
+        if (fault == "nul" && TestDb::onServer())
+            QSKIP("a PostgreSQL server keeps no NUL in a text");
+        MessageLog log;
+        const Connection db;
+        const qint64 client = addClient("Fisica", "", ClientTaxCode);
+        if (fault == "numbering") {
+            QCOMPARE(addInvoice(client, "10/02/26", 50), 1);
+            QCOMPARE(addInvoice(client, "30/12/26", 60, "Pos", 22, 2027), 1);
+            const StsFile::Outcome outcome = StsFile::prepare(2026);
+            QCOMPARE(outcome.paths.size(), 1);
+            QStringList numbers;
+            for (const auto &document : readBack(unzipFile(outcome.paths.first())).documents)
+                numbers << document.value("idSpesa/numDocumentoFiscale/numDocumento");
+            QCOMPARE(numbers, (QStringList{"1", "1/2027"}));
+        } else if (fault == "month") {
+            const qint64 wrong = addClient("Fisica", "", "RSSMRA85Z10A562B", "Verdi");
+            const qint64 number = addInvoice(wrong, "10/02/26", 50);
+            const std::optional<Sts::Plan> plan = Sts::plan(db, 2026);
+            QVERIFY(plan);
+            QCOMPARE(plan->documents.size(), qsizetype(0));
+            QCOMPARE(plan->refusals.size(), qsizetype(1));
+            QCOMPARE(plan->refusals.first().invoiceNumber, number);
+            QVERIFY2(plan->refusals.first().message.contains(
+                         "il codice fiscale del cliente (\"RSSMRA85Z10A562B\") non è valido"),
+                     qPrintable(plan->refusals.first().message));
+        } else if (fault == "payment") {
+            addInvoice(client, "10/02/26", 50, "");
+            addInvoice(client, "11/02/26", 50, "Contanti");
+            addInvoice(client, "12/02/26", 50, "Assegno");
+            const StsFile::Outcome outcome = StsFile::prepare(2026);
+            QCOMPARE(outcome.paths.size(), 1);
+            QStringList traced;
+            for (const auto &document : readBack(unzipFile(outcome.paths.first())).documents)
+                traced << document.value("pagamentoTracciato");
+            QCOMPARE(traced, (QStringList{"NO", "NO", "SI"}));
+        } else if (fault == "ATTIVA" || fault == "Attiva " || fault == "Sospesa") {
+            const qint64 number = addInvoice(client, "10/02/26", 50);
+            TestDb::exec("UPDATE Fatture SET stato_fattura = ?", {fault});
+            const std::optional<Sts::Plan> plan = Sts::plan(db, 2026);
+            QVERIFY(plan);
+            if (fault == "Sospesa") {
+                QCOMPARE(plan->documents.size(), qsizetype(0));
+                QCOMPARE(plan->refusals.size(), qsizetype(1));
+                QCOMPARE(plan->refusals.first().message,
+                         QString("La fattura %1/2026 di Rossi Mario: lo stato \"Sospesa\" non è "
+                                 "né \"Attiva\" né \"Annullata\", correggerlo")
+                             .arg(number));
+            } else {
+                QCOMPARE(operations(), QStringList{QString("I%1").arg(number)});
+                QCOMPARE(plan->refusals.size(), qsizetype(0));
+            }
+        } else if (fault == "order" || fault == "refused") {
+            const qint64 number =
+                addInvoice(client, "10/02/26", 100, "Pos", fault == "refused" ? 20 : 22);
+            CreditNotes::Fees fees{};
+            fees[0] = 50;
+            const CreditNotes::Stored note =
+                CreditNotes::store(db, 2026, number, 2026, fees, "10/03/26", "Reso");
+            QVERIFY2(note.number > 0, qPrintable(note.refusal));
+            const std::optional<Sts::Plan> plan = Sts::plan(db, 2026);
+            QVERIFY(plan);
+            if (fault == "order") {
+                QCOMPARE(operations(), (QStringList{QString("I%1").arg(number),
+                                                    QString("R-%1").arg(note.number)}));
+            } else {
+                QCOMPARE(operations(), QStringList());
+                QCOMPARE(plan->refusals.size(), qsizetype(2));
+                QString invoiceReason;
+                QString noteReason;
+                for (const Sts::Refusal &refusal : plan->refusals)
+                    (refusal.invoiceNumber == number ? invoiceReason : noteReason) =
+                        refusal.message;
+                QVERIFY2(invoiceReason.contains("IVA al 20%"), qPrintable(invoiceReason));
+                QCOMPARE(noteReason,
+                         QString("La nota di credito %1/2026 di Rossi Mario non si può inviare "
+                                 "come rimborso: ")
+                                 .arg(note.number) +
+                             invoiceReason);
+            }
+        } else if (fault == "nul") {
+            const qint64 nul = addClient("Fisica", "", QString::fromUtf8("RSS\0MRA", 7),
+                                         QString::fromUtf8("Ros\0si", 6));
+            const qint64 number = addInvoice(nul, "10/02/26", 50);
+            const std::optional<Sts::Plan> plan = Sts::plan(db, 2026);
+            QVERIFY(plan);
+            QCOMPARE(plan->refusals.size(), qsizetype(1));
+            QCOMPARE(plan->refusals.first().message,
+                     QString("La fattura %1/2026 di Ros?si Mario: il codice fiscale del cliente "
+                             "(\"RSS?MRA\") non è valido, correggerlo in anagrafica")
+                         .arg(number));
+        }
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    // A later preparation supersedes a file prepared and never sent, but deletes it only from
+    // the program's own folder: one written into a folder the user chose stays.
+    void aChosenFolderKeepsItsFiles()
+    {
+        addInvoice(addClient("Fisica", "", ClientTaxCode), "01/02/26", 50);
+        const QString chosen = m_folder->filePath(QStringLiteral("scelta"));
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026", chosen}).value_or(-1), 0);
+        const QStringList written = QDir(chosen).entryList({"*.zip"}, QDir::Files);
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026"}).value_or(-1), 0);
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026", chosen}).value_or(-1), 0);
+        QCOMPARE(QDir(chosen).entryList({"*.zip"}, QDir::Files).size(), 2);
+        QVERIFY(QDir(chosen).exists(written.first()));
+        // The program's own folder keeps only the file prepared last there.
+        QCOMPARE(CommandLine::run({"zampalog", "--sts", "2026"}).value_or(-1), 0);
+        QCOMPARE(QDir(StsFile::defaultFolder(2026)).entryList({"*.zip"}, QDir::Files).size(), 1);
+    }
+
+    // The command line warns, as the screen does, in the built-in certificate's last 30 days.
+    void commandLineWarnsOfTheExpiry_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("30 days before") << QDate(2026, 12, 24) << false;
+        QTest::newRow("29 days before") << QDate(2026, 12, 25) << true;
+        QTest::newRow("on its last day") << QDate(2027, 1, 22) << true;
+    }
+    void commandLineWarnsOfTheExpiry()
+    {
+        QFETCH(QDate, day);
+        QFETCH(bool, warned);
+        QVERIFY(StsSettings::setCertificatePath(QString()));
+        const FixedDay fixed(day);
+        const StsCertificate::Certificate builtIn = StsCertificate::current();
+        QCOMPARE(builtIn.expiry, QDate(2027, 1, 23));
+        const QString warning = StsCertificate::description(builtIn, day);
+        for (const QString command : {"--sts", "--sts-esito"}) {
+            const QString printed = standardErrorOf([&command] {
+                CommandLine::run({"zampalog", command, "2026"});
+            });
+            QCOMPARE(printed.contains("Attenzione: il certificato del Sistema TS scade il "
+                                      "23/01/2027"),
+                     warned);
+            if (warned)
+                QVERIFY2(printed.startsWith(warning + "\n"), qPrintable(printed));
+        }
+    }
+
 private:
+    // What a function writes on standard error.
+    static QString standardErrorOf(const std::function<void()> &run)
+    {
+        QTemporaryFile capture;
+        if (!capture.open())
+            return QStringLiteral("(no capture)");
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        ::dup2(capture.handle(), 2);
+        run();
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        capture.seek(0);
+        return QString::fromUtf8(capture.readAll());
+    }
+
     // The operations the next sending holds, each as operation and invoice number.
     static QStringList operations()
     {

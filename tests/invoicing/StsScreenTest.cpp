@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -244,6 +245,41 @@ private slots:
         const QString path = messages[0].text.section('\n', 1, 1);
         QVERIFY2(QFile::exists(path), qPrintable(path));
         QCOMPARE(QFile::permissions(path) & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    // While another desk sends, "Prepara" and "Invia" say who sends and touch nothing.
+    void anotherDeskSending_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Prepara") << "Command1"
+                                 << "File non preparato:\n\n- ";
+        QTest::newRow("Invia") << "Command2"
+                               << "Invio non completato:\n\n- ";
+    }
+    void anotherDeskSending()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, title);
+        QVERIFY(StsSettings::saveCredentials({QStringLiteral("BNCLCU70A01H501O"),
+                                              QStringLiteral("Segreta!2027"),
+                                              QStringLiteral("1234567890")}));
+        const Connection db;
+        TestDb::exec("INSERT INTO InviiInCorso (tipo, postazione, processo, invio, iniziato_il, "
+                     "visto_il) VALUES ('sts', 'reception', 1, 'altro', ?, ?)",
+                     {QDateTime::currentDateTime().toString("yyyy-MM-dd 09:41:00"),
+                      QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")});
+        MessageLog log;
+        QWidget *screen = Ui::open("SistemaTesseraSanitaria");
+        const QStringList before = shownLines(screen);
+        Ui::click(screen, button);
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].kind, Message::Error);
+        QVERIFY2(messages[0].text.startsWith(title + "un invio è già in corso (reception, 09:41)"),
+                 qPrintable(messages[0].text));
+        QCOMPARE(shownLines(screen), before);
+        QVERIFY(QDir(m_folder->filePath("sts/2026")).entryList({"*.zip"}).isEmpty());
     }
 
     // "Invia" sends the year's records to the service (here its private stand-in) and shows

@@ -3,8 +3,10 @@
 #include "core/tax/StsFile.h"
 #include "core/tax/StsSchema.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 namespace {
@@ -55,6 +57,56 @@ QStringList valuesOf(const QList<std::pair<QString, QString>> &all, const QStrin
             values << value;
     }
     return values;
+}
+
+// Each documentoSpesa of a file: its operation, its idSpesa's dataEmissione and numDocumento.
+struct SentDocument
+{
+    QString operation;
+    QString issued;
+    QString number;
+};
+
+QList<SentDocument> documentsOf(const QByteArray &xml)
+{
+    QList<SentDocument> found;
+    QXmlStreamReader reader(xml);
+    QStringList open;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            open << reader.name().toString();
+            if (reader.name() == QLatin1String("documentoSpesa"))
+                found.append(SentDocument());
+        } else if (reader.isEndElement()) {
+            open.removeLast();
+        } else if (reader.isCharacters() && !found.isEmpty() && open.size() >= 2) {
+            const QString name = open.last();
+            const bool inIdSpesa = open.contains(QLatin1String("idSpesa"));
+            if (name == QLatin1String("flagOperazione"))
+                found.last().operation += reader.text();
+            else if (inIdSpesa && name == QLatin1String("dataEmissione"))
+                found.last().issued += reader.text();
+            else if (inIdSpesa && name == QLatin1String("numDocumento"))
+                found.last().number += reader.text();
+        }
+    }
+    return found;
+}
+
+// The error CSV naming these documents (dataEmissione ISO, numDocumento) as already held.
+QByteArray heldCsv(const QStringList &documents)
+{
+    QByteArray csv = "CF PROPRIETARIO;COD REGIONE;COD ASL;COD SSA;PARTITA IVA;DATA EMISSIONE;"
+                     "DOCUMENTO FISCALE DISPOSITIVO;DOCUMENTO FISCALE NUMERO;TIPO SPESA;CODICE "
+                     "ERRORE;DESCRIZIONE ERRORE\n";
+    for (const QString &document : documents) {
+        const QDate issued = QDate::fromString(document.section(' ', 0, 0), Qt::ISODate);
+        csv += ";;;;01234567897;" + issued.toString(QStringLiteral("dd/MM/yyyy")).toLatin1() +
+               ";1;" + document.section(' ', 1).toLatin1() + ";SV;E030;" + StsStub::HeldError +
+               "\n";
+    }
+    return StsFile::zip(QStringLiteral("errori.csv"), csv);
 }
 
 } // namespace
@@ -117,9 +169,21 @@ void StsStub::read(QTcpSocket *socket)
         socket->abort();
         return;
     }
-    socket->write(handle(path, headers, body));
-    socket->flush();
-    socket->disconnectFromHost();
+    const QByteArray answer = handle(path, headers, body);
+    if (path.endsWith("Port") && loseAnswers > 0 && answer.contains("<protocollo>2")) {
+        --loseAnswers;
+        socket->abort();
+        return;
+    }
+    const auto reply = [socket, answer] {
+        socket->write(answer);
+        socket->flush();
+        socket->disconnectFromHost();
+    };
+    if (path.endsWith("Port") && answerDelay > 0)
+        QTimer::singleShot(answerDelay, socket, reply);
+    else
+        reply();
 }
 
 QByteArray StsStub::handle(const QByteArray &path, const QHash<QByteArray, QByteArray> &headers,
@@ -137,31 +201,43 @@ QByteArray StsStub::handle(const QByteArray &path, const QHash<QByteArray, QByte
     const QString pin = m_decrypt(valuesOf(asked, QStringLiteral("pinCode")).value(0));
     pincodes << pin;
     const QByteArray protocol = valuesOf(asked, QStringLiteral("protocollo")).value(0).toLatin1();
+    const QStringList held = m_alreadyHeld.value(protocol);
+    const int answered = held.isEmpty() || state != 2 ? state : 3;
     if (path.endsWith("EsitoInvioDatiSpesa730Service")) {
         const QByteArray inner =
             "<DatiOutputRichiesta><esitoChiamata>0</esitoChiamata><descrizioneEsito>OK"
             "</descrizioneEsito><esitiPositivi><dettagliEsito><protocollo>" +
             protocol + "</protocollo><dataInvio>01-02-2027 10:00:00</dataInvio><stato>" +
-            QByteArray::number(state) + "</stato><descrizione>stato " + QByteArray::number(state) +
+            QByteArray::number(answered) + "</stato><descrizione>stato " +
+            QByteArray::number(answered) +
             "</descrizione><nInviati>2</nInviati><nAccolti>1</nAccolti><nWarnings>0</nWarnings>"
             "<nErrori>1</nErrori></dettagliEsito></esitiPositivi></DatiOutputRichiesta>";
         return response(200, "OK",
                         envelope("http://esitoinvio.p730.sanita.sogei.it/", "EsitoInvii", inner));
     }
     if (path.endsWith("DettaglioErrori730Service")) {
+        const QByteArray csv = errorsZip.isEmpty() && !held.isEmpty() ? heldCsv(held) : errorsZip;
         const QByteArray inner =
-            errorsZip.isEmpty()
+            csv.isEmpty()
                 ? QByteArray("<DatiOutputRichiesta><esitoChiamata>1</esitoChiamata><esitiNegativi>"
                              "<dettaglioEsitoNegativo><codice>WS37</codice><descrizione>NESSUN "
                              "ERRORE</descrizione></dettaglioEsitoNegativo></esitiNegativi>"
                              "</DatiOutputRichiesta>")
                 : "<DatiOutputRichiesta><esitoChiamata>0</esitoChiamata><esitiPositivi>"
                   "<dettagliEsito><csv>" +
-                      errorsZip.toBase64() +
+                      csv.toBase64() +
                       "</csv></dettagliEsito></esitiPositivi></DatiOutputRichiesta>";
         return response(
             200, "OK",
             envelope("http://dettaglioerrori.p730.sanita.sogei.it/", "DettaglioErrori", inner));
+    }
+    if (path.endsWith("ricevutePdf") && refuseReceipts) {
+        const QByteArray inner = "<DatiOutputRichiesta><esitoChiamata>1</esitoChiamata>"
+                                 "<esitiNegativi><dettaglioEsitoNegativo><codice>WS20</codice>"
+                                 "<descrizione>RICEVUTA NON DISPONIBILE</descrizione>"
+                                 "</dettaglioEsitoNegativo></esitiNegativi></DatiOutputRichiesta>";
+        return response(200, "OK",
+                        envelope("http://ricevutapdf.p730.sanita.sogei.it/", "RicevutaPdf", inner));
     }
     if (path.endsWith("ricevutePdf")) {
         const QByteArray inner = "<DatiOutputRichiesta><esitoChiamata>0</esitoChiamata>"
@@ -227,8 +303,20 @@ QByteArray StsStub::upload(const QHash<QByteArray, QByteArray> &headers, const Q
         }
     }
     files << xml;
+    const bool taken = uploadCode == QLatin1String("000");
     const QByteArray protocol =
         QByteArray("2701011234500") + QByteArray::number(nextProtocol++).rightJustified(4, '0');
+    if (keepsDocuments && taken) {
+        for (const SentDocument &document : documentsOf(xml)) {
+            const QString id = document.issued + QLatin1Char(' ') + document.number;
+            if (document.operation == QLatin1String("I") && m_held.contains(id))
+                m_alreadyHeld[protocol] << id;
+            else if (document.operation == QLatin1String("C"))
+                m_held.remove(id);
+            else
+                m_held.insert(id);
+        }
+    }
     const QByteArray inner =
         "<return><codiceEsito>" + uploadCode.toLatin1() +
         "</codiceEsito><dataAccoglienza>01-02-2027</dataAccoglienza>"

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTcpServer>
 
@@ -33,6 +34,18 @@ public:
     QByteArray errorsZip; // DettaglioErrori's csv (a zip of CSV files)
     int nextProtocol = 1;
     int dropAfter = -1; // uploads answered before the connection drops (-1: never)
+    // Uploads taken in (a protocollo given, the file kept) whose answer is then lost: the
+    // connection drops instead.
+    int loseAnswers = 0;
+    // How long each upload's answer waits, in milliseconds.
+    int answerDelay = 0;
+    // Keeps the documents of the files it takes in, as the service does: a new document (I)
+    // it already holds makes its file "elaborato con errori", the document named in the error
+    // CSV with HeldError (unless errorsZip says otherwise).
+    bool keepsDocuments = false;
+    // RicevutaPdf answers that it has no receipt (esitoChiamata 1).
+    bool refuseReceipts = false;
+    static constexpr const char *HeldError = "DOCUMENTO GIA' PRESENTE IN ARCHIVIO";
 
     // What it received.
     QStringList problems;    // the checks that failed
@@ -54,4 +67,6 @@ private:
     QString m_password;
     Decrypt m_decrypt;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QSet<QString> m_held;                         // "dataEmissione numDocumento"
+    QHash<QByteArray, QStringList> m_alreadyHeld; // protocollo: the documents it held before
 };

@@ -44,6 +44,14 @@ bool isTaxCode(const QString &text)
     return code.at(15).unicode() == 'A' + sum % 26;
 }
 
+bool isPersonalTaxCode(const QString &text)
+{
+    if (!isTaxCode(text))
+        return false;
+    const QString code = text.toUpper();
+    return code.size() != 16 || QStringLiteral("ABCDEHLMPRST").contains(code.at(8));
+}
+
 bool isPostCode(const QString &text)
 {
     static const QRegularExpression shape(QStringLiteral("^[0-9]{5}$"));

@@ -66,8 +66,11 @@ Certificate read(const QString &path, const QString &source)
     certificate.source = source;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        certificate.problem = QStringLiteral("Impossibile leggere il certificato %1: %2")
-                                  .arg(source, file.errorString());
+        certificate.problem =
+            QStringLiteral("Impossibile leggere il certificato %1: %2")
+                .arg(source, file.error() == QFileDevice::OpenError && !QFile::exists(path)
+                                 ? QStringLiteral("il file non esiste")
+                                 : QStringLiteral("il file non si apre (permessi o disco)"));
         return certificate;
     }
     certificate.pem = file.readAll();

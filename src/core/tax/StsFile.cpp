@@ -277,6 +277,26 @@ QList<QByteArray> unzipAll(const QByteArray &data)
 
 Outcome prepare(int year, const QString &folder, qint64 limit)
 {
+    const StsCertificate::Certificate certificate = StsCertificate::current();
+    const QString refused = StsCertificate::refusal(certificate, Clock::today());
+    if (!refused.isEmpty()) {
+        Outcome outcome;
+        outcome.problems << refused;
+        return outcome;
+    }
+    const Connection db;
+    Outbox::Run run(db, Outbox::Sts);
+    if (!run.isClaimed()) {
+        Outcome outcome;
+        outcome.problems << run.refusal();
+        return outcome;
+    }
+    return prepare(db, run, year, folder, limit);
+}
+
+Outcome prepare(const Connection &db, Outbox::Run &run, int year, const QString &folder,
+                qint64 limit)
+{
     Outcome outcome;
     const QString target = folder.isEmpty() ? defaultFolder(year) : folder;
     const StsCertificate::Certificate certificate = StsCertificate::current();
@@ -285,7 +305,6 @@ Outcome prepare(int year, const QString &folder, qint64 limit)
         outcome.problems << refused;
         return outcome;
     }
-    const Connection db;
     std::optional<Sts::Plan> plan = Sts::plan(db, year);
     if (!plan) {
         outcome.problems << QStringLiteral("Impossibile leggere le fatture dal database");
@@ -334,12 +353,16 @@ Outcome prepare(int year, const QString &folder, qint64 limit)
     }
 
     const std::optional<QStringList> superseded = Sts::dropPrepared(db, year);
-    if (!superseded) {
+    if (!superseded || !run.drop(*superseded)) {
         outcome.problems << QStringLiteral("Impossibile aggiornare l'archivio degli invii");
         return outcome;
     }
-    for (const QString &old : *superseded)
-        QFile::remove(old);
+    // A file in a folder the user chose is the user's: only the program's own go.
+    const QString ownFolder = QDir(defaultFolder(year)).absolutePath();
+    for (const QString &old : *superseded) {
+        if (QFileInfo(old).absolutePath() == ownFolder)
+            QFile::remove(old);
+    }
     qsizetype at = 0;
     for (const auto &[path, packed] : files) {
         QFile file(path);
@@ -352,6 +375,7 @@ Outcome prepare(int year, const QString &folder, qint64 limit)
             for (const QString &done : std::as_const(outcome.paths))
                 QFile::remove(done);
             Sts::dropPrepared(db, year);
+            run.drop(outcome.paths);
             outcome.paths.clear();
             return outcome;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/stores/Outbox.h"
 #include "core/tax/StsCertificate.h"
 #include "core/tax/StsRecords.h"
 
@@ -45,7 +46,12 @@ struct Outcome
 };
 
 // Works out the year's sending, writes its files into `folder` (default: defaultFolder()), and
-// records them as prepared in place of those prepared before and never sent.
+// records them as prepared in place of those prepared before and never sent. The STS's sender
+// claim is held meanwhile, so nothing another desk is uploading is replaced: while one works,
+// the outcome's problem says who. A superseded file is deleted only from defaultFolder().
 Outcome prepare(int year, const QString &folder = QString(), qint64 limit = LargestZip);
+// The same within a sender's claim already held on `db`.
+Outcome prepare(const Connection &db, Outbox::Run &run, int year, const QString &folder,
+                qint64 limit);
 
 } // namespace StsFile

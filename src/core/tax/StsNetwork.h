@@ -26,7 +26,7 @@ struct Reply
     // The HTTP status, 0 when none came.
     int status = 0;
     bool timedOut = false;
-    // The network failed, or the status is an error; `problem` says how, in Qt's words (or that
+    // The network failed, or the status is an error; `problem` says how, in Italian (or that
     // the plugin could not be loaded).
     bool failed = false;
     QString problem;

@@ -9,6 +9,49 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+namespace {
+
+// What went wrong, in Italian: Qt's own texts are English.
+QString problemOf(QNetworkReply::NetworkError error, int status)
+{
+    switch (error) {
+    case QNetworkReply::NoError:
+        return {};
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("connessione rifiutata");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("il server ha chiuso la connessione");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("server non trovato");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("tempo di connessione scaduto");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("operazione interrotta");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("il certificato HTTPS del server non è valido");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return QStringLiteral("rete non disponibile");
+    case QNetworkReply::TooManyRedirectsError:
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("il server rimanda a un altro indirizzo");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return QStringLiteral("errore del proxy");
+    default:
+        break;
+    }
+    return status > 0 ? QStringLiteral("il server ha risposto con l'errore HTTP %1").arg(status)
+                      : QStringLiteral("errore di rete %1").arg(int(error));
+}
+
+} // namespace
+
 class StsNetworkModule : public QObject, public StsNetworkPlugin
 {
     Q_OBJECT
@@ -45,7 +88,7 @@ void StsNetworkModule::post(const StsNetwork::Request &request, StsNetwork::Repl
     reply.status = answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply.body = answer->readAll();
     reply.failed = answer->error() != QNetworkReply::NoError;
-    reply.problem = answer->errorString();
+    reply.problem = problemOf(answer->error(), reply.status);
     answer->deleteLater();
 }
 

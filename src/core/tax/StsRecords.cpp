@@ -41,9 +41,28 @@ bool isNaturalPerson(const Client &client)
 
 QString clientName(const Client &client)
 {
-    return (Surname::fromStorage(client.surname).trimmed() + QLatin1Char(' ') +
-            client.firstName.trimmed())
-        .trimmed();
+    return readable((Surname::fromStorage(client.surname).trimmed() + QLatin1Char(' ') +
+                     client.firstName.trimmed())
+                        .trimmed());
+}
+
+// An invoice's state as it is stored, read without regard to case or the spaces around it:
+// "ATTIVA" and "Attiva " are the active state, as the lists and searches read them.
+bool isIssued(const Invoice &invoice)
+{
+    return invoice.state.trimmed().compare(Invoices::Issued, Qt::CaseInsensitive) == 0;
+}
+
+bool isCancelled(const Invoice &invoice)
+{
+    return invoice.state.trimmed().compare(Invoices::Cancelled, Qt::CaseInsensitive) == 0;
+}
+
+// Every payment but cash is traced; one not recorded is not known to be.
+bool isTraced(const QString &paymentType)
+{
+    const QString type = paymentType.trimmed();
+    return !type.isEmpty() && type.compare(QLatin1String("Contanti"), Qt::CaseInsensitive) != 0;
 }
 
 // The IVA of the expense follows the invoice: its own rate. An invoice outside IVA (the
@@ -151,8 +170,7 @@ Document recordOf(const Invoice &figures, const Client &client, bool opposed,
     document.vatNumber = vatNumber.trimmed();
     document.opposed = opposed;
     document.taxCode = opposed ? QString() : client.taxCode.trimmed().toUpper();
-    document.traced =
-        paymentType.trimmed().compare(QLatin1String("Contanti"), Qt::CaseInsensitive) != 0;
+    document.traced = isTraced(paymentType);
     const qint64 cents = figures.total ? std::llround(*figures.total * 100) : 0;
     document.stampCents = FlatRate::chargedStampCents(figures);
     document.amountCents = cents - document.stampCents;
@@ -172,10 +190,10 @@ QString invoiceRefusal(const Invoice &invoice, const Client &client, bool oppose
         return which + QStringLiteral(": manca il codice fiscale del cliente. Inserirlo in "
                                       "anagrafica, oppure segnare l'opposizione del cliente alla "
                                       "trasmissione");
-    if (!opposed && !FiscalCodes::isTaxCode(taxCode))
+    if (!opposed && !FiscalCodes::isPersonalTaxCode(taxCode))
         return which + QStringLiteral(": il codice fiscale del cliente (\"%1\") non è valido, "
                                       "correggerlo in anagrafica")
-                           .arg(client.taxCode.trimmed());
+                           .arg(readable(client.taxCode.trimmed()));
     if (const int inForce = VatRates::inForce(day);
         !FlatRate::applies(invoice) && invoice.vatRate != inForce)
         return which +
@@ -206,16 +224,21 @@ std::optional<Entry> invoiceEntry(const Invoice &invoice, const std::optional<Cl
     entry.invoice = invoice;
     entry.client = client ? clientName(*client) : QString();
     entry.opposed = facts.opposed.contains(key(invoice.year, invoice.number));
-    const bool due = invoice.state == Invoices::Issued && day && day->year() == year && client &&
-                     isNaturalPerson(*client);
+    const bool issued = isIssued(invoice);
+    const bool due = issued && day && day->year() == year && client && isNaturalPerson(*client);
     const QString which = invoiceLabel(invoice, entry.client);
-    if (invoice.state == Invoices::Issued && !client && (!day || day->year() == year)) {
+    if (!issued && !isCancelled(invoice) && (!day || day->year() == year)) {
+        entry.refusal =
+            which + QStringLiteral(": lo stato \"%1\" non è né \"%2\" né \"%3\", "
+                                   "correggerlo")
+                        .arg(readable(invoice.state), Invoices::Issued, Invoices::Cancelled);
+    } else if (issued && !client && (!day || day->year() == year)) {
         entry.refusal = which + QStringLiteral(": il cliente con codice %1 non è in anagrafica")
-                                    .arg(invoice.clientCode);
-    } else if (invoice.state == Invoices::Issued && !day && client && isNaturalPerson(*client)) {
+                                    .arg(readable(invoice.clientCode));
+    } else if (issued && !day && client && isNaturalPerson(*client)) {
         entry.refusal = which + QStringLiteral(": la data \"%1\" non si legge (serve una data "
                                                "come 15/03/26)")
-                                    .arg(invoice.date);
+                                    .arg(readable(invoice.date));
     } else if (due) {
         entry.refusal = invoiceRefusal(invoice, *client, entry.opposed, *day, which);
         if (entry.refusal.isEmpty()) {
@@ -224,7 +247,8 @@ std::optional<Entry> invoiceEntry(const Invoice &invoice, const std::optional<Cl
             document.invoiceYear = invoice.year;
             document.invoiceNumber = invoice.number;
             document.issued = *day;
-            document.number = QString::number(invoice.number);
+            // The number as the invoice prints it: "1/2027" for one dated in another year.
+            document.number = ElectronicInvoice::numberText(invoice);
             document.paid = *day;
             entry.wanted = document;
         }
@@ -253,7 +277,7 @@ bool creditNoteEntry(const Connection &db, Facts *facts, const CreditNote &note,
         if (failed)
             return false;
     }
-    if (!invoice || invoice->state != Invoices::Issued)
+    if (!invoice || !isIssued(*invoice))
         return true;
     const std::optional<QDate> invoiceDay = ElectronicInvoice::invoiceDay(invoice->date);
     std::optional<Client> client;
@@ -272,10 +296,16 @@ bool creditNoteEntry(const Connection &db, Facts *facts, const CreditNote &note,
                               .arg(note.figures.year)
                               .arg(entry.client);
     const qint64 cents = note.figures.total ? std::llround(*note.figures.total * 100) : 0;
-    if (!entry.opposed && !FiscalCodes::isTaxCode(client->taxCode.trimmed().toUpper()))
+    // A refund names an invoice the service holds: one that cannot be sent cannot be refunded.
+    const QString invoiceRefused = invoiceRefusal(*invoice, *client, entry.opposed, *invoiceDay,
+                                                  invoiceLabel(*invoice, entry.client));
+    if (!invoiceRefused.isEmpty())
+        entry.refusal =
+            which + QStringLiteral(" non si può inviare come rimborso: ") + invoiceRefused;
+    else if (!entry.opposed && !FiscalCodes::isPersonalTaxCode(client->taxCode.trimmed().toUpper()))
         entry.refusal = which + QStringLiteral(": il codice fiscale del cliente (\"%1\") manca o "
                                                "non è valido, correggerlo in anagrafica")
-                                    .arg(client->taxCode.trimmed());
+                                    .arg(readable(client->taxCode.trimmed()));
     else if (cents <= 0 || cents > LargestAmount)
         entry.refusal = which + QStringLiteral(" non ha un importo che il Sistema TS accetti");
     if (entry.refusal.isEmpty()) {
@@ -287,7 +317,7 @@ bool creditNoteEntry(const Connection &db, Facts *facts, const CreditNote &note,
         document.number = creditNoteNumber(note.figures.number);
         document.paid = *day;
         document.refundedIssued = *invoiceDay;
-        document.refundedNumber = QString::number(invoice->number);
+        document.refundedNumber = ElectronicInvoice::numberText(*invoice);
         entry.wanted = document;
     }
     *found = entry;
@@ -478,10 +508,20 @@ QString creditNoteNumber(qint64 number)
     return QStringLiteral("NC%1").arg(number);
 }
 
+QString readable(const QString &text)
+{
+    QString shown = text;
+    for (QChar &c : shown) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    }
+    return shown;
+}
+
 QString invoiceLabel(const Invoice &invoice, const QString &clientName)
 {
     const QString which = QStringLiteral("La fattura %1/%2").arg(invoice.number).arg(invoice.year);
-    return clientName.isEmpty() ? which : which + QStringLiteral(" di ") + clientName;
+    return clientName.isEmpty() ? which : which + QStringLiteral(" di ") + readable(clientName);
 }
 
 std::optional<Plan> plan(const Connection &db, int year)
@@ -491,14 +531,23 @@ std::optional<Plan> plan(const Connection &db, int year)
     const std::optional<QList<Entry>> entries = analyse(db, year, &result.problems, &storage);
     if (!entries)
         return std::nullopt;
+    // Cancellations first, then new and changed invoices, then the refunds, each after the
+    // invoice it refunds.
     QList<Document> inserts;
+    QList<Document> refunds;
     for (const Entry &entry : *entries) {
         if (!entry.refusal.isEmpty())
             result.refusals.append({entry.invoice.year, entry.invoice.number, entry.refusal});
-        for (const Document &document : entry.pending)
-            (document.operation == QLatin1Char('C') ? result.documents : inserts).append(document);
+        for (const Document &document : entry.pending) {
+            if (document.operation == QLatin1Char('C'))
+                result.documents.append(document);
+            else if (document.operation == QLatin1Char('R'))
+                refunds.append(document);
+            else
+                inserts.append(document);
+        }
     }
-    result.documents += inserts;
+    result.documents += inserts + refunds;
     return result;
 }
 
@@ -621,7 +670,8 @@ bool recordSent(const Connection &db, int year, const QString &file, const QStri
         .bind(QStringLiteral(":year"), year)
         .bind(QStringLiteral(":file"), file)
         .bind(QStringLiteral(":prepared"), Prepared);
-    return write.exec();
+    // No record of that file left prepared: nothing was recorded, whatever the statement says.
+    return write.exec() && write.numRowsAffected() > 0;
 }
 
 bool recordOutcome(const Connection &db, const QString &protocol, const QString &state,
@@ -662,11 +712,13 @@ bool recordOutcome(const Connection &db, const QString &protocol, const QString 
             }
             if (reasons.isEmpty())
                 continue;
+            // A record the service says it already holds is on the service: sent.
+            const bool held = std::all_of(reasons.cbegin(), reasons.cend(), isAlreadyHeld);
             Query reject(db,
                          QStringLiteral("UPDATE %1 SET %2 = :state, %3 = :outcome WHERE %4 = :code")
                              .arg(StsSendingColumns::Table, StsSendingColumns::State,
                                   StsSendingColumns::Outcome, StsSendingColumns::Code));
-            reject.bind(QStringLiteral(":state"), Rejected)
+            reject.bind(QStringLiteral(":state"), held ? Accepted : Rejected)
                 .bind(QStringLiteral(":outcome"), reasons.join(QStringLiteral("; ")))
                 .bind(QStringLiteral(":code"), code);
             if (!reject.exec())
@@ -674,6 +726,18 @@ bool recordOutcome(const Connection &db, const QString &protocol, const QString 
         }
     }
     return transaction.commit();
+}
+
+bool isAlreadyHeld(const QString &message)
+{
+    QString words = message.toUpper();
+    words.replace(QChar(0x00C0), QLatin1String("A'")); // À
+    words.replace(QLatin1String("GIA`"), QLatin1String("GIA'"));
+    words.replace(QChar(0x2019), QLatin1Char('\''));
+    return words.contains(QLatin1String("GIA' PRESENT")) ||
+           words.contains(QLatin1String("GIA PRESENT")) ||
+           words.contains(QLatin1String("GIA' INVIAT")) ||
+           words.contains(QLatin1String("GIA' ACQUISIT"));
 }
 
 std::optional<QList<Row>> rows(const Connection &db, int year)
@@ -711,7 +775,9 @@ std::optional<QList<Row>> rows(const Connection &db, int year)
             if (entry.lastRejected)
                 row.state = QStringLiteral("scartata: %1 (%2)").arg(entry.last->outcome, row.state);
         } else if (entry.last) {
-            if (entry.last->state == Accepted)
+            if (entry.last->state == Accepted && isAlreadyHeld(entry.last->outcome))
+                row.state = QStringLiteral("accolta: ") + entry.last->outcome;
+            else if (entry.last->state == Accepted)
                 row.state = QStringLiteral("accolta");
             else if (entry.last->state == Rejected)
                 row.state = QStringLiteral("scartata: ") + entry.last->outcome;

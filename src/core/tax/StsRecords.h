@@ -73,6 +73,10 @@ int yearDueOn(const QDate &today);
 // The credit note's numDocumento: "NC3" for note 3, apart from the invoices' numbers.
 QString creditNoteNumber(qint64 number);
 
+// A stored value as a message shows it: a control character (a NUL) becomes "?", so that it
+// neither cuts the message nor joins it to the next.
+QString readable(const QString &text);
+
 // The invoice's text as the messages name it: "La fattura 12/2026 di Rossi Mario".
 QString invoiceLabel(const Invoice &invoice, const QString &clientName);
 
@@ -114,7 +118,8 @@ std::optional<QStringList> dropPrepared(const Connection &db, int year);
 // Records the documents as prepared in that file. False after reporting a failure.
 bool recordPrepared(const Connection &db, int year, const QList<Document> &documents,
                     const QString &file);
-// The file's records were accepted by the service with that protocollo.
+// The file's records were accepted by the service with that protocollo. False when no record
+// of that file was still prepared (nothing recorded) or after reporting a failure.
 bool recordSent(const Connection &db, int year, const QString &file, const QString &protocol);
 // The outcome of a sending: every record of the protocollo accepted, or rejected with the
 // reason; `rejected` names the documents (by number) rejected alone, with their reasons.
@@ -124,8 +129,12 @@ struct DocumentError
     QString issued; // dataEmissione, ISO
     QString message;
 };
+// A document the service says it already holds ("GIA' PRESENTE") is recorded as accepted,
+// with the service's words: a later change goes as a variation.
 bool recordOutcome(const Connection &db, const QString &protocol, const QString &state,
                    const QString &outcome, const QList<DocumentError> &rejected = {});
+// True when the service's words say it already holds the document.
+bool isAlreadyHeld(const QString &message);
 
 // The state of each invoice of the year as the screen shows it.
 struct Row

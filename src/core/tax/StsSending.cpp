@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Files.h"
+#include "core/stores/Outbox.h"
 #include "core/tax/StsCertificate.h"
 #include "core/tax/StsFile.h"
 #include "core/tax/StsService.h"
@@ -130,7 +131,14 @@ bool recordFinalOutcome(const Connection &db, const QString &protocol,
         recorded =
             Sts::recordOutcome(db, protocol, Sts::Accepted, outcome.description, errors.documents);
     } else if (outcome.state == 5 || outcome.state == 9) {
-        recorded = Sts::recordOutcome(db, protocol, Sts::Rejected, outcome.description);
+        // Of a file turned away, the documents the service already holds are on it all the same.
+        const StsService::Errors errors = StsService::errors(protocol, pincode);
+        QList<Sts::DocumentError> held;
+        for (const Sts::DocumentError &error : errors.documents) {
+            if (Sts::isAlreadyHeld(error.message))
+                held.append(error);
+        }
+        recorded = Sts::recordOutcome(db, protocol, Sts::Rejected, outcome.description, held);
     } else {
         return false;
     }
@@ -158,7 +166,14 @@ Result send(int year, qint64 limit)
     const std::optional<QString> pincode = pincodeToSend(result);
     if (!pincode)
         return result;
-    const StsFile::Outcome prepared = StsFile::prepare(year, QString(), limit);
+    const Connection db;
+    // One sender of the STS at a time, from the preparation to the last file's protocollo.
+    Outbox::Run run(db, Outbox::Sts);
+    if (!run.isClaimed()) {
+        result.problems << run.refusal();
+        return result;
+    }
+    const StsFile::Outcome prepared = StsFile::prepare(db, run, year, QString(), limit);
     result.refusals = prepared.refusals;
     result.problems = prepared.problems;
     if (!result.problems.isEmpty())
@@ -167,15 +182,23 @@ Result send(int year, qint64 limit)
         result.lines << QStringLiteral("Nessuna fattura del %1 da inviare").arg(year);
         return result;
     }
+    if (!run.add(prepared.paths) || !run.take(prepared.paths)) {
+        result.problems << QStringLiteral("Impossibile registrare l'invio nel database: nulla è "
+                                          "stato inviato");
+        return result;
+    }
     const QString owner = Studio::load().taxCode.trimmed().toUpper();
-    const Connection db;
     for (const QString &path : prepared.paths) {
         const StsService::Upload upload = StsService::upload(path, *pincode, owner);
         if (!upload.problem.isEmpty()) {
+            run.markNotSent(path, upload.problem);
             result.problems << upload.problem;
             return result;
         }
-        if (!Sts::recordSent(db, year, path, upload.protocol)) {
+        // The protocollo is kept with the records in the step that marks the file sent; a file
+        // whose mark fails stays in the outbox and goes again, which the service takes as held.
+        const auto recorded = [&] { return Sts::recordSent(db, year, path, upload.protocol); };
+        if (!run.markSent(path, QStringLiteral("protocollo %1").arg(upload.protocol), recorded)) {
             result.problems << QStringLiteral("Il file %1 è stato accolto con protocollo %2, ma "
                                               "non è stato possibile registrarlo: annotare il "
                                               "protocollo")
@@ -204,6 +227,30 @@ Result updateOutcomes(int year)
     const QStringList pending = pendingProtocols(*rows, &files);
     if (pending.isEmpty())
         result.lines << QStringLiteral("Nessun invio del %1 in attesa di esito").arg(year);
+    // A receipt is kept beside its file; one that failed to come is asked for again.
+    const auto fetchReceipt = [&](const QString &protocol) {
+        const StsService::Receipt receipt = StsService::receipt(protocol, *pincode);
+        const QString path = receiptPath(year, protocol, files.value(protocol));
+        if (!receipt.problem.isEmpty())
+            result.problems << QStringLiteral("Protocollo %1: ricevuta non scaricata (%2); sarà "
+                                              "richiesta di nuovo al prossimo aggiornamento "
+                                              "dell'esito")
+                                   .arg(protocol, receipt.problem);
+        else if (!keep(path, receipt.pdf))
+            result.problems << QStringLiteral("Protocollo %1: impossibile scrivere la ricevuta %2; "
+                                              "sarà richiesta di nuovo al prossimo aggiornamento "
+                                              "dell'esito")
+                                   .arg(protocol, path);
+        else
+            result.lines << QStringLiteral("Ricevuta: %1").arg(path);
+    };
+    QStringList withoutReceipt;
+    for (const Sts::Sending &row : *rows) {
+        if ((row.state == Sts::Accepted || row.state == Sts::Rejected) && !row.protocol.isEmpty() &&
+            !pending.contains(row.protocol) && !withoutReceipt.contains(row.protocol) &&
+            !QFile::exists(receiptPath(year, row.protocol, files.value(row.protocol))))
+            withoutReceipt << row.protocol;
+    }
     for (const QString &protocol : pending) {
         const StsService::Outcome outcome = StsService::outcome(protocol, *pincode);
         if (!outcome.problem.isEmpty()) {
@@ -213,11 +260,10 @@ Result updateOutcomes(int year)
         result.lines << outcomeLine(protocol, outcome);
         if (!recordFinalOutcome(db, protocol, outcome, *pincode, result))
             continue;
-        const StsService::Receipt receipt = StsService::receipt(protocol, *pincode);
-        const QString path = receiptPath(year, protocol, files.value(protocol));
-        if (receipt.problem.isEmpty() && keep(path, receipt.pdf))
-            result.lines << QStringLiteral("Ricevuta: %1").arg(path);
+        fetchReceipt(protocol);
     }
+    for (const QString &protocol : std::as_const(withoutReceipt))
+        fetchReceipt(protocol);
     return result;
 }
 
