@@ -73,6 +73,10 @@ void fillFile()
                  "'ITBNCLCU70A01H501O_00007.xml', 'TD04')");
     TestDb::exec("INSERT INTO DatiStudio (chiave, valore) VALUES ('cognome', 'Bianchi'), "
                  "('regime_fiscale', 'RF19')");
+    TestDb::exec("INSERT INTO CatalogoFarmaci (codice_aic, codice_gtin, medicinale_veterinario, "
+                 "descrizione_confezione, data_fine_commercializzazione, ritirato) VALUES "
+                 "('104512018', '08012345000011', 'AMOXIVET 250 mg', '10 compresse', "
+                 "'2020-12-31', 1)");
 }
 
 } // namespace
@@ -94,7 +98,7 @@ private slots:
             fillFile();
             original = everything();
         }
-        QCOMPARE(original.size(), 17);
+        QCOMPARE(original.size(), 18);
         // The login goes with the data.
         const QString login = "utente=Medico hash=$argon2id$v=19$m=65536,t=2,p=1$prova";
         {

@@ -110,6 +110,7 @@ private slots:
             {1, "bca19171b38d04e1447976476734235f9544ee5d373578415ca591035529db75"},
             {2, "ab68c769e2a24674c60d349f34943c14606e22cf69cf866bb82d22685e52a846"},
             {3, "ebe7dc4037126b9dea35f6e8a4bfb42ebe8790ead5b64decc83df80f5b631604"},
+            {5, "38f0e957bba319f565ee62922bb6d1e4c9705f3ace2c1cf73321cb7ad66ecd03"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -139,9 +140,14 @@ private slots:
         QTest::newRow("revision 1, before the clinic's own data")
             << 1
             << QStringList{"DROP TABLE DatiStudio",
-                           "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"};
+                           "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
+                           "DROP TABLE CatalogoFarmaci"};
         QTest::newRow("revision 2, before the kind of each e-invoice file")
-            << 2 << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"};
+            << 2
+            << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
+                           "DROP TABLE CatalogoFarmaci"};
+        QTest::newRow("revision 3, before the drug catalogue")
+            << 3 << QStringList{"DROP TABLE CatalogoFarmaci"};
     }
     void stepsBringAnEarlierDatabaseUp()
     {
@@ -155,7 +161,8 @@ private slots:
         for (const QString &statement : std::as_const(undone))
             QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
         QVERIFY(query.exec(QString("UPDATE zampalog_revisione SET revisione = %1").arg(from)));
-        QVERIFY(!query.exec("SELECT tipo_documento FROM FattureElettroniche"));
+        QCOMPARE(query.exec("SELECT tipo_documento FROM FattureElettroniche"), from >= 3);
+        QVERIFY(!query.exec("SELECT codice_aic FROM CatalogoFarmaci"));
 
         QVERIFY(Schema::upgrade(db).ok);
         QCOMPARE(storedRevision(db), Schema::revision());
@@ -168,6 +175,9 @@ private slots:
         QCOMPARE(cell(db, "SELECT tipo_documento FROM FattureElettroniche").toString(),
                  QString("TD01"));
         QCOMPARE(cell(db, "SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
+        QVERIFY2(query.exec("INSERT INTO CatalogoFarmaci (codice_aic, medicinale_veterinario) "
+                            "VALUES ('104512018', 'AMOXIVET')"),
+                 qPrintable(query.lastError().text()));
     }
 
     // A new database is made at the program's revision, with the program's version beside it.

@@ -380,6 +380,9 @@ private slots:
         QTest::newRow("note list")
             << "Legginota"
             << "Text1" << QStringList{"Notice:Zampalog:Nessuna Nota trovata"};
+        QTest::newRow("drug catalogue")
+            << "CatalogoFarmaci"
+            << "Text1" << QStringList{"Notice:Zampalog:Nessun Farmaco trovato"};
         QTest::newRow("electronic invoice")
             << "FatturaElettronica"
             << "Text1" << QStringList{"Error:ERRORE:Inserire il Numero Fattura"};
@@ -416,6 +419,7 @@ private slots:
         QTest::newRow("invoice") << "InserimentoS";
         QTest::newRow("note list") << "Legginota";
         QTest::newRow("consent") << "ProcedureDia";
+        QTest::newRow("drug catalogue") << "CatalogoFarmaci";
     }
     void escapeClosesTheScreen()
     {
@@ -541,6 +545,8 @@ private slots:
                                  << "";
         QTest::newRow("invoice cancellation") << "CancellaSperS"
                                               << "Text7";
+        QTest::newRow("drug catalogue") << "CatalogoFarmaci"
+                                        << "Text1";
     }
     void screensWithoutDataToSaveCloseAtOnce()
     {
@@ -825,6 +831,7 @@ private slots:
         QTest::newRow("note list") << "Legginota";
         QTest::newRow("patient search") << "RicercaP";
         QTest::newRow("card history") << "StoricoSP";
+        QTest::newRow("drug catalogue") << "CatalogoFarmaci";
     }
     void listsShowTheirColumns()
     {

@@ -7,6 +7,7 @@
 #include "core/db/columns/ClientColumns.h"
 #include "core/db/columns/ClinicColumns.h"
 #include "core/db/columns/CreditNoteColumns.h"
+#include "core/db/columns/DrugCatalogueColumns.h"
 #include "core/db/columns/DrugSaleColumns.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/db/columns/LoginColumns.h"
@@ -104,6 +105,7 @@ const QStringList statements = [] {
     namespace Opposition = StsOppositionColumns;
     namespace Sending = StsSendingColumns;
     namespace EFile = EInvoiceFileColumns;
+    namespace Catalogue = DrugCatalogueColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -275,6 +277,26 @@ const QStringList statements = [] {
                                    {EFile::FileName, Text},
                                    {EFile::DocumentKind, Text}}),
         Schema::clinicDataTable(),
+        // The veterinary medicines as the Ministry of Health publishes them, one row per AIC.
+        createTable(Catalogue::Table,
+                    {{Catalogue::Code, Counter},
+                     {Catalogue::Aic, Text},
+                     {Catalogue::Gtin, Text},
+                     {Catalogue::Name, Text},
+                     {Catalogue::Package, Text},
+                     {Catalogue::Substance, Text},
+                     {Catalogue::Species, Text},
+                     {Catalogue::AtcVet, Text},
+                     {Catalogue::Holder, Text},
+                     {Catalogue::Prescription, Text},
+                     {Catalogue::OnSaleFrom, Text},
+                     {Catalogue::OnSaleUntil, Text},
+                     {Catalogue::Notes, Text},
+                     {Catalogue::Withdrawn, QLatin1StringView("INTEGER DEFAULT 0")}}),
+        createIndex(Catalogue::Table, Catalogue::Aic),
+        createIndex(Catalogue::Table, Catalogue::Gtin),
+        createIndex(Catalogue::Table, Catalogue::Name),
+        createIndex(Catalogue::Table, Catalogue::Substance),
     };
 }();
 
