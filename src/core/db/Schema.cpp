@@ -9,6 +9,7 @@
 #include "core/db/columns/CreditNoteColumns.h"
 #include "core/db/columns/DrugCatalogueColumns.h"
 #include "core/db/columns/DrugSaleColumns.h"
+#include "core/db/columns/DrugStockColumns.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/db/columns/LoginColumns.h"
 #include "core/db/columns/NoteColumns.h"
@@ -106,6 +107,7 @@ const QStringList statements = [] {
     namespace Sending = StsSendingColumns;
     namespace EFile = EInvoiceFileColumns;
     namespace Catalogue = DrugCatalogueColumns;
+    namespace Stock = DrugStockColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -297,6 +299,21 @@ const QStringList statements = [] {
         createIndex(Catalogue::Table, Catalogue::Gtin),
         createIndex(Catalogue::Table, Catalogue::Name),
         createIndex(Catalogue::Table, Catalogue::Substance),
+        // Every load and unload of the clinic's stock, by lot, with who recorded it and when.
+        createTable(Stock::Table, {{Stock::Code, Counter},
+                                   {Stock::Aic, Text},
+                                   {Stock::Lot, Text},
+                                   {Stock::Expiry, Text},
+                                   {Stock::Kind, Text},
+                                   {Stock::Packs, RequiredInteger},
+                                   {Stock::Supplier, Text},
+                                   {Stock::ClientCode, Integer},
+                                   {Stock::PatientCode, Integer},
+                                   {Stock::Day, Text},
+                                   {Stock::Who, Text},
+                                   {Stock::RecordedAt, Text}}),
+        createIndex(Stock::Table, QLatin1StringView("lotto"), {Stock::Aic, Stock::Lot}),
+        createIndex(Stock::Table, Stock::Day),
     };
 }();
 
