@@ -1,9 +1,11 @@
 #include "drugs/DrugScreens.h"
 
 #include "drugs/CatalogoFarmaci.h"
+#include "drugs/MagazzinoFarmaci.h"
 #include "ui/ScreenCatalog.h"
 
 void addDrugScreens(ScreenCatalog &catalog)
 {
     catalog.add(QStringLiteral("CatalogoFarmaci"), [] { return new CatalogoFarmaci; });
+    catalog.add(QStringLiteral("MagazzinoFarmaci"), [] { return new MagazzinoFarmaci; });
 }

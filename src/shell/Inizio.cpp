@@ -1,6 +1,10 @@
 #include "shell/Inizio.h"
 
+#include "core/Clock.h"
+#include "core/db/Database.h"
+#include "core/stores/DrugNotices.h"
 #include "shell/Screens.h"
+#include "ui/Messages.h"
 #include "ui/Screen.h"
 #include "ui/Twips.h"
 
@@ -13,6 +17,7 @@
 #include <QMenuBar>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -65,6 +70,7 @@ const QList<Menu> &menus()
          {{"mnuinsfarmaci", "&Vendita Farmaci", "InserimentoF"},
           {"mnuElimina", "&Elimina", nullptr},
           {"mnufarma", "&Archivio Farmaci", nullptr},
+          {"mnuMagazzinoFarmaci", "&Magazzino Farmaci", "MagazzinoFarmaci"},
           {"mnuCatalogoFarmaci", "&Catalogo Farmaci", "CatalogoFarmaci"}}},
         {"mnuClinica",
          "&Gestione Clinica",
@@ -138,6 +144,21 @@ Inizio::Inizio(QWidget *parent) : QMainWindow(parent)
     buildMenus();
     buildPanel();
     fitToScreen();
+    QTimer::singleShot(0, this, &Inizio::showDailyNotices);
+}
+
+void Inizio::showDailyNotices()
+{
+    const QDate today = Clock::today();
+    QString expiring;
+    {
+        const Connection db;
+        if (!db.isOpen())
+            return;
+        expiring = DrugNotices::expiringLots(db, today);
+    }
+    if (!expiring.isEmpty() && DrugNotices::firstTimeToday(today))
+        Messages::notice(expiring);
 }
 
 void Inizio::fitToScreen()

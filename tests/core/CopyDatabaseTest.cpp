@@ -77,6 +77,10 @@ void fillFile()
                  "descrizione_confezione, data_fine_commercializzazione, ritirato) VALUES "
                  "('104512018', '08012345000011', 'AMOXIVET 250 mg', '10 compresse', "
                  "'2020-12-31', 1)");
+    TestDb::exec("INSERT INTO MovimentiFarmaci (codice_aic, lotto, scadenza, tipo_movimento, "
+                 "confezioni, fornitore, giorno, utente, registrato_il) VALUES ('104512018', "
+                 "'AB123', '2027-06-30', 'Carico', 10, 'Grossista', '2026-04-07', 'Medico', "
+                 "'2026-04-07 09:30')");
 }
 
 } // namespace
@@ -98,7 +102,7 @@ private slots:
             fillFile();
             original = everything();
         }
-        QCOMPARE(original.size(), 18);
+        QCOMPARE(original.size(), 19);
         // The login goes with the data.
         const QString login = "utente=Medico hash=$argon2id$v=19$m=65536,t=2,p=1$prova";
         {

@@ -110,7 +110,7 @@ private slots:
             {1, "bca19171b38d04e1447976476734235f9544ee5d373578415ca591035529db75"},
             {2, "ab68c769e2a24674c60d349f34943c14606e22cf69cf866bb82d22685e52a846"},
             {3, "ebe7dc4037126b9dea35f6e8a4bfb42ebe8790ead5b64decc83df80f5b631604"},
-            {5, "38f0e957bba319f565ee62922bb6d1e4c9705f3ace2c1cf73321cb7ad66ecd03"},
+            {5, "0dde348387851aaae5ef1c22c44eb7cac6267c6e6cb2f3dd5fb8b847ee9a514e"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -141,13 +141,13 @@ private slots:
             << 1
             << QStringList{"DROP TABLE DatiStudio",
                            "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
-                           "DROP TABLE CatalogoFarmaci"};
+                           "DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci"};
         QTest::newRow("revision 2, before the kind of each e-invoice file")
             << 2
             << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
-                           "DROP TABLE CatalogoFarmaci"};
+                           "DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci"};
         QTest::newRow("revision 3, before the drug catalogue")
-            << 3 << QStringList{"DROP TABLE CatalogoFarmaci"};
+            << 3 << QStringList{"DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci"};
     }
     void stepsBringAnEarlierDatabaseUp()
     {
@@ -177,6 +177,9 @@ private slots:
         QCOMPARE(cell(db, "SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
         QVERIFY2(query.exec("INSERT INTO CatalogoFarmaci (codice_aic, medicinale_veterinario) "
                             "VALUES ('104512018', 'AMOXIVET')"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY2(query.exec("INSERT INTO MovimentiFarmaci (codice_aic, lotto, confezioni) VALUES "
+                            "('104512018', 'L1', 3)"),
                  qPrintable(query.lastError().text()));
     }
 

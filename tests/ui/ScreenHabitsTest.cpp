@@ -420,6 +420,7 @@ private slots:
         QTest::newRow("note list") << "Legginota";
         QTest::newRow("consent") << "ProcedureDia";
         QTest::newRow("drug catalogue") << "CatalogoFarmaci";
+        QTest::newRow("drug stock") << "MagazzinoFarmaci";
     }
     void escapeClosesTheScreen()
     {
@@ -446,12 +447,12 @@ private slots:
         {
             const char *screen;
             const char *box;
-        } screens[] = {{"InserimentoA", "Text1"},       {"InserimentoP", "Text1"},
-                       {"InserimetoSP", "Text6"},       {"InserimentoF", "Text1"},
-                       {"InserimentoS", "Text1"},       {"InserimentoSG", "Text3"},
-                       {"InserisciNota", "Text2"},      {"Richiami", "Text5"},
-                       {"PostaRichiami", "Text1"},      {"NotaDiCredito", "Text14"},
-                       {"FatturaElettronica", "Text12"}};
+        } screens[] = {{"InserimentoA", "Text1"},        {"InserimentoP", "Text1"},
+                       {"InserimetoSP", "Text6"},        {"InserimentoF", "Text1"},
+                       {"InserimentoS", "Text1"},        {"InserimentoSG", "Text3"},
+                       {"InserisciNota", "Text2"},       {"Richiami", "Text5"},
+                       {"PostaRichiami", "Text1"},       {"NotaDiCredito", "Text14"},
+                       {"FatturaElettronica", "Text12"}, {"MagazzinoFarmaci", "Text1"}};
         for (const auto &row : screens) {
             for (const char *closing : {"Esc", "Esci", "window"})
                 QTest::addRow("%s, %s", row.screen, closing) << row.screen << row.box << closing;
@@ -832,6 +833,7 @@ private slots:
         QTest::newRow("patient search") << "RicercaP";
         QTest::newRow("card history") << "StoricoSP";
         QTest::newRow("drug catalogue") << "CatalogoFarmaci";
+        QTest::newRow("drug stock") << "MagazzinoFarmaci";
     }
     void listsShowTheirColumns()
     {

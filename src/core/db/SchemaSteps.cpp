@@ -33,7 +33,9 @@ const QList<Step> &steps()
         {2, "the clinic's own data, shared by every desk (DatiStudio)", addMissingLayout},
         {3, "the kind of each e-invoice file, TD01 or TD04 (FattureElettroniche)",
          addMissingLayout},
-        {5, "the catalogue of veterinary medicines (CatalogoFarmaci)", addMissingLayout},
+        {5,
+         "the drugs: the catalogue and the stock's movements (CatalogoFarmaci, MovimentiFarmaci)",
+         addMissingLayout},
     };
     return list;
 }

@@ -443,7 +443,12 @@ std::optional<CatalogueDrug> byAic(const Connection &db, const QString &aic, boo
 
 std::optional<CatalogueDrug> byGtin(const Connection &db, const QString &gtin, bool *failed)
 {
-    return byColumn(db, Column::Gtin, gtin.trimmed(), failed);
+    const QString value = gtin.trimmed();
+    std::optional<CatalogueDrug> found = byColumn(db, Column::Gtin, value, failed);
+    // A scanner reads GTIN-14, the list may hold the pack's EAN-13: the same code after a 0.
+    if (!found && value.size() == 14 && value.startsWith(QLatin1Char('0')) && !(failed && *failed))
+        found = byColumn(db, Column::Gtin, value.mid(1), failed);
+    return found;
 }
 
 qint64 count(const Connection &db)

@@ -66,7 +66,8 @@ ImportSummary importFile(const Connection &db, const QString &path);
 ImportSummary importText(const Connection &db, const QByteArray &bytes);
 
 CatalogueDrug fromRow(const Query &row);
-// The pack of that AIC code, or of that GTIN; none when the catalogue has none.
+// The pack of that AIC code, or of that GTIN (a GTIN-14 also as the EAN-13 after its leading
+// 0); none when the catalogue has none.
 std::optional<CatalogueDrug> byAic(const Connection &db, const QString &aic, bool *failed);
 std::optional<CatalogueDrug> byGtin(const Connection &db, const QString &gtin, bool *failed);
 // The number of packs in the catalogue; -1 after reporting a failure.
