@@ -1,6 +1,7 @@
 #include "drugs/DrugScreens.h"
 
 #include "drugs/CatalogoFarmaci.h"
+#include "drugs/ElenchiREV.h"
 #include "drugs/MagazzinoFarmaci.h"
 #include "ui/ScreenCatalog.h"
 
@@ -8,4 +9,5 @@ void addDrugScreens(ScreenCatalog &catalog)
 {
     catalog.add(QStringLiteral("CatalogoFarmaci"), [] { return new CatalogoFarmaci; });
     catalog.add(QStringLiteral("MagazzinoFarmaci"), [] { return new MagazzinoFarmaci; });
+    catalog.add(QStringLiteral("ElenchiREV"), [] { return new ElenchiREV; });
 }

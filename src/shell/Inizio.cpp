@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/db/Database.h"
 #include "core/stores/DrugNotices.h"
+#include "core/stores/RevLists.h"
 #include "shell/Screens.h"
 #include "ui/Messages.h"
 #include "ui/Screen.h"
@@ -71,7 +72,8 @@ const QList<Menu> &menus()
           {"mnuElimina", "&Elimina", nullptr},
           {"mnufarma", "&Archivio Farmaci", nullptr},
           {"mnuMagazzinoFarmaci", "&Magazzino Farmaci", "MagazzinoFarmaci"},
-          {"mnuCatalogoFarmaci", "&Catalogo Farmaci", "CatalogoFarmaci"}}},
+          {"mnuCatalogoFarmaci", "&Catalogo Farmaci", "CatalogoFarmaci"},
+          {"mnuElenchiREV", "Elenchi &REV", "ElenchiREV"}}},
         {"mnuClinica",
          "&Gestione Clinica",
          {{"mnuFattgiorn", "&Fatture Giornaliere", "GiornaliereS"},
@@ -151,14 +153,19 @@ void Inizio::showDailyNotices()
 {
     const QDate today = Clock::today();
     QString expiring;
+    QString alignment;
     {
         const Connection db;
         if (!db.isOpen())
             return;
         expiring = DrugNotices::expiringLots(db, today);
+        alignment = RevLists::alignmentReminder(db, today);
     }
-    if (!expiring.isEmpty() && DrugNotices::firstTimeToday(today))
+    using DrugNotices::Notice;
+    if (!expiring.isEmpty() && DrugNotices::firstTimeToday(Notice::ExpiringLots, today))
         Messages::notice(expiring);
+    if (!alignment.isEmpty() && DrugNotices::firstTimeToday(Notice::StockAlignment, today))
+        Messages::notice(alignment);
 }
 
 void Inizio::fitToScreen()

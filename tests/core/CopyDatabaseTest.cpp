@@ -81,6 +81,8 @@ void fillFile()
                  "confezioni, fornitore, giorno, utente, registrato_il) VALUES ('104512018', "
                  "'AB123', '2027-06-30', 'Carico', 10, 'Grossista', '2026-04-07', 'Medico', "
                  "'2026-04-07 09:30')");
+    TestDb::exec("INSERT INTO ElenchiREV (elenco, dal, al, fatto_il, utente) VALUES ('Scarico "
+                 "settimanale', '2026-04-01', '2026-04-07', '2026-04-07 10:00', 'Medico')");
 }
 
 } // namespace
@@ -102,7 +104,7 @@ private slots:
             fillFile();
             original = everything();
         }
-        QCOMPARE(original.size(), 19);
+        QCOMPARE(original.size(), 20);
         // The login goes with the data.
         const QString login = "utente=Medico hash=$argon2id$v=19$m=65536,t=2,p=1$prova";
         {

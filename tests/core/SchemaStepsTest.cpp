@@ -110,7 +110,7 @@ private slots:
             {1, "bca19171b38d04e1447976476734235f9544ee5d373578415ca591035529db75"},
             {2, "ab68c769e2a24674c60d349f34943c14606e22cf69cf866bb82d22685e52a846"},
             {3, "ebe7dc4037126b9dea35f6e8a4bfb42ebe8790ead5b64decc83df80f5b631604"},
-            {5, "0dde348387851aaae5ef1c22c44eb7cac6267c6e6cb2f3dd5fb8b847ee9a514e"},
+            {5, "95337baebaed8dac91a345d09b1fe593e32a3678c062df7c2b15671921a2f92a"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -141,13 +141,17 @@ private slots:
             << 1
             << QStringList{"DROP TABLE DatiStudio",
                            "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
-                           "DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci"};
+                           "DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci",
+                           "DROP TABLE ElenchiREV"};
         QTest::newRow("revision 2, before the kind of each e-invoice file")
             << 2
             << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
-                           "DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci"};
+                           "DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci",
+                           "DROP TABLE ElenchiREV"};
         QTest::newRow("revision 3, before the drug catalogue")
-            << 3 << QStringList{"DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci"};
+            << 3
+            << QStringList{"DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci",
+                           "DROP TABLE ElenchiREV"};
     }
     void stepsBringAnEarlierDatabaseUp()
     {
@@ -180,6 +184,9 @@ private slots:
                  qPrintable(query.lastError().text()));
         QVERIFY2(query.exec("INSERT INTO MovimentiFarmaci (codice_aic, lotto, confezioni) VALUES "
                             "('104512018', 'L1', 3)"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY2(query.exec("INSERT INTO ElenchiREV (elenco, dal, al) VALUES ('Scarico "
+                            "settimanale', '2026-05-04', '2026-05-10')"),
                  qPrintable(query.lastError().text()));
     }
 

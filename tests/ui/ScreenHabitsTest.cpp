@@ -383,6 +383,9 @@ private slots:
         QTest::newRow("drug catalogue")
             << "CatalogoFarmaci"
             << "Text1" << QStringList{"Notice:Zampalog:Nessun Farmaco trovato"};
+        QTest::newRow("REV lists")
+            << "ElenchiREV"
+            << "Text1" << QStringList{"Notice:Zampalog:Nessuna confezione consegnata nel periodo"};
         QTest::newRow("electronic invoice")
             << "FatturaElettronica"
             << "Text1" << QStringList{"Error:ERRORE:Inserire il Numero Fattura"};
@@ -421,6 +424,7 @@ private slots:
         QTest::newRow("consent") << "ProcedureDia";
         QTest::newRow("drug catalogue") << "CatalogoFarmaci";
         QTest::newRow("drug stock") << "MagazzinoFarmaci";
+        QTest::newRow("REV lists") << "ElenchiREV";
     }
     void escapeClosesTheScreen()
     {
@@ -548,6 +552,8 @@ private slots:
                                               << "Text7";
         QTest::newRow("drug catalogue") << "CatalogoFarmaci"
                                         << "Text1";
+        QTest::newRow("REV lists") << "ElenchiREV"
+                                   << "Text1";
     }
     void screensWithoutDataToSaveCloseAtOnce()
     {
@@ -834,6 +840,7 @@ private slots:
         QTest::newRow("card history") << "StoricoSP";
         QTest::newRow("drug catalogue") << "CatalogoFarmaci";
         QTest::newRow("drug stock") << "MagazzinoFarmaci";
+        QTest::newRow("REV lists") << "ElenchiREV";
     }
     void listsShowTheirColumns()
     {

@@ -16,6 +16,7 @@
 #include "core/db/columns/PatientColumns.h"
 #include "core/db/columns/RecallColumns.h"
 #include "core/db/columns/RecordCardColumns.h"
+#include "core/db/columns/RevListColumns.h"
 #include "core/db/columns/TaxColumns.h"
 
 #include <QDir>
@@ -108,6 +109,7 @@ const QStringList statements = [] {
     namespace EFile = EInvoiceFileColumns;
     namespace Catalogue = DrugCatalogueColumns;
     namespace Stock = DrugStockColumns;
+    namespace RevList = RevListColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -314,6 +316,12 @@ const QStringList statements = [] {
                                    {Stock::RecordedAt, Text}}),
         createIndex(Stock::Table, QLatin1StringView("lotto"), {Stock::Aic, Stock::Lot}),
         createIndex(Stock::Table, Stock::Day),
+        createTable(RevList::Table, {{RevList::Code, Counter},
+                                     {RevList::List, Text},
+                                     {RevList::From, Text},
+                                     {RevList::To, Text},
+                                     {RevList::MadeOn, Text},
+                                     {RevList::Who, Text}}),
     };
 }();
 

@@ -34,7 +34,7 @@ const QList<Step> &steps()
         {3, "the kind of each e-invoice file, TD01 or TD04 (FattureElettroniche)",
          addMissingLayout},
         {5,
-         "the drugs: the catalogue and the stock's movements (CatalogoFarmaci, MovimentiFarmaci)",
+         "the drugs: catalogue, stock, REV lists (CatalogoFarmaci, MovimentiFarmaci, ElenchiREV)",
          addMissingLayout},
     };
     return list;

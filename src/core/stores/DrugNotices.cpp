@@ -9,8 +9,6 @@ namespace DrugNotices {
 
 namespace {
 
-const QString ShownKey = QStringLiteral("avvisi/scadenze_farmaci");
-
 QString shownDay(const QString &iso)
 {
     return QDate::fromString(iso, Qt::ISODate).toString(QStringLiteral("dd/MM/yyyy"));
@@ -38,13 +36,16 @@ QString expiringLots(const Connection &db, const QDate &today)
     return lines.join(QLatin1Char('\n'));
 }
 
-bool firstTimeToday(const QDate &today)
+bool firstTimeToday(Notice notice, const QDate &today)
 {
+    const QString shownKey = notice == Notice::ExpiringLots
+                                 ? QStringLiteral("avvisi/scadenze_farmaci")
+                                 : QStringLiteral("avvisi/allineamento_rev");
     const std::unique_ptr<QSettings> settings = Settings::open();
     const QString day = today.toString(Qt::ISODate);
-    if (settings->value(ShownKey).toString() == day)
+    if (settings->value(shownKey).toString() == day)
         return false;
-    settings->setValue(ShownKey, day);
+    settings->setValue(shownKey, day);
     Settings::saveOwnerOnly(*settings);
     return true;
 }
