@@ -451,6 +451,21 @@ std::optional<CatalogueDrug> byGtin(const Connection &db, const QString &gtin, b
     return found;
 }
 
+std::vector<std::pair<QString, QString>> choices(const Connection &db, bool *failed)
+{
+    std::vector<std::pair<QString, QString>> list;
+    Query query(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = 0 ORDER BY %3, %4")
+                        .arg(Column::Table, Column::Withdrawn, Column::Name, Column::Code));
+    const bool done = query.exec();
+    if (failed)
+        *failed = !done;
+    while (done && query.next()) {
+        const CatalogueDrug drug = fromRow(query);
+        list.emplace_back(QStringLiteral("%1 (%2)").arg(drug.shown(), drug.aic), drug.aic);
+    }
+    return list;
+}
+
 qint64 count(const Connection &db)
 {
     Query query(db, QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(Column::Table));

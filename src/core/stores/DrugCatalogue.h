@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // One pack of the catalogue of veterinary medicines (CatalogoFarmaci).
 struct CatalogueDrug
@@ -70,6 +72,9 @@ CatalogueDrug fromRow(const Query &row);
 // 0); none when the catalogue has none.
 std::optional<CatalogueDrug> byAic(const Connection &db, const QString &aic, bool *failed);
 std::optional<CatalogueDrug> byGtin(const Connection &db, const QString &gtin, bool *failed);
+// The packs on sale as a list to choose from: each pack's shown text (name - package (AIC))
+// and its AIC, by name; `failed` tells a failure apart.
+std::vector<std::pair<QString, QString>> choices(const Connection &db, bool *failed = nullptr);
 // The number of packs in the catalogue; -1 after reporting a failure.
 qint64 count(const Connection &db);
 

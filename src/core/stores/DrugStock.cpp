@@ -1,6 +1,7 @@
 #include "core/stores/DrugStock.h"
 
 #include "core/Clock.h"
+#include "core/ShortDate.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/DrugCatalogueColumns.h"
 #include "core/db/columns/DrugStockColumns.h"
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
 #include <array>
 
 namespace Column = DrugStockColumns;
@@ -210,6 +212,82 @@ Recorded record(const Connection &db, const StockMovement &movement)
                         {Column::RecordedAt, at},
                     });
     if (code < 0 || !transaction.commit())
+        return result;
+    result.code = code;
+    return result;
+}
+
+Recorded sell(const Connection &db, const DrugSale &sale, const QString &aic)
+{
+    Recorded result;
+    bool whole = false;
+    const int packs = sale.quantity.trimmed().toInt(&whole);
+    if (!whole || packs <= 0) {
+        result.refusal = QStringLiteral("Quantità Venduta non valida: per un farmaco del catalogo "
+                                        "scrivere il numero di confezioni, per esempio 2");
+        return result;
+    }
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return result;
+    if (Engine::isServer(db.database()) &&
+        !Engine::execute(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(Column::Table)))
+        return result;
+    bool failed = false;
+    std::vector<StockLine> lots;
+    for (const StockLine &lot : byLot(db, &failed)) {
+        if (lot.aic == aic)
+            lots.push_back(lot);
+    }
+    if (failed)
+        return result;
+    std::stable_sort(lots.begin(), lots.end(),
+                     [](const StockLine &a, const StockLine &b) { return a.expiry < b.expiry; });
+    qint64 left = 0;
+    for (const StockLine &lot : lots)
+        left += lot.packs;
+    if (left < packs) {
+        result.refusal =
+            left == 0
+                ? QStringLiteral("Giacenza insufficiente: del farmaco %1 non resta nessuna "
+                                 "confezione.")
+                      .arg(aic)
+                : QStringLiteral("Giacenza insufficiente: del farmaco %1 restano %2 confezioni.")
+                      .arg(aic)
+                      .arg(left);
+        return result;
+    }
+    const qint64 code = DrugSales::insert(db, sale);
+    if (code < 0)
+        return result;
+    const QString who = currentUser(db);
+    const QString at = Clock::today().toString(Qt::ISODate) + QLatin1Char(' ') +
+                       QTime::currentTime().toString(QStringLiteral("HH:mm"));
+    const std::optional<QString> typedDay = ShortDate::parse(sale.date);
+    const std::optional<QDate> saleDay = typedDay ? ShortDate::day(*typedDay) : std::nullopt;
+    const QString day = (saleDay ? *saleDay : Clock::today()).toString(Qt::ISODate);
+    qint64 wanted = packs;
+    for (const StockLine &lot : lots) {
+        if (wanted == 0)
+            break;
+        const qint64 taken = std::min(wanted, lot.packs);
+        wanted -= taken;
+        if (Sql::insert(db, Column::Table,
+                        {
+                            {Column::Aic, aic},
+                            {Column::Lot, lot.lot},
+                            {Column::Expiry, lot.expiry},
+                            {Column::Kind, kindText(MovementKind::ToOwner)},
+                            {Column::Packs, -taken},
+                            {Column::ClientCode,
+                             sale.clientCode > 0 ? QVariant(sale.clientCode) : QVariant()},
+                            {Column::Day, day},
+                            {Column::Who, who},
+                            {Column::RecordedAt, at},
+                        }) < 0)
+            return result;
+    }
+    if (!transaction.commit())
         return result;
     result.code = code;
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/stores/DrugSales.h"
 
 #include <QDate>
 #include <QString>
@@ -71,6 +72,11 @@ struct Recorded
 // that the lot's stock, checked inside it, never goes below zero, whichever desks unload at
 // once. The drug must be in the catalogue.
 Recorded record(const Connection &db, const StockMovement &movement);
+
+// A drug sale of a pack of the catalogue: the sale and the unload of its packs (a whole number
+// in the sale's quantity), lots nearest their expiry first, in one transaction; refused, with
+// nothing stored, when the stock has fewer packs.
+Recorded sell(const Connection &db, const DrugSale &sale, const QString &aic);
 
 // The packs left of a lot; -1 after reporting a failure.
 qint64 lotStock(const Connection &db, const QString &aic, const QString &lot);
