@@ -110,7 +110,7 @@ private slots:
             {1, "bca19171b38d04e1447976476734235f9544ee5d373578415ca591035529db75"},
             {2, "ab68c769e2a24674c60d349f34943c14606e22cf69cf866bb82d22685e52a846"},
             {3, "ebe7dc4037126b9dea35f6e8a4bfb42ebe8790ead5b64decc83df80f5b631604"},
-            {5, "95337baebaed8dac91a345d09b1fe593e32a3678c062df7c2b15671921a2f92a"},
+            {5, "8b56262190033933c40b35eff880413d902864b88f84ea667c02ca496c36b01c"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -138,20 +138,26 @@ private slots:
         QTest::addColumn<int>("from");
         QTest::addColumn<QStringList>("undone");
         QTest::newRow("revision 1, before the clinic's own data")
-            << 1
-            << QStringList{"DROP TABLE DatiStudio",
-                           "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
-                           "DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci",
-                           "DROP TABLE ElenchiREV"};
+            << 1 << QStringList{"DROP TABLE DatiStudio",
+                                "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
+                                "DROP TABLE CatalogoFarmaci",
+                                "DROP TABLE MovimentiFarmaci",
+                                "DROP TABLE ElenchiREV",
+                                "DROP TABLE Ricette",
+                                "DROP TABLE RigheRicetta"};
         QTest::newRow("revision 2, before the kind of each e-invoice file")
             << 2
             << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento",
-                           "DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci",
-                           "DROP TABLE ElenchiREV"};
+                           "DROP TABLE CatalogoFarmaci",
+                           "DROP TABLE MovimentiFarmaci",
+                           "DROP TABLE ElenchiREV",
+                           "DROP TABLE Ricette",
+                           "DROP TABLE RigheRicetta"};
         QTest::newRow("revision 3, before the drug catalogue")
             << 3
             << QStringList{"DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci",
-                           "DROP TABLE ElenchiREV"};
+                           "DROP TABLE ElenchiREV", "DROP TABLE Ricette",
+                           "DROP TABLE RigheRicetta"};
     }
     void stepsBringAnEarlierDatabaseUp()
     {
@@ -187,6 +193,12 @@ private slots:
                  qPrintable(query.lastError().text()));
         QVERIFY2(query.exec("INSERT INTO ElenchiREV (elenco, dal, al) VALUES ('Scarico "
                             "settimanale', '2026-05-04', '2026-05-10')"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY2(query.exec("INSERT INTO Ricette (Codice_paziente, numero_ricetta, pin) VALUES (1, "
+                            "'1234567890123', '4817')"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY2(query.exec("INSERT INTO RigheRicetta (codice_ricetta, codice_aic, confezioni) "
+                            "VALUES (1, '104512018', 1)"),
                  qPrintable(query.lastError().text()));
     }
 

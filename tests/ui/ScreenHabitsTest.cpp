@@ -425,6 +425,7 @@ private slots:
         QTest::newRow("drug catalogue") << "CatalogoFarmaci";
         QTest::newRow("drug stock") << "MagazzinoFarmaci";
         QTest::newRow("REV lists") << "ElenchiREV";
+        QTest::newRow("prescription") << "Ricetta";
     }
     void escapeClosesTheScreen()
     {
@@ -451,12 +452,19 @@ private slots:
         {
             const char *screen;
             const char *box;
-        } screens[] = {{"InserimentoA", "Text1"},        {"InserimentoP", "Text1"},
-                       {"InserimetoSP", "Text6"},        {"InserimentoF", "Text1"},
-                       {"InserimentoS", "Text1"},        {"InserimentoSG", "Text3"},
-                       {"InserisciNota", "Text2"},       {"Richiami", "Text5"},
-                       {"PostaRichiami", "Text1"},       {"NotaDiCredito", "Text14"},
-                       {"FatturaElettronica", "Text12"}, {"MagazzinoFarmaci", "Text1"}};
+        } screens[] = {{"InserimentoA", "Text1"},
+                       {"InserimentoP", "Text1"},
+                       {"InserimetoSP", "Text6"},
+                       {"InserimentoF", "Text1"},
+                       {"InserimentoS", "Text1"},
+                       {"InserimentoSG", "Text3"},
+                       {"InserisciNota", "Text2"},
+                       {"Richiami", "Text5"},
+                       {"PostaRichiami", "Text1"},
+                       {"NotaDiCredito", "Text14"},
+                       {"FatturaElettronica", "Text12"},
+                       {"MagazzinoFarmaci", "Text1"},
+                       {"Ricetta", "Text4"}};
         for (const auto &row : screens) {
             for (const char *closing : {"Esc", "Esci", "window"})
                 QTest::addRow("%s, %s", row.screen, closing) << row.screen << row.box << closing;
@@ -841,6 +849,7 @@ private slots:
         QTest::newRow("drug catalogue") << "CatalogoFarmaci";
         QTest::newRow("drug stock") << "MagazzinoFarmaci";
         QTest::newRow("REV lists") << "ElenchiREV";
+        QTest::newRow("prescription") << "Ricetta";
     }
     void listsShowTheirColumns()
     {

@@ -14,6 +14,7 @@
 #include "core/db/columns/LoginColumns.h"
 #include "core/db/columns/NoteColumns.h"
 #include "core/db/columns/PatientColumns.h"
+#include "core/db/columns/PrescriptionColumns.h"
 #include "core/db/columns/RecallColumns.h"
 #include "core/db/columns/RecordCardColumns.h"
 #include "core/db/columns/RevListColumns.h"
@@ -110,6 +111,8 @@ const QStringList statements = [] {
     namespace Catalogue = DrugCatalogueColumns;
     namespace Stock = DrugStockColumns;
     namespace RevList = RevListColumns;
+    namespace Prescription = PrescriptionColumns;
+    namespace PrescriptionLine = PrescriptionLineColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -322,6 +325,22 @@ const QStringList statements = [] {
                                      {RevList::To, Text},
                                      {RevList::MadeOn, Text},
                                      {RevList::Who, Text}}),
+        createTable(Prescription::Table, {{Prescription::Code, Counter},
+                                          {Prescription::PatientCode, Integer},
+                                          {Prescription::ClientCode, Integer},
+                                          {Prescription::CardNumber, Integer},
+                                          {Prescription::Number, Text},
+                                          {Prescription::Pin, Text},
+                                          {Prescription::Day, Text},
+                                          {Prescription::Who, Text}}),
+        createIndex(Prescription::Table, Prescription::PatientCode),
+        createTable(PrescriptionLine::Table, {{PrescriptionLine::Code, Counter},
+                                              {PrescriptionLine::Prescription, RequiredInteger},
+                                              {PrescriptionLine::Aic, Text},
+                                              {PrescriptionLine::Packs, Integer},
+                                              {PrescriptionLine::Dosage, Text},
+                                              {PrescriptionLine::Duration, Text}}),
+        createIndex(PrescriptionLine::Table, PrescriptionLine::Prescription),
     };
 }();
 

@@ -34,7 +34,8 @@ const QList<Step> &steps()
         {3, "the kind of each e-invoice file, TD01 or TD04 (FattureElettroniche)",
          addMissingLayout},
         {5,
-         "the drugs: catalogue, stock, REV lists (CatalogoFarmaci, MovimentiFarmaci, ElenchiREV)",
+         "the drugs: catalogue, stock, REV lists, prescriptions (CatalogoFarmaci, "
+         "MovimentiFarmaci, ElenchiREV, Ricette, RigheRicetta)",
          addMissingLayout},
     };
     return list;
