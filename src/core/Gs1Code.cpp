@@ -25,7 +25,7 @@ QDate expiryOf(const QString &digits)
         return {};
     if (day == 0)
         return QDate(year, month, 1).addMonths(1).addDays(-1);
-    return QDate(year, month, day);
+    return {year, month, day};
 }
 
 // Where a lot typed without its group separator ends: before a GTIN or an expiry that ends the

@@ -153,8 +153,10 @@ bool ElenchiREV::show()
     if (failed)
         return false;
     std::vector<QStringList> rows;
-    for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line)
-        rows.push_back({line->aic, line->name, QString::number(line->packs)});
+    for (const RevLine &line : m_lines)
+        rows.push_back({line.aic, line.name, QString::number(line.packs)});
+    // The list shows its rows from the last: the first line is the store's first.
+    std::reverse(rows.begin(), rows.end());
     m_list->showRows(std::move(rows));
     m_shown = asked;
     if (m_lines.empty()) {

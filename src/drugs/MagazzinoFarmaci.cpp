@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
+#include <algorithm>
+
 using Form::Kind;
 using Validation::Beep;
 
@@ -280,9 +282,10 @@ void MagazzinoFarmaci::showStock()
         : m_expiring->isChecked() ? DrugStock::expiring(m_db, Clock::today(), 60, &failed)
                                   : DrugStock::byLot(m_db, &failed);
     std::vector<QStringList> rows;
+    for (const StockLine &line : lines)
+        rows.push_back(
+            {line.name, line.aic, line.lot, shownDay(line.expiry), QString::number(line.packs)});
     // The list shows its rows from the last: the first line is the store's first.
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
-        rows.push_back({line->name, line->aic, line->lot, shownDay(line->expiry),
-                        QString::number(line->packs)});
+    std::reverse(rows.begin(), rows.end());
     m_stock->showRows(std::move(rows));
 }

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using Form::Kind;
 using Validation::Beep;
 
@@ -161,9 +163,11 @@ void Ricetta::addDrug()
 void Ricetta::showLines()
 {
     std::vector<QStringList> rows;
-    for (auto line = m_lines.crbegin(); line != m_lines.crend(); ++line)
+    for (const PrescriptionLine &line : m_lines)
         rows.push_back(
-            {line->aic, line->name, QString::number(line->packs), line->dosage, line->duration});
+            {line.aic, line.name, QString::number(line.packs), line.dosage, line.duration});
+    // The list shows its rows from the last: the first line is the first added.
+    std::reverse(rows.begin(), rows.end());
     m_list->showRows(std::move(rows));
 }
 

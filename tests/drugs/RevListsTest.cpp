@@ -293,7 +293,7 @@ private slots:
         QTest::newRow("backwards")
             << "10/05/2026"
             << "04/05/2026"
-            << QStringList{"Error:ERRORE:Il giorno \"Al\" viene prima del giorno \"Dal\""};
+            << QStringList{R"(Error:ERRORE:Il giorno "Al" viene prima del giorno "Dal")"};
         QTest::newRow("nothing handed out")
             << "01/04/2026"
             << "07/04/2026"
