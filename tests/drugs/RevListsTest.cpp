@@ -226,6 +226,53 @@ private slots:
         QVERIFY(!made[0].value("utente").toString().isEmpty());
     }
 
+    // A list longer than a page goes on over more pages, the total on the last.
+    void aLongListTakesPages()
+    {
+        WorkFolder folder;
+        FixedDay day(QDate(2026, 5, 10));
+        LetterheadFolder letterhead;
+        {
+            const Connection db;
+            for (int i = 0; i < 40; ++i) {
+                const QString aic = QString::number(100000100 + i);
+                TestDb::exec("INSERT INTO CatalogoFarmaci (codice_aic, medicinale_veterinario, "
+                             "ritirato) VALUES (?, ?, 0)",
+                             {aic, QString("FARMACO %1").arg(i, 2, 10, QChar('0'))});
+                StockMovement load;
+                load.aic = aic;
+                load.lot = "L";
+                load.expiry = "2027-01-31";
+                load.packs = 1 + i % 3;
+                load.day = "2026-05-01";
+                QVERIFY(DrugStock::record(db, load).ok());
+            }
+        }
+        MessageLog log;
+        QWidget *screen = openLists();
+        QVERIFY(screen);
+        screen->findChild<QRadioButton *>("Option2")->setChecked(true);
+        Printing::Recorder recorder;
+        Ui::click(screen, "Command2");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(recorder.count(), 2);
+        const auto texts = [&recorder](int page) {
+            QStringList all;
+            for (const RecordingPage::Text &text : recorder.page(page).texts)
+                all << text.text;
+            return all;
+        };
+        QVERIFY(texts(0).contains("Allineamento giacenze al 10/05/2026 - pagina 1 di 2"));
+        QVERIFY(texts(1).contains("Allineamento giacenze al 10/05/2026 - pagina 2 di 2"));
+        QVERIFY(texts(0).contains("FARMACO 31"));
+        QVERIFY(!texts(0).contains("FARMACO 32"));
+        QVERIFY(texts(1).contains("FARMACO 32"));
+        QVERIFY(texts(1).contains("FARMACO 39"));
+        QVERIFY(!texts(0).contains("Totale confezioni"));
+        // 14 packs of 1, 13 of 2 and 13 of 3.
+        QCOMPARE(texts(1).mid(texts(1).indexOf("Totale confezioni") + 1, 1), QStringList{"79"});
+    }
+
     // On paper: the alignment's page as a PDF file, read back.
     void theAlignmentPrintsOnPaper()
     {
