@@ -3,6 +3,7 @@
 #include "cli/CopyCommand.h"
 #include "cli/DataCommands.h"
 #include "cli/DesktopStart.h"
+#include "cli/DrugCommands.h"
 #include "cli/EInvoiceCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/RecallCommand.h"
@@ -82,6 +83,11 @@ const std::vector<Command> &commands()
                         "non riusciti (uscita 1 se uno non è riuscito); mai due volte lo stesso "
                         "giorno (per un'attività pianificata giornaliera)"),
          recallEmails},
+        {QStringLiteral("--importa-farmaci"), QStringLiteral("FILE.csv"),
+         QStringLiteral("importa nel catalogo dei farmaci l'elenco dei medicinali veterinari del "
+                        "Ministero della Salute (file CSV separato da punto e virgola) e stampa "
+                        "quante righe sono state lette, aggiunte, cambiate, ritirate e rifiutate"),
+         importDrugs},
     };
     return all;
 }

@@ -2,13 +2,16 @@
 
 #include "core/Money.h"
 #include "core/stores/Clients.h"
+#include "core/stores/DrugCatalogue.h"
 #include "core/stores/DrugSales.h"
+#include "core/stores/DrugStock.h"
 #include "records/BoldHeading.h"
 #include "ui/Form.h"
 #include "ui/Messages.h"
 #include "ui/SurnameBox.h"
 #include "ui/Validation.h"
 
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -48,6 +51,32 @@ InserimentoF::InserimentoF()
     m_surname = control<QLineEdit>(QStringLiteral("Text7"));
     m_firstName = control<QLineEdit>(QStringLiteral("Text8"));
     m_clientCodeBox = control<QLineEdit>(QStringLiteral("Text9"));
+    m_drugCode = control<QLineEdit>(QStringLiteral("Text10"));
+    offerCatalogue();
+}
+
+void InserimentoF::offerCatalogue()
+{
+    bool failed = false;
+    const std::vector<std::pair<QString, QString>> choices = DrugCatalogue::choices(m_db, &failed);
+    if (failed || choices.empty())
+        return;
+    QStringList shown;
+    for (const auto &[text, aic] : choices) {
+        shown << text;
+        m_catalogue.insert(text, aic);
+    }
+    auto *completer = new QCompleter(shown, this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    m_drugName->setCompleter(completer);
+    connect(completer, qOverload<const QString &>(&QCompleter::activated), this,
+            [this](const QString &text) { m_drugCode->setText(m_catalogue.value(text)); });
+    // Typed over, the name is free text again, as every sale was before the catalogue.
+    connect(m_drugName, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (!m_drugCode->text().isEmpty() && m_catalogue.value(text) != m_drugCode->text())
+            m_drugCode->clear();
+    });
 }
 
 void InserimentoF::search()
@@ -111,8 +140,20 @@ void InserimentoF::save()
                         control<QLineEdit>(QStringLiteral("Text3"))->text(),
                         control<QLineEdit>(QStringLiteral("Text4"))->text(), m_clientCode};
     const Connection fresh;
-    if (DrugSales::insert(fresh, sale) < 0)
-        return;
+    if (m_drugCode->text().isEmpty()) {
+        if (DrugSales::insert(fresh, sale) < 0)
+            return;
+    } else {
+        const DrugStock::Recorded sold = DrugStock::sell(fresh, sale, m_drugCode->text());
+        if (!sold.ok()) {
+            if (!sold.refusal.isEmpty()) {
+                Messages::error(sold.refusal);
+                m_quantity->setFocus(Qt::OtherFocusReason);
+                Messages::beep();
+            }
+            return;
+        }
+    }
     inputSaved();
     Messages::confirmation(QStringLiteral("Inserimento effettuato"));
 }

@@ -1,6 +1,11 @@
 #include "shell/Inizio.h"
 
+#include "core/Clock.h"
+#include "core/db/Database.h"
+#include "core/stores/DrugNotices.h"
+#include "core/stores/RevLists.h"
 #include "shell/Screens.h"
+#include "ui/Messages.h"
 #include "ui/Screen.h"
 #include "ui/Twips.h"
 
@@ -13,6 +18,7 @@
 #include <QMenuBar>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -60,12 +66,16 @@ const QList<Menu> &menus()
         {"mnuSchedapaz",
          "&Schede Paziente",
          {{"MnuScheda", "&Nuova Scheda Paziente", "InserimetoSP"},
-          {"mnuStorico", "&Storico Schede Paziente", "StoricoSP"}}},
+          {"mnuStorico", "&Storico Schede Paziente", "StoricoSP"},
+          {"mnuRicetta", "&Ricetta Veterinaria", "Ricetta"}}},
         {"mnuFarmaci",
          "&Farmaci",
          {{"mnuinsfarmaci", "&Vendita Farmaci", "InserimentoF"},
           {"mnuElimina", "&Elimina", nullptr},
-          {"mnufarma", "&Archivio Farmaci", nullptr}}},
+          {"mnufarma", "&Archivio Farmaci", nullptr},
+          {"mnuMagazzinoFarmaci", "&Magazzino Farmaci", "MagazzinoFarmaci"},
+          {"mnuCatalogoFarmaci", "&Catalogo Farmaci", "CatalogoFarmaci"},
+          {"mnuElenchiREV", "Elenchi &REV", "ElenchiREV"}}},
         {"mnuClinica",
          "&Gestione Clinica",
          {{"mnuFattgiorn", "&Fatture Giornaliere", "GiornaliereS"},
@@ -138,6 +148,26 @@ Inizio::Inizio(QWidget *parent) : QMainWindow(parent)
     buildMenus();
     buildPanel();
     fitToScreen();
+    QTimer::singleShot(0, this, &Inizio::showDailyNotices);
+}
+
+void Inizio::showDailyNotices()
+{
+    const QDate today = Clock::today();
+    QString expiring;
+    QString alignment;
+    {
+        const Connection db;
+        if (!db.isOpen())
+            return;
+        expiring = DrugNotices::expiringLots(db, today);
+        alignment = RevLists::alignmentReminder(db, today);
+    }
+    using DrugNotices::Notice;
+    if (!expiring.isEmpty() && DrugNotices::firstTimeToday(Notice::ExpiringLots, today))
+        Messages::notice(expiring);
+    if (!alignment.isEmpty() && DrugNotices::firstTimeToday(Notice::StockAlignment, today))
+        Messages::notice(alignment);
 }
 
 void Inizio::fitToScreen()

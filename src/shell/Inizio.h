@@ -19,4 +19,6 @@ private:
     void buildMenus();
     void buildPanel();
     void fitToScreen();
+    // The drugs' notices of the day, once the window shows.
+    void showDailyNotices();
 };

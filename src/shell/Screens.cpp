@@ -3,6 +3,7 @@
 #include "agenda/AgendaScreens.h"
 #include "certificates/CertificateScreens.h"
 #include "clients/ClientScreens.h"
+#include "drugs/DrugScreens.h"
 #include "estimates/EstimateScreens.h"
 #include "invoicing/InvoicingScreens.h"
 #include "patients/PatientScreens.h"
@@ -27,6 +28,7 @@ ScreenCatalog &catalog()
         addPatientScreens(screens);
         addInvoicingScreens(screens);
         addRecordScreens(screens);
+        addDrugScreens(screens);
         addReportScreens(screens);
         addCertificateScreens(screens);
         addEstimateScreens(screens);

@@ -74,6 +74,22 @@ void fillFile()
                  "'ITBNCLCU70A01H501O_00007.xml', 'TD04')");
     TestDb::exec("INSERT INTO DatiStudio (chiave, valore) VALUES ('cognome', 'Bianchi'), "
                  "('regime_fiscale', 'RF19')");
+    TestDb::exec("INSERT INTO CatalogoFarmaci (codice_aic, codice_gtin, medicinale_veterinario, "
+                 "descrizione_confezione, data_fine_commercializzazione, ritirato) VALUES "
+                 "('104512018', '08012345000011', 'AMOXIVET 250 mg', '10 compresse', "
+                 "'2020-12-31', 1)");
+    TestDb::exec("INSERT INTO MovimentiFarmaci (codice_aic, lotto, scadenza, tipo_movimento, "
+                 "confezioni, fornitore, giorno, utente, registrato_il) VALUES ('104512018', "
+                 "'AB123', '2027-06-30', 'Carico', 10, 'Grossista', '2026-04-07', 'Medico', "
+                 "'2026-04-07 09:30')");
+    TestDb::exec("INSERT INTO ElenchiREV (elenco, dal, al, fatto_il, utente) VALUES ('Scarico "
+                 "settimanale', '2026-04-01', '2026-04-07', '2026-04-07 10:00', 'Medico')");
+    // The prescription's PIN goes with the data to the other database.
+    TestDb::exec("INSERT INTO Ricette (Codice_paziente, Codice_cliente, numero_scheda, "
+                 "numero_ricetta, pin, giorno, utente) VALUES (1, 1, 1, '1234567890123', "
+                 "'4817', '2026-04-07', 'Medico')");
+    TestDb::exec("INSERT INTO RigheRicetta (codice_ricetta, codice_aic, confezioni, posologia, "
+                 "durata) VALUES (1, '104512018', 2, '1 compressa ogni 12 ore', '7 giorni')");
 }
 
 } // namespace
@@ -95,7 +111,7 @@ private slots:
             fillFile();
             original = everything();
         }
-        QCOMPARE(original.size(), 17);
+        QCOMPARE(original.size(), 22);
         // The login goes with the data.
         const QString login = "utente=Medico hash=$argon2id$v=19$m=65536,t=2,p=1$prova";
         {

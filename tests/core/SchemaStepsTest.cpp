@@ -113,6 +113,7 @@ private slots:
             {3, "ebe7dc4037126b9dea35f6e8a4bfb42ebe8790ead5b64decc83df80f5b631604"},
             {4, "3acf6c8fc99df75652d7d188b91ec27c293abc07c7e668fc6d887a98873dcb56"},
             {5, "98e031f92f8d2da2187a42602fbe837fa4c2478621a2ab1fdc8b135d3e0e20ca"},
+            {6, "90031a525a60d8deacaf479f2c145be9593cf5b1dded9ec82e2367b238bc847d"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -143,6 +144,13 @@ private slots:
         const QStringList outbox{"DROP TABLE CodaInvii", "DROP TABLE InviiInCorso"};
         const QStringList outboxAbsent{"SELECT tipo FROM CodaInvii",
                                        "SELECT tipo FROM InviiInCorso"};
+        const QStringList drugs{"DROP TABLE CatalogoFarmaci", "DROP TABLE MovimentiFarmaci",
+                                "DROP TABLE ElenchiREV", "DROP TABLE Ricette",
+                                "DROP TABLE RigheRicetta"};
+        const QStringList drugsAbsent{"SELECT codice_aic FROM CatalogoFarmaci",
+                                      "SELECT lotto FROM MovimentiFarmaci",
+                                      "SELECT elenco FROM ElenchiREV", "SELECT pin FROM Ricette",
+                                      "SELECT codice_ricetta FROM RigheRicetta"};
         const QStringList story{"DROP TABLE Pesi",
                                 "DROP TABLE Vaccinazioni",
                                 "DROP TABLE Allegati",
@@ -157,18 +165,20 @@ private slots:
             << 1
             << QStringList{"DROP TABLE DatiStudio",
                            "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} +
-                   outbox + story
+                   outbox + story + drugs
             << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
-                   storyAbsent;
+                   storyAbsent + drugsAbsent;
         QTest::newRow("revision 2, before the kind of each e-invoice file")
             << 2
             << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} +
-                   outbox + story
+                   outbox + story + drugs
             << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
-                   storyAbsent;
+                   storyAbsent + drugsAbsent;
         QTest::newRow("revision 3, before the outbox")
-            << 3 << outbox + story << outboxAbsent + storyAbsent;
-        QTest::newRow("revision 4, before the animal's story") << 4 << story << storyAbsent;
+            << 3 << outbox + story + drugs << outboxAbsent + storyAbsent + drugsAbsent;
+        QTest::newRow("revision 4, before the animal's story")
+            << 4 << story + drugs << storyAbsent + drugsAbsent;
+        QTest::newRow("revision 5, before the drug catalogue") << 5 << drugs << drugsAbsent;
     }
     void stepsBringAnEarlierDatabaseUp()
     {
@@ -208,6 +218,21 @@ private slots:
         QCOMPARE(cell(db, "SELECT Nome FROM Animali").toString(), QString("Fido"));
         QVERIFY(query.exec("INSERT INTO Pesi (codice_paziente, data, peso) VALUES (1, "
                            "'2026-05-04', 12.5)"));
+        QVERIFY2(query.exec("INSERT INTO CatalogoFarmaci (codice_aic, medicinale_veterinario) "
+                            "VALUES ('104512018', 'AMOXIVET')"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY2(query.exec("INSERT INTO MovimentiFarmaci (codice_aic, lotto, confezioni) VALUES "
+                            "('104512018', 'L1', 3)"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY2(query.exec("INSERT INTO ElenchiREV (elenco, dal, al) VALUES ('Scarico "
+                            "settimanale', '2026-05-04', '2026-05-10')"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY2(query.exec("INSERT INTO Ricette (Codice_paziente, numero_ricetta, pin) VALUES (1, "
+                            "'1234567890123', '4817')"),
+                 qPrintable(query.lastError().text()));
+        QVERIFY2(query.exec("INSERT INTO RigheRicetta (codice_ricetta, codice_aic, confezioni) "
+                            "VALUES (1, '104512018', 1)"),
+                 qPrintable(query.lastError().text()));
     }
 
     // A new database is made at the program's revision, with the program's version beside it.

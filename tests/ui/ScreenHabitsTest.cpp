@@ -381,6 +381,12 @@ private slots:
         QTest::newRow("note list")
             << "Legginota"
             << "Text1" << QStringList{"Notice:Zampalog:Nessuna Nota trovata"};
+        QTest::newRow("drug catalogue")
+            << "CatalogoFarmaci"
+            << "Text1" << QStringList{"Notice:Zampalog:Nessun Farmaco trovato"};
+        QTest::newRow("REV lists")
+            << "ElenchiREV"
+            << "Text1" << QStringList{"Notice:Zampalog:Nessuna confezione consegnata nel periodo"};
         QTest::newRow("electronic invoice")
             << "FatturaElettronica"
             << "Text1" << QStringList{"Error:ERRORE:Inserire il Numero Fattura"};
@@ -423,6 +429,10 @@ private slots:
         QTest::newRow("note list") << "Legginota";
         QTest::newRow("consent") << "ProcedureDia";
         QTest::newRow("patient's story") << "StoriaP";
+        QTest::newRow("drug catalogue") << "CatalogoFarmaci";
+        QTest::newRow("drug stock") << "MagazzinoFarmaci";
+        QTest::newRow("REV lists") << "ElenchiREV";
+        QTest::newRow("prescription") << "Ricetta";
     }
     void escapeClosesTheScreen()
     {
@@ -449,12 +459,20 @@ private slots:
         {
             const char *screen;
             const char *box;
-        } screens[] = {{"InserimentoA", "Text1"},        {"InserimentoP", "Text1"},
-                       {"InserimetoSP", "Text6"},        {"InserimentoF", "Text1"},
-                       {"InserimentoS", "Text1"},        {"InserimentoSG", "Text3"},
-                       {"InserisciNota", "Text2"},       {"Richiami", "Text5"},
-                       {"PostaRichiami", "Text1"},       {"NotaDiCredito", "Text14"},
-                       {"FatturaElettronica", "Text12"}, {"StoriaP", "Text7"}};
+        } screens[] = {{"InserimentoA", "Text1"},
+                       {"InserimentoP", "Text1"},
+                       {"InserimetoSP", "Text6"},
+                       {"InserimentoF", "Text1"},
+                       {"InserimentoS", "Text1"},
+                       {"InserimentoSG", "Text3"},
+                       {"InserisciNota", "Text2"},
+                       {"Richiami", "Text5"},
+                       {"PostaRichiami", "Text1"},
+                       {"NotaDiCredito", "Text14"},
+                       {"FatturaElettronica", "Text12"},
+                       {"MagazzinoFarmaci", "Text1"},
+                       {"Ricetta", "Text4"},
+                       {"StoriaP", "Text7"}};
         for (const auto &row : screens) {
             for (const char *closing : {"Esc", "Esci", "window"})
                 QTest::addRow("%s, %s", row.screen, closing) << row.screen << row.box << closing;
@@ -548,6 +566,10 @@ private slots:
                                  << "";
         QTest::newRow("invoice cancellation") << "CancellaSperS"
                                               << "Text7";
+        QTest::newRow("drug catalogue") << "CatalogoFarmaci"
+                                        << "Text1";
+        QTest::newRow("REV lists") << "ElenchiREV"
+                                   << "Text1";
     }
     void screensWithoutDataToSaveCloseAtOnce()
     {
@@ -833,6 +855,10 @@ private slots:
         QTest::newRow("patient search") << "RicercaP";
         QTest::newRow("card history") << "StoricoSP";
         QTest::newRow("patient's story") << "StoriaP";
+        QTest::newRow("drug catalogue") << "CatalogoFarmaci";
+        QTest::newRow("drug stock") << "MagazzinoFarmaci";
+        QTest::newRow("REV lists") << "ElenchiREV";
+        QTest::newRow("prescription") << "Ricetta";
     }
     void listsShowTheirColumns()
     {

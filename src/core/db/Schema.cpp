@@ -8,14 +8,18 @@
 #include "core/db/columns/ClientColumns.h"
 #include "core/db/columns/ClinicColumns.h"
 #include "core/db/columns/CreditNoteColumns.h"
+#include "core/db/columns/DrugCatalogueColumns.h"
 #include "core/db/columns/DrugSaleColumns.h"
+#include "core/db/columns/DrugStockColumns.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/db/columns/LoginColumns.h"
 #include "core/db/columns/NoteColumns.h"
 #include "core/db/columns/OutboxColumns.h"
 #include "core/db/columns/PatientColumns.h"
+#include "core/db/columns/PrescriptionColumns.h"
 #include "core/db/columns/RecallColumns.h"
 #include "core/db/columns/RecordCardColumns.h"
+#include "core/db/columns/RevListColumns.h"
 #include "core/db/columns/TaxColumns.h"
 #include "core/db/columns/VaccinationColumns.h"
 #include "core/db/columns/WeightColumns.h"
@@ -114,6 +118,11 @@ const QStringList statements = [] {
     namespace Weight = WeightColumns;
     namespace Dose = VaccinationColumns;
     namespace File = AttachmentColumns;
+    namespace Catalogue = DrugCatalogueColumns;
+    namespace Stock = DrugStockColumns;
+    namespace RevList = RevListColumns;
+    namespace Prescription = PrescriptionColumns;
+    namespace PrescriptionLine = PrescriptionLineColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -343,6 +352,63 @@ const QStringList statements = [] {
                                   {File::Thumbnail, Bytes},
                                   {File::Content, Bytes}}),
         createIndex(File::Table, File::PatientCode),
+        // The veterinary medicines as the Ministry of Health publishes them, one row per AIC.
+        createTable(Catalogue::Table,
+                    {{Catalogue::Code, Counter},
+                     {Catalogue::Aic, Text},
+                     {Catalogue::Gtin, Text},
+                     {Catalogue::Name, Text},
+                     {Catalogue::Package, Text},
+                     {Catalogue::Substance, Text},
+                     {Catalogue::Species, Text},
+                     {Catalogue::AtcVet, Text},
+                     {Catalogue::Holder, Text},
+                     {Catalogue::Prescription, Text},
+                     {Catalogue::OnSaleFrom, Text},
+                     {Catalogue::OnSaleUntil, Text},
+                     {Catalogue::Notes, Text},
+                     {Catalogue::Withdrawn, QLatin1StringView("INTEGER DEFAULT 0")}}),
+        createIndex(Catalogue::Table, Catalogue::Aic),
+        createIndex(Catalogue::Table, Catalogue::Gtin),
+        createIndex(Catalogue::Table, Catalogue::Name),
+        createIndex(Catalogue::Table, Catalogue::Substance),
+        // Every load and unload of the clinic's stock, by lot, with who recorded it and when.
+        createTable(Stock::Table, {{Stock::Code, Counter},
+                                   {Stock::Aic, Text},
+                                   {Stock::Lot, Text},
+                                   {Stock::Expiry, Text},
+                                   {Stock::Kind, Text},
+                                   {Stock::Packs, RequiredInteger},
+                                   {Stock::Supplier, Text},
+                                   {Stock::ClientCode, Integer},
+                                   {Stock::PatientCode, Integer},
+                                   {Stock::Day, Text},
+                                   {Stock::Who, Text},
+                                   {Stock::RecordedAt, Text}}),
+        createIndex(Stock::Table, QLatin1StringView("lotto"), {Stock::Aic, Stock::Lot}),
+        createIndex(Stock::Table, Stock::Day),
+        createTable(RevList::Table, {{RevList::Code, Counter},
+                                     {RevList::List, Text},
+                                     {RevList::From, Text},
+                                     {RevList::To, Text},
+                                     {RevList::MadeOn, Text},
+                                     {RevList::Who, Text}}),
+        createTable(Prescription::Table, {{Prescription::Code, Counter},
+                                          {Prescription::PatientCode, Integer},
+                                          {Prescription::ClientCode, Integer},
+                                          {Prescription::CardNumber, Integer},
+                                          {Prescription::Number, Text},
+                                          {Prescription::Pin, Text},
+                                          {Prescription::Day, Text},
+                                          {Prescription::Who, Text}}),
+        createIndex(Prescription::Table, Prescription::PatientCode),
+        createTable(PrescriptionLine::Table, {{PrescriptionLine::Code, Counter},
+                                              {PrescriptionLine::Prescription, RequiredInteger},
+                                              {PrescriptionLine::Aic, Text},
+                                              {PrescriptionLine::Packs, Integer},
+                                              {PrescriptionLine::Dosage, Text},
+                                              {PrescriptionLine::Duration, Text}}),
+        createIndex(PrescriptionLine::Table, PrescriptionLine::Prescription),
     };
 }();
 

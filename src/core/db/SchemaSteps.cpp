@@ -38,6 +38,10 @@ const QList<Step> &steps()
          "the animal's weights, vaccinations, attachments and registry data (Pesi, "
          "Vaccinazioni, Allegati)",
          addMissingLayout},
+        {6,
+         "the drugs: catalogue, stock, REV lists, prescriptions (CatalogoFarmaci, "
+         "MovimentiFarmaci, ElenchiREV, Ricette, RigheRicetta)",
+         addMissingLayout},
     };
     return list;
 }

@@ -9,6 +9,7 @@
 #include "core/db/Sqlite.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/db/columns/LoginColumns.h"
+#include "core/db/columns/PrescriptionColumns.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +50,14 @@ bool writeBytes(const QString &csvPath, const QString &table, const QString &cod
     return true;
 }
 
+// A column no export carries: the prescriptions' PIN, which lets anyone collect the drugs at a
+// pharmacy.
+bool isSecret(const QString &table, const QString &column)
+{
+    return table.compare(PrescriptionColumns::Table, Qt::CaseInsensitive) == 0 &&
+           column.compare(PrescriptionColumns::Pin, Qt::CaseInsensitive) == 0;
+}
+
 // Writes one table; the number of rows, or -1 with error set.
 qint64 writeTable(sqlite3 *handle, const QString &table, const QString &path, QString &error)
 {
@@ -68,9 +77,14 @@ qint64 writeTable(sqlite3 *handle, const QString &table, const QString &path, QS
         return -1;
     }
     const int columns = sqlite3_column_count(raw);
-    QByteArray line;
+    QList<int> written;
     for (int i = 0; i < columns; ++i) {
-        if (i > 0)
+        if (!isSecret(table, QString::fromUtf8(sqlite3_column_name(raw, i))))
+            written << i;
+    }
+    QByteArray line;
+    for (const int i : written) {
+        if (!line.isEmpty())
             line += ',';
         line += Export::csvField(QByteArray(sqlite3_column_name(raw, i)));
     }
@@ -79,8 +93,8 @@ qint64 writeTable(sqlite3 *handle, const QString &table, const QString &path, QS
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
         line.clear();
-        for (int i = 0; i < columns; ++i) {
-            if (i > 0)
+        for (const int i : written) {
+            if (i != written.first())
                 line += ',';
             if (sqlite3_column_type(raw, i) == SQLITE_NULL)
                 continue;
@@ -134,8 +148,13 @@ QByteArray sqliteReal(double value)
 qint64 writeServerTable(QSqlDatabase &db, const Schema::Table &table, const QString &path,
                         QString &error)
 {
+    QList<Schema::Column> shown;
+    for (const Schema::Column &column : table.columns) {
+        if (!isSecret(table.name, column.name))
+            shown << column;
+    }
     QStringList names;
-    for (const Schema::Column &column : table.columns)
+    for (const Schema::Column &column : shown)
         names << QLatin1Char('"') + ServerSchema::folded(column.name) + QLatin1Char('"');
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -151,14 +170,14 @@ qint64 writeServerTable(QSqlDatabase &db, const Schema::Table &table, const QStr
         return -1;
     }
     QByteArray line;
-    for (const Schema::Column &column : table.columns) {
+    for (const Schema::Column &column : shown) {
         if (!line.isEmpty())
             line += ',';
         line += Export::csvField(column.name.toUtf8());
     }
     file.write(line + "\r\n");
     qint64 rows = 0;
-    const auto columns = static_cast<int>(table.columns.size());
+    const auto columns = static_cast<int>(shown.size());
     while (query.next()) {
         line.clear();
         for (int i = 0; i < columns; ++i) {
