@@ -89,13 +89,16 @@ class SchemaStepsTest : public QObject
     Q_OBJECT
 
 private slots:
-    // The steps are numbered 1, 2, 3... in order: the revision of a database says which ran.
+    // The steps are numbered from 1 upwards, in order: the revision of a database says which
+    // ran. Numbers held for steps of work in progress elsewhere may be missing meanwhile.
     void stepsAreNumberedInOrder()
     {
         const QList<Schema::Step> &steps = Schema::steps();
         QVERIFY(!steps.isEmpty());
+        QCOMPARE(steps.constFirst().revision, 1);
         for (qsizetype i = 0; i < steps.size(); ++i) {
-            QCOMPARE(steps.at(i).revision, int(i) + 1);
+            if (i > 0)
+                QVERIFY(steps.at(i).revision > steps.at(i - 1).revision);
             QVERIFY(qstrlen(steps.at(i).description) > 0);
         }
         QCOMPARE(Schema::revision(), steps.constLast().revision);
@@ -110,6 +113,7 @@ private slots:
             {1, "bca19171b38d04e1447976476734235f9544ee5d373578415ca591035529db75"},
             {2, "ab68c769e2a24674c60d349f34943c14606e22cf69cf866bb82d22685e52a846"},
             {3, "ebe7dc4037126b9dea35f6e8a4bfb42ebe8790ead5b64decc83df80f5b631604"},
+            {8, "cf3c447336e0ce935d9bf015b509950450850a636dd733d664834b7c6c98ba8b"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {

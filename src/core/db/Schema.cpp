@@ -15,6 +15,7 @@
 #include "core/db/columns/RecallColumns.h"
 #include "core/db/columns/RecordCardColumns.h"
 #include "core/db/columns/TaxColumns.h"
+#include "core/db/columns/UserColumns.h"
 
 #include <QDir>
 #include <QHash>
@@ -104,6 +105,7 @@ const QStringList statements = [] {
     namespace Opposition = StsOppositionColumns;
     namespace Sending = StsSendingColumns;
     namespace EFile = EInvoiceFileColumns;
+    namespace User = UserColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -275,6 +277,20 @@ const QStringList statements = [] {
                                    {EFile::FileName, Text},
                                    {EFile::DocumentKind, Text}}),
         Schema::clinicDataTable(),
+        // The people who log in, shared by every desk (the password only as its hash).
+        createTable(User::Table,
+                    {{User::Code, Counter},
+                     {User::Name, QLatin1StringView("TEXT NOT NULL COLLATE NOCASE")},
+                     {User::Hash, QLatin1StringView("TEXT NOT NULL")},
+                     {User::FullName, Text},
+                     {User::Role, QLatin1StringView("TEXT NOT NULL")},
+                     {User::Active, QLatin1StringView("INTEGER NOT NULL DEFAULT 1")},
+                     {User::CreatedAt, Text},
+                     {User::LastLogin, Text},
+                     {User::FailedAttempts, QLatin1StringView("INTEGER NOT NULL DEFAULT 0")},
+                     {User::LockedUntil, Text},
+                     {User::MustChange, QLatin1StringView("INTEGER NOT NULL DEFAULT 0")}},
+                    QStringLiteral("UNIQUE (%1)").arg(User::Name)),
     };
 }();
 
