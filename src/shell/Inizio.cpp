@@ -1,5 +1,6 @@
 #include "shell/Inizio.h"
 
+#include "core/Rights.h"
 #include "shell/Screens.h"
 #include "ui/Screen.h"
 #include "ui/Twips.h"
@@ -198,6 +199,13 @@ void Inizio::buildMenus()
             }
             const QString screen = command.screen ? QString::fromLatin1(command.screen) : QString();
             action->setEnabled(!screen.isEmpty() && Screens::isAvailable(screen));
+            // A command of another role stays in view, disabled, saying whose it is.
+            const Rights::Action right = Rights::ofCommand(action->objectName());
+            if (!Rights::currentMay(right)) {
+                action->setEnabled(false);
+                action->setToolTip(Rights::reservedText(right));
+                bar->setToolTipsVisible(true);
+            }
             if (!screen.isEmpty())
                 connect(action, &QAction::triggered, this, [screen] { Screens::open(screen); });
         }

@@ -174,6 +174,46 @@ private slots:
         QCOMPARE(cell(db, "SELECT COUNT(*) FROM Anagrafica").toInt(), 1);
     }
 
+    // The one login of an earlier database becomes its first user, an administrator, and leaves
+    // Accesso; a database whose Accesso is empty comes up with no user (a first start).
+    void accessLoginBecomesTheFirstAdministrator_data()
+    {
+        QTest::addColumn<bool>("withLogin");
+        QTest::newRow("one login") << true;
+        QTest::newRow("no login yet") << false;
+    }
+    void accessLoginBecomesTheFirstAdministrator()
+    {
+        QFETCH(bool, withLogin);
+        WorkFolder folder;
+        const Connection earlier;
+        QSqlDatabase db = earlier.database();
+        QSqlQuery query(db);
+        QVERIFY(query.exec("DROP TABLE Utenti"));
+        QVERIFY(query.exec("UPDATE zampalog_revisione SET revisione = 3"));
+        const QString hash = "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$abc";
+        if (withLogin) {
+            query.prepare("INSERT INTO Accesso (riga, utente, hash) VALUES (1, 'Medico', ?)");
+            query.addBindValue(hash);
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+        QVERIFY(Schema::upgrade(db).ok);
+        QCOMPARE(storedRevision(db), Schema::revision());
+        QCOMPARE(cell(db, "SELECT count(*) FROM Accesso").toInt(), 0);
+        QCOMPARE(cell(db, "SELECT count(*) FROM Utenti").toInt(), withLogin ? 1 : 0);
+        if (!withLogin)
+            return;
+        QVERIFY(query.exec("SELECT nome_utente, hash, ruolo, attivo, tentativi_falliti, "
+                           "cambio_password FROM Utenti"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QString("Medico"));
+        QCOMPARE(query.value(1).toString(), hash);
+        QCOMPARE(query.value(2).toString(), QString("Amministratore"));
+        QCOMPARE(query.value(3).toInt(), 1);
+        QCOMPARE(query.value(4).toInt(), 0);
+        QCOMPARE(query.value(5).toInt(), 0);
+    }
+
     // A new database is made at the program's revision, with the program's version beside it.
     void newDatabaseHasTheProgramsRevision()
     {

@@ -1,5 +1,6 @@
 #include "core/stores/Clients.h"
 
+#include "core/Rights.h"
 #include "core/Surname.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/ClientColumns.h"
@@ -163,6 +164,8 @@ Outcome update(const Connection &db, const Client &client)
 
 Outcome remove(const Connection &db, qint64 code)
 {
+    if (!Rights::check(Rights::Action::DeleteClient))
+        return Outcome::Failed;
     Query query(db,
                 QStringLiteral("DELETE FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
     query.bind(QStringLiteral(":code"), code);

@@ -1,5 +1,6 @@
 #include "core/stores/Patients.h"
 
+#include "core/Rights.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/PatientColumns.h"
 
@@ -131,6 +132,8 @@ Outcome update(const Connection &db, const Patient &patient)
 
 Outcome remove(const Connection &db, qint64 code)
 {
+    if (!Rights::check(Rights::Action::DeletePatient))
+        return Outcome::Failed;
     Query query(db,
                 QStringLiteral("DELETE FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
     query.bind(QStringLiteral(":code"), code);
