@@ -10,11 +10,14 @@
 #include "support/TestMain.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -250,6 +253,40 @@ private slots:
         logIn(login, "Medico", "Coda lunga");
         QCOMPARE(log.takeSummary(), QStringList{"Notice:Accesso:" + Users::lockOutText(5)});
         QVERIFY(!login.loginSucceeded());
+    }
+
+    // The way back for a lost administrator's password: the command makes the user an active
+    // administrator with a temporary password, printed once, to be changed at the next login;
+    // without a database in the folder it refuses and creates none.
+    void administratorIsRecoveredFromTheCommandLine()
+    {
+        if (TestDb::onServer())
+            QSKIP("the file's owner");
+        QVERIFY(Credentials::set("Medico", "Coda lunga"));
+        // Five wrong passwords and a lost one: the command still lets the user back in.
+        for (int i = 0; i < Users::AttemptsBeforeLockOut; ++i)
+            Credentials::attempt("Medico", "sbagliata");
+        QProcess command;
+        command.setWorkingDirectory(m_work->path());
+        command.start(ZAMPALOG_PROGRAM, {"--ripristina-amministratore", "Medico"});
+        QVERIFY(command.waitForFinished(60000));
+        const QString said = QString::fromUtf8(command.readAllStandardOutput());
+        QCOMPARE(command.exitCode(), 0);
+        const QRegularExpression password("password provvisoria (\\S+) ");
+        const QRegularExpressionMatch match = password.match(said);
+        QVERIFY2(match.hasMatch(), qPrintable(said));
+        QVERIFY(said.startsWith("L'utente Medico è ora un Amministratore attivo"));
+        const Users::Attempt attempt = Credentials::attempt("Medico", match.captured(1));
+        QCOMPARE(attempt.outcome, Users::Attempt::Accepted);
+        QVERIFY(attempt.mustChangePassword);
+        QCOMPARE(Credentials::attempt("Medico", "Coda lunga").outcome, Users::Attempt::Refused);
+
+        QTemporaryDir empty;
+        command.setWorkingDirectory(empty.path());
+        command.start(ZAMPALOG_PROGRAM, {"--ripristina-amministratore", "Medico"});
+        QVERIFY(command.waitForFinished(60000));
+        QCOMPARE(command.exitCode(), 1);
+        QVERIFY(QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 
     // A wrong name counts nothing and says only that the login is wrong.

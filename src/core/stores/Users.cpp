@@ -394,4 +394,12 @@ Change resetAdministrator(const Connection &db, const QString &userName,
     return transaction.commit() ? Change::Done : Change::Failed;
 }
 
+bool ownsTheServerDatabase(const Connection &db)
+{
+    Query query(db, QStringLiteral("SELECT (SELECT rolsuper FROM pg_roles WHERE rolname = "
+                                   "current_user) OR pg_get_userbyid(datdba) = current_user AS "
+                                   "allowed FROM pg_database WHERE datname = current_database()"));
+    return query.exec() && query.next() && query.value(QStringLiteral("allowed")).toBool();
+}
+
 } // namespace Users

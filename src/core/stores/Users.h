@@ -98,4 +98,7 @@ Change changePassword(const Connection &db, const QString &userName, const QStri
 Change resetAdministrator(const Connection &db, const QString &userName,
                           const QString &temporaryPassword);
 
+// On a server: whether the session's role owns the database or is a superuser there.
+bool ownsTheServerDatabase(const Connection &db);
+
 } // namespace Users
