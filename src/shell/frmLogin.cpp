@@ -1,5 +1,8 @@
 #include "shell/frmLogin.h"
 
+#include "core/People.h"
+#include "core/db/Database.h"
+#include "core/stores/Users.h"
 #include "shell/Credentials.h"
 #include "ui/Messages.h"
 
@@ -156,6 +159,8 @@ bool frmLogin::logIn()
     const Users::Attempt attempt = Credentials::attempt(m_userName->text(), m_password->text());
     switch (attempt.outcome) {
     case Users::Attempt::Accepted:
+        if (attempt.mustChangePassword)
+            return changeTemporaryPassword(attempt);
         People::setCurrent(attempt.person);
         return true;
     case Users::Attempt::Unreadable:
@@ -173,6 +178,60 @@ bool frmLogin::logIn()
     m_password->setFocus();
     m_password->selectAll();
     return false;
+}
+
+void frmLogin::askForANewPassword()
+{
+    auto *said = new QLabel(QStringLiteral("Password provvisoria: sceglierne una nuova."));
+    said->setObjectName(QStringLiteral("lblNewPassword"));
+    m_newPassword = passwordBox(QStringLiteral("txtNewPassword"));
+    m_repeatNew = passwordBox(QStringLiteral("txtRepeatNewPassword"));
+    auto *newLabel = new QLabel(QStringLiteral("Nuo&va password:"));
+    newLabel->setBuddy(m_newPassword);
+    auto *repeatLabel = new QLabel(QStringLiteral("Ripe&ti nuova password:"));
+    repeatLabel->setBuddy(m_repeatNew);
+    m_form->addRow(said);
+    m_form->addRow(newLabel, m_newPassword);
+    m_form->addRow(repeatLabel, m_repeatNew);
+    m_userName->setReadOnly(true);
+    m_password->setReadOnly(true);
+}
+
+bool frmLogin::changeTemporaryPassword(const Users::Attempt &attempt)
+{
+    if (!m_newPassword) {
+        askForANewPassword();
+        m_newPassword->setFocus();
+        return false;
+    }
+    if (m_newPassword->text().isEmpty()) {
+        Messages::notice(QStringLiteral("Inserire la nuova password."), QStringLiteral("Accesso"));
+        m_newPassword->setFocus();
+        return false;
+    }
+    if (m_newPassword->text() != m_repeatNew->text()) {
+        Messages::notice(QStringLiteral("Le due password non coincidono. Riprovare."),
+                         QStringLiteral("Accesso"));
+        m_repeatNew->setFocus();
+        m_repeatNew->selectAll();
+        return false;
+    }
+    if (m_newPassword->text() == m_password->text()) {
+        Messages::notice(QStringLiteral("La nuova password deve essere diversa da quella "
+                                        "provvisoria."),
+                         QStringLiteral("Accesso"));
+        m_newPassword->setFocus();
+        m_newPassword->selectAll();
+        return false;
+    }
+    const Connection db;
+    if (Users::changePassword(db, m_userName->text(), m_password->text(), m_newPassword->text()) !=
+        Users::Change::Done) {
+        Messages::error(QStringLiteral("Impossibile salvare la nuova password."));
+        return false;
+    }
+    People::setCurrent(attempt.person);
+    return true;
 }
 
 void frmLogin::accept()

@@ -24,6 +24,8 @@ public:
     bool loginSucceeded() const { return m_loginSucceeded; }
     bool isChoosingCredentials() const { return m_window == Credentials::Window::FirstStart; }
     bool isWaitingForTheDatabase() const { return m_window == Credentials::Window::Unreachable; }
+    // After a temporary password: the new one is asked, twice, before the program opens.
+    bool isAskingForANewPassword() const { return m_newPassword != nullptr; }
     // Reads the database again: the usual login, a first start or still its reason.
     void retry();
 
@@ -33,6 +35,8 @@ private:
     void present(Credentials::Window window, const QString &reason);
     bool chooseCredentials();
     bool logIn();
+    void askForANewPassword();
+    bool changeTemporaryPassword(const Users::Attempt &attempt);
 
     QVBoxLayout *m_layout;
     QFormLayout *m_form;
@@ -42,6 +46,8 @@ private:
     QLabel *m_firstStart = nullptr;
     QLabel *m_unreachable = nullptr;
     QPushButton *m_retry = nullptr;
+    QLineEdit *m_newPassword = nullptr;
+    QLineEdit *m_repeatNew = nullptr;
     Credentials::Window m_window = Credentials::Window::Login;
     bool m_loginSucceeded = false;
 };

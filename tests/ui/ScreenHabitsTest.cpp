@@ -416,6 +416,8 @@ private slots:
         QTest::newRow("invoice") << "InserimentoS";
         QTest::newRow("note list") << "Legginota";
         QTest::newRow("consent") << "ProcedureDia";
+        QTest::newRow("users") << "Utenti";
+        QTest::newRow("rights") << "Diritti";
     }
     void escapeClosesTheScreen()
     {
@@ -442,12 +444,12 @@ private slots:
         {
             const char *screen;
             const char *box;
-        } screens[] = {{"InserimentoA", "Text1"},       {"InserimentoP", "Text1"},
-                       {"InserimetoSP", "Text6"},       {"InserimentoF", "Text1"},
-                       {"InserimentoS", "Text1"},       {"InserimentoSG", "Text3"},
-                       {"InserisciNota", "Text2"},      {"Richiami", "Text5"},
-                       {"PostaRichiami", "Text1"},      {"NotaDiCredito", "Text14"},
-                       {"FatturaElettronica", "Text12"}};
+        } screens[] = {{"InserimentoA", "Text1"},        {"InserimentoP", "Text1"},
+                       {"InserimetoSP", "Text6"},        {"InserimentoF", "Text1"},
+                       {"InserimentoS", "Text1"},        {"InserimentoSG", "Text3"},
+                       {"InserisciNota", "Text2"},       {"Richiami", "Text5"},
+                       {"PostaRichiami", "Text1"},       {"NotaDiCredito", "Text14"},
+                       {"FatturaElettronica", "Text12"}, {"CambiaPassword", "Text1"}};
         for (const auto &row : screens) {
             for (const char *closing : {"Esc", "Esci", "window"})
                 QTest::addRow("%s, %s", row.screen, closing) << row.screen << row.box << closing;
@@ -825,6 +827,8 @@ private slots:
         QTest::newRow("note list") << "Legginota";
         QTest::newRow("patient search") << "RicercaP";
         QTest::newRow("card history") << "StoricoSP";
+        QTest::newRow("users") << "Utenti";
+        QTest::newRow("rights") << "Diritti";
     }
     void listsShowTheirColumns()
     {

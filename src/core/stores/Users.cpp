@@ -5,12 +5,15 @@
 #include "core/Rights.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Failures.h"
+#include "core/db/columns/ClinicColumns.h"
 #include "core/db/columns/UserColumns.h"
+#include "core/stores/ClinicData.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -400,6 +403,33 @@ bool ownsTheServerDatabase(const Connection &db)
                                    "current_user) OR pg_get_userbyid(datdba) = current_user AS "
                                    "allowed FROM pg_database WHERE datname = current_database()"));
     return query.exec() && query.next() && query.value(QStringLiteral("allowed")).toBool();
+}
+
+int idleLockMinutes(const Connection &db)
+{
+    if (!db.isOpen())
+        return -1;
+    bool isNumber = false;
+    const int minutes = ClinicData::value(db, ClinicKeys::IdleLockMinutes).toInt(&isNumber);
+    return isNumber && minutes >= 0 ? minutes : DefaultIdleLockMinutes;
+}
+
+Change setIdleLockMinutes(const Connection &db, int minutes)
+{
+    if (!Rights::check(Rights::Action::Users))
+        return Change::Refused;
+    if (minutes < 0 || minutes > 999)
+        return Change::Failed;
+    return ClinicData::write(db, {{ClinicKeys::IdleLockMinutes, QString::number(minutes)}})
+               ? Change::Done
+               : Change::Failed;
+}
+
+int idleLockInForce(const Connection &db)
+{
+    if (activeCount(db) < 2)
+        return 0;
+    return std::max(idleLockMinutes(db), 0);
 }
 
 } // namespace Users

@@ -98,6 +98,16 @@ Change changePassword(const Connection &db, const QString &userName, const QStri
 Change resetAdministrator(const Connection &db, const QString &userName,
                           const QString &temporaryPassword);
 
+inline constexpr int DefaultIdleLockMinutes = 15;
+// The minutes without use after which an idle program locks itself, the clinic's setting
+// (0: never); -1 when the database does not answer.
+int idleLockMinutes(const Connection &db);
+// The administrator's choice, 0 to 999 minutes.
+Change setIdleLockMinutes(const Connection &db, int minutes);
+// The minutes after which the program locks itself now: none (0) while the clinic has one
+// active person, or when the clinic chose never.
+int idleLockInForce(const Connection &db);
+
 // On a server: whether the session's role owns the database or is a superuser there.
 bool ownsTheServerDatabase(const Connection &db);
 
