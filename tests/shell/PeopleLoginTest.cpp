@@ -55,6 +55,23 @@ private slots:
     }
 };
 
+// Another desk, in a process of its own: its administrator adds the user ZAMPALOG_USER with
+// the password ZAMPALOG_PASSWORD as a vet.
+class AddingDesk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void addUser()
+    {
+        const Connection db;
+        QVERIFY(db.isOpen());
+        QCOMPARE(Users::add(db, qEnvironmentVariable("ZAMPALOG_USER"), "Dott. Neri",
+                            Role::Veterinarian, qEnvironmentVariable("ZAMPALOG_PASSWORD")),
+                 Users::Change::Done);
+    }
+};
+
 // The login with a login for each person: the database that does not answer is never a first
 // start, wrong passwords lock a user out on every desk, and the person logged in is known.
 class PeopleLoginTest : public QObject
@@ -289,6 +306,28 @@ private slots:
         QVERIFY(QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 
+    // A person added on one desk logs in on another at once.
+    void aPersonAddedElsewhereLogsInAtOnce()
+    {
+        QVERIFY(Credentials::set("Medico", "Coda lunga"));
+        QProcess desk;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZAMPALOG_USER", "Neri");
+        environment.insert("ZAMPALOG_PASSWORD", "Provvisoria-1");
+        desk.setProcessEnvironment(environment);
+        desk.setWorkingDirectory(m_work->path());
+        desk.setProcessChannelMode(QProcess::MergedChannels);
+        desk.start(QCoreApplication::applicationFilePath(), {"AddingDesk"});
+        QVERIFY(desk.waitForFinished(60000));
+        QVERIFY2(desk.exitStatus() == QProcess::NormalExit && desk.exitCode() == 0,
+                 desk.readAll().constData());
+        const Users::Attempt attempt = Credentials::attempt("Neri", "Provvisoria-1");
+        QCOMPARE(attempt.outcome, Users::Attempt::Accepted);
+        QCOMPARE(attempt.person.role, Role::Veterinarian);
+        QCOMPARE(attempt.person.fullName, QString("Dott. Neri"));
+        QVERIFY(attempt.mustChangePassword);
+    }
+
     // A wrong name counts nothing and says only that the login is wrong.
     void unknownNamesLockNobodyOut()
     {
@@ -302,5 +341,6 @@ private slots:
 };
 
 ZAMPALOG_HIDDEN_TEST(WrongPasswordDesk)
+ZAMPALOG_HIDDEN_TEST(AddingDesk)
 ZAMPALOG_TEST(PeopleLoginTest)
 #include "PeopleLoginTest.moc"
