@@ -40,7 +40,7 @@ QString refusalOnFile()
         return QStringLiteral("solo l'amministratore del computer (root) o il proprietario del "
                               "file %1 può eseguire questo comando")
             .arg(file.absoluteFilePath());
-    return QString();
+    return {};
 }
 
 } // namespace

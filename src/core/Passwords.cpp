@@ -35,7 +35,7 @@ QByteArray hash(const QString &password)
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
-    return QByteArray(made);
+    return {made};
 }
 
 bool matches(const QByteArray &hash, const QString &password)

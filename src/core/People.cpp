@@ -25,7 +25,7 @@ QString roleName(Role role)
     case Role::Secretary:
         return QStringLiteral("Segreteria");
     }
-    return QString();
+    return {};
 }
 
 std::optional<Role> roleNamed(const QString &name)

@@ -227,7 +227,7 @@ Attempt logIn(const Connection &db, const QString &userName, const QString &pass
     Query locked(db, QStringLiteral("UPDATE %1 SET %2 = 0, %3 = :until WHERE %4 = :code AND %2 "
                                     ">= :limit")
                          .arg(User::Table, User::FailedAttempts, User::LockedUntil, User::Code));
-    locked.bind(QStringLiteral(":until"), timeText(now.addSecs(LockOutMinutes * 60)));
+    locked.bind(QStringLiteral(":until"), timeText(now.addSecs(qint64{LockOutMinutes} * 60)));
     locked.bind(QStringLiteral(":code"), user->code);
     locked.bind(QStringLiteral(":limit"), AttemptsBeforeLockOut);
     if (!transaction.isActive() || !counted.exec() || !locked.exec() || !transaction.commit()) {
