@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -326,6 +327,24 @@ private slots:
         QCOMPARE(attempt.person.role, Role::Veterinarian);
         QCOMPARE(attempt.person.fullName, QString("Dott. Neri"));
         QVERIFY(attempt.mustChangePassword);
+    }
+
+    // A database that can only be read still lets its people in, and counts nothing.
+    void readOnlyDatabaseLetsPeopleIn()
+    {
+        if (TestDb::onServer())
+            QSKIP("a file's mode");
+        QVERIFY(Credentials::set("Medico", "Coda lunga"));
+        const QString file = m_work->filePath(DatabaseFileName);
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        const auto restore = qScopeGuard([&file] {
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        });
+        MessageLog log;
+        QCOMPARE(Credentials::attempt("Medico", "sbagliata").outcome, Users::Attempt::Refused);
+        QCOMPARE(Credentials::attempt("Medico", "Coda lunga").outcome, Users::Attempt::Accepted);
+        log.clear(); // the notice that the file is read-only, if the opening gave one
+        QCOMPARE(TestDb::scalar("SELECT tentativi_falliti FROM Utenti").toInt(), 0);
     }
 
     // A wrong name counts nothing and says only that the login is wrong.

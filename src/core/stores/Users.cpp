@@ -202,22 +202,23 @@ Attempt logIn(const Connection &db, const QString &userName, const QString &pass
     const bool nameMatches =
         Passwords::sameText(user ? user->userName : QString(), userName) && user.has_value();
     const bool passwordMatches = Passwords::matches(user ? user->hash : decoyHash(), password);
+    // A database that can only be read (a newer program's, a damaged file, a folder that
+    // cannot be written) still lets its people in to read it; it keeps no count.
+    const bool writable = !DatabaseFile::isReadOnly(db);
     if (nameMatches && passwordMatches && user->active) {
-        if (Sql::update(db, User::Table,
+        if (writable)
+            Sql::update(db, User::Table,
                         {{User::FailedAttempts, 0},
                          {User::LockedUntil, QVariant()},
                          {User::LastLogin, timeText(now)}},
-                        {User::Code, user->code}) < 0) {
-            attempt.outcome = Attempt::Unreadable;
-            return attempt;
-        }
+                        {User::Code, user->code});
         attempt.outcome = Attempt::Accepted;
         attempt.person = {user->userName, user->fullName, user->role};
         attempt.mustChangePassword = user->mustChangePassword;
         return attempt;
     }
     attempt.outcome = Attempt::Refused;
-    if (!nameMatches)
+    if (!nameMatches || !writable)
         return attempt;
     // Counted where every desk sees it: the fifth wrong password in a row locks the user out.
     Transaction transaction(db);
@@ -230,10 +231,9 @@ Attempt logIn(const Connection &db, const QString &userName, const QString &pass
     locked.bind(QStringLiteral(":until"), timeText(now.addSecs(qint64{LockOutMinutes} * 60)));
     locked.bind(QStringLiteral(":code"), user->code);
     locked.bind(QStringLiteral(":limit"), AttemptsBeforeLockOut);
-    if (!transaction.isActive() || !counted.exec() || !locked.exec() || !transaction.commit()) {
-        attempt.outcome = Attempt::Unreadable;
+    // A count that could not be kept leaves the refusal as it is (the failure was reported).
+    if (!transaction.isActive() || !counted.exec() || !locked.exec() || !transaction.commit())
         return attempt;
-    }
     if (locked.numRowsAffected() > 0) {
         attempt.outcome = Attempt::LockedOut;
         attempt.minutesLeft = LockOutMinutes;
