@@ -2,8 +2,12 @@
 #include "core/People.h"
 #include "core/db/Database.h"
 #include "core/stores/Clients.h"
+#include "core/stores/DrugSales.h"
+#include "core/stores/Invoices.h"
 #include "core/stores/Patients.h"
+#include "core/stores/RecordCards.h"
 #include "core/stores/Users.h"
+#include "core/tax/StudioData.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
@@ -118,6 +122,63 @@ private slots:
         QCOMPARE(TestDb::scalar("SELECT count(*) FROM Animali").toInt(), 1);
         People::setCurrent({"medico", "Medico", Role::Veterinarian});
         QCOMPARE(client ? Clients::remove(db, owner) : Patients::remove(db, animal), Outcome::Done);
+    }
+
+    // Every write the core checks, made by hand in a role that lacks it: refused, saying so,
+    // and nothing written.
+    void everyCheckedWriteIsRefused_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<Role>("role");
+        QTest::addColumn<QString>("reserved");
+        const QString clinical = "Riservato a: Amministratore, Veterinario.";
+        QTest::newRow("record card") << "card" << Role::Secretary << clinical;
+        QTest::newRow("drug sale") << "drug" << Role::Secretary << clinical;
+        QTest::newRow("voided invoice") << "void" << Role::Secretary << clinical;
+        QTest::newRow("studio's data, vet")
+            << "studio" << Role::Veterinarian << "Riservato a: Amministratore.";
+        QTest::newRow("a user, vet")
+            << "user" << Role::Veterinarian << "Riservato a: Amministratore.";
+    }
+    void everyCheckedWriteIsRefused()
+    {
+        QFETCH(QString, write);
+        QFETCH(Role, role);
+        QFETCH(QString, reserved);
+        WorkFolder folder;
+        Fixtures::invoice({});
+        People::setCurrent({"persona", "Persona", role});
+        MessageLog log;
+        const Connection db;
+        bool refused = false;
+        if (write == "card") {
+            RecordCard card;
+            card.patientName = "Fido";
+            refused = RecordCards::insert(db, card) < 0;
+        } else if (write == "drug") {
+            DrugSale sale;
+            sale.drug = "Aspirina";
+            refused = DrugSales::insert(db, sale) < 0;
+        } else if (write == "void") {
+            bool failed = false;
+            refused = !Invoices::cancel(db, 1, 2026, &failed) && failed;
+        } else if (write == "studio") {
+            StudioData data;
+            data.surname = "Rossi";
+            refused = !Studio::save(data);
+        } else {
+            refused =
+                Users::add(db, "Nuovo", "Nuovo", Role::Secretary, "x") == Users::Change::Refused;
+        }
+        QVERIFY(refused);
+        const QList<Message> messages = log.take();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.endsWith(reserved), qPrintable(messages[0].text));
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM SchedaPaziente").toInt(), 0);
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM Farmaci").toInt(), 0);
+        QCOMPARE(TestDb::scalar("SELECT stato_fattura FROM Fatture").toString(), QString("Attiva"));
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM DatiStudio").toInt(), 0);
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM Utenti").toInt(), 0);
     }
 
     // Nobody can disable or demote the last active administrator; with a second one, either.

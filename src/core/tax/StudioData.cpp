@@ -145,6 +145,8 @@ StudioData load(const Connection &db)
 
 bool save(const StudioData &data)
 {
+    if (!Rights::check(Rights::Action::StudioData))
+        return false;
     const auto [values, removed] = valuesOf(data);
     return ClinicData::write(values, removed);
 }
