@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "shell/BackupSchedule.h"
+#include "shell/IdleLock.h"
 #include "shell/Screens.h"
 #include "shell/Start.h"
 #include "shell/frmLogin.h"
@@ -37,6 +38,9 @@ int main(int argc, char *argv[])
     Start::rest();
     if (!login.loginSucceeded())
         return 0;
+    // Once the clinic has a second person, an idle program locks itself.
+    IdleLock idleLock;
+    idleLock.start();
     Screens::open(QStringLiteral("Inizio"));
     // The day's copy never delays the main window.
     BackupSchedule backups;

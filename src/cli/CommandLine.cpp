@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/AdminRecovery.h"
 #include "cli/CopyCommand.h"
 #include "cli/DataCommands.h"
 #include "cli/DesktopStart.h"
@@ -88,6 +89,12 @@ const std::vector<Command> &commands()
                         "Ministero della Salute (file CSV separato da punto e virgola) e stampa "
                         "quante righe sono state lette, aggiunte, cambiate, ritirate e rifiutate"),
          importDrugs},
+        {QStringLiteral("--ripristina-amministratore"), QStringLiteral("UTENTE"),
+         QStringLiteral("per chi ha perso la password di amministratore: rende UTENTE un "
+                        "Amministratore attivo (creandolo se manca) con una password provvisoria, "
+                        "che stampa e che va cambiata al primo accesso; solo per "
+                        "l'amministratore del computer o il proprietario del database"),
+         recoverAdministrator},
     };
     return all;
 }

@@ -2,7 +2,8 @@
 
 namespace {
 QDate fixedToday;
-}
+QDateTime fixedNow;
+} // namespace
 
 namespace Clock {
 
@@ -14,6 +15,16 @@ QDate today()
 void setToday(const QDate &date)
 {
     fixedToday = date;
+}
+
+QDateTime now()
+{
+    return fixedNow.isValid() ? fixedNow.toUTC() : QDateTime::currentDateTimeUtc();
+}
+
+void setNow(const QDateTime &time)
+{
+    fixedNow = time;
 }
 
 int currentYear()

@@ -1,14 +1,13 @@
 #include "shell/Credentials.h"
 
 #include "core/Files.h"
+#include "core/Passwords.h"
 #include "core/Settings.h"
 #include "core/db/Database.h"
 #include "core/stores/Login.h"
 
 #include <QFileInfo>
 #include <QSettings>
-
-#include <sodium.h>
 
 #include <memory>
 #include <optional>
@@ -38,70 +37,47 @@ void createPrivately(const QSettings &settings)
     Files::createPrivate(file.absoluteFilePath());
 }
 
-// The digest of a text, of fixed length, so that two texts compare in constant time.
-QByteArray digest(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    QByteArray out(crypto_generichash_BYTES, Qt::Uninitialized);
-    crypto_generichash(reinterpret_cast<unsigned char *>(out.data()), crypto_generichash_BYTES,
-                       reinterpret_cast<const unsigned char *>(bytes.constData()),
-                       static_cast<unsigned long long>(bytes.size()), nullptr, 0);
-    return out;
-}
-
 const QString UserKey = QStringLiteral("accesso/utente");
 const QString HashKey = QStringLiteral("accesso/hash");
 
-bool sodiumReady()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
-
-// The hashes this program makes; a settings file's hash of another kind is not taken over.
-const QByteArray CurrentKind = QByteArrayLiteral("$argon2id$");
-
-// The login of the settings file, when it holds one of the current kind.
+// The login of the settings file, when it holds one of the current kind; a hash of another
+// kind is not taken over.
 std::optional<StoredLogin> settingsLogin()
 {
     auto settings = openSettings();
     const QByteArray hash = settings->value(HashKey).toString().toLatin1();
-    if (!settings->contains(UserKey) || !hash.startsWith(CurrentKind))
+    if (!settings->contains(UserKey) || !Passwords::isCurrentKind(hash))
         return std::nullopt;
     return StoredLogin{settings->value(UserKey).toString(), hash};
 }
 
-bool saveInSettings(const StoredLogin &login)
+bool saveInSettings(const QString &userName, const QByteArray &hash)
 {
     auto settings = openSettings();
     createPrivately(*settings);
-    settings->setValue(UserKey, login.userName);
-    settings->setValue(HashKey, QString::fromLatin1(login.hash));
+    settings->setValue(UserKey, userName);
+    settings->setValue(HashKey, QString::fromLatin1(hash));
     settings->sync();
     Files::tighten(settings->fileName());
     return settings->status() == QSettings::NoError;
 }
 
-// The login in force: the database's; when the database holds none, the settings file's, which
-// the database then takes over; the settings file's alone when the database does not answer.
-std::optional<StoredLogin> currentLogin()
+// The database's users; a database read and found with none first takes over the login of
+// Accesso (a database copied from an earlier one) or else the settings file's.
+Users::State usersOf(const Connection &db, QString *reason)
 {
-    const Connection db;
-    StoredLogin stored;
-    switch (Login::read(db, stored)) {
-    case Login::Read::Found:
-        return stored;
-    case Login::Read::None: {
-        const std::optional<StoredLogin> fromSettings = settingsLogin();
-        if (fromSettings && Login::keepFirst(db, *fromSettings) == Login::Kept::AlreadyStored &&
-            Login::read(db, stored) == Login::Read::Found)
-            return stored; // another desk stored its own meanwhile
-        return fromSettings;
-    }
-    case Login::Read::Unreadable:
-        break;
-    }
-    return settingsLogin();
+    const Users::State state = Users::state(db, reason);
+    if (state != Users::State::None)
+        return state;
+    StoredLogin earlier;
+    std::optional<StoredLogin> login;
+    if (Login::read(db, earlier) == Login::Read::Found && Passwords::isCurrentKind(earlier.hash))
+        login = earlier;
+    else
+        login = settingsLogin();
+    if (!login || Users::keepFirst(db, login->userName, login->hash) == Users::Kept::Failed)
+        return state;
+    return Users::state(db, reason);
 }
 
 } // namespace
@@ -113,60 +89,68 @@ void useSettingsFile(const QString &path)
     Settings::useFile(path);
 }
 
+Window window(QString *reason)
+{
+    // On a desk that has chosen its login the window does not wait for the file or the server.
+    if (settingsLogin())
+        return Window::Login;
+    const Connection db;
+    switch (usersOf(db, reason)) {
+    case Users::State::Found:
+        return Window::Login;
+    case Users::State::None:
+        return Window::FirstStart;
+    case Users::State::Unreadable:
+        break;
+    }
+    return Window::Unreachable;
+}
+
 bool isConfigured()
 {
-    // A login in the settings file is enough to tell: whatever the database holds, there is one.
-    // The database is opened only when the settings file has none, so that on a desk that has
-    // chosen its login the window does not wait for the file or the server.
-    if (settingsLogin())
-        return true;
-    return currentLogin().has_value();
+    return window() == Window::Login;
 }
 
 void takeOverSettingsLogin()
 {
-    currentLogin();
+    const Connection db;
+    usersOf(db, nullptr);
 }
 
 bool set(const QString &userName, const QString &password)
 {
-    if (!sodiumReady())
+    const QByteArray hash = Passwords::hash(password);
+    if (hash.isEmpty())
         return false;
-    const QByteArray secret = password.toUtf8();
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, secret.constData(), static_cast<unsigned long long>(secret.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return false;
-    const StoredLogin login{userName, QByteArray(hash)};
     const Connection db;
-    const Login::Kept kept = Login::keepFirst(db, login);
-    if (kept == Login::Kept::AlreadyStored)
+    if (usersOf(db, nullptr) != Users::State::None)
         return false;
-    // The settings file keeps a copy, which a database without a login (a new one, or one
-    // that cannot be written) takes over.
-    const bool saved = saveInSettings(login);
-    return kept == Login::Kept::Kept || saved;
+    if (Users::keepFirst(db, userName, hash) != Users::Kept::Kept)
+        return false;
+    // The settings file keeps a copy, which a database without a user (a new one) takes over.
+    saveInSettings(userName, hash);
+    return true;
+}
+
+Users::Attempt attempt(const QString &userName, const QString &password)
+{
+    const Connection db;
+    switch (usersOf(db, nullptr)) {
+    case Users::State::Found:
+        return Users::logIn(db, userName, password);
+    case Users::State::None:
+        return {};
+    case Users::State::Unreadable:
+        break;
+    }
+    Users::Attempt unreadable;
+    unreadable.outcome = Users::Attempt::Unreadable;
+    return unreadable;
 }
 
 bool check(const QString &userName, const QString &password)
 {
-    if (!sodiumReady())
-        return false;
-    const std::optional<StoredLogin> login = currentLogin();
-    if (!login)
-        return false;
-    // The user name and the password are checked together, the password even when the name is
-    // wrong: the time taken does not tell a stranger which names exist.
-    const QByteArray expected = digest(login->userName);
-    const QByteArray given = digest(userName);
-    const bool nameMatches =
-        sodium_memcmp(expected.constData(), given.constData(), crypto_generichash_BYTES) == 0;
-    const QByteArray secret = password.toUtf8();
-    const bool passwordMatches =
-        crypto_pwhash_str_verify(login->hash.constData(), secret.constData(),
-                                 static_cast<unsigned long long>(secret.size())) == 0;
-    return nameMatches & passwordMatches;
+    return attempt(userName, password).outcome == Users::Attempt::Accepted;
 }
 
 } // namespace Credentials

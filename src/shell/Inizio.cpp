@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 #include "core/stores/DrugNotices.h"
 #include "core/stores/RevLists.h"
+#include "core/Rights.h"
 #include "shell/Screens.h"
 #include "ui/Messages.h"
 #include "ui/Screen.h"
@@ -81,7 +82,10 @@ const QList<Menu> &menus()
          {{"mnuFattgiorn", "&Fatture Giornaliere", "GiornaliereS"},
           {"mnuListaS", "&Lista Fatture", "ListaS"},
           {"mnuScorriS", "&Scorri Fatture", "ScorriS"},
-          {"mnuFatturedata", "&Fatture alla Data", "AlladataS"}}},
+          {"mnuFatturedata", "&Fatture alla Data", "AlladataS"},
+          {"mnuUtenti", "&Utenti", "Utenti"},
+          {"mnuDiritti", "&Diritti dei ruoli", "Diritti"},
+          {"mnuCambiaPassword", "Cambia &password", "CambiaPassword"}}},
         {"nmuFatture",
          "&Fatture",
          {{"mnuInserfatt", "&Inserimento fattura Persona Fisica", "InserimentoS"},
@@ -229,6 +233,13 @@ void Inizio::buildMenus()
             }
             const QString screen = command.screen ? QString::fromLatin1(command.screen) : QString();
             action->setEnabled(!screen.isEmpty() && Screens::isAvailable(screen));
+            // A command of another role stays in view, disabled, saying whose it is.
+            const Rights::Action right = Rights::ofCommand(action->objectName());
+            if (!Rights::currentMay(right)) {
+                action->setEnabled(false);
+                action->setToolTip(Rights::reservedText(right));
+                bar->setToolTipsVisible(true);
+            }
             if (!screen.isEmpty())
                 connect(action, &QAction::triggered, this, [screen] { Screens::open(screen); });
         }

@@ -340,6 +340,8 @@ private slots:
         TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Vecchio')");
         TestDb::exec("INSERT INTO DatiStudio (chiave, valore) VALUES ('cognome', 'Bianchi'), "
                      "('regime_fiscale', 'RF19')");
+        TestDb::exec("INSERT INTO Utenti (nome_utente, hash, ruolo) VALUES ('Capo', "
+                     "'$argon2id$x', 'Amministratore')");
         AccessTables archive = ClinicArchive::make();
         AccessImport::Result result = AccessImport::run(archive, Target);
         QVERIFY(!result.ok);
@@ -356,6 +358,11 @@ private slots:
         QCOMPARE(TestDb::rows("SELECT chiave, valore FROM DatiStudio ORDER BY chiave"),
                  (QList<QVariantMap>{{{"chiave", "cognome"}, {"valore", "Bianchi"}},
                                      {{"chiave", "regime_fiscale"}, {"valore", "RF19"}}}));
+        // So do the people who log in: the replaced database is never a first start.
+        QCOMPARE(
+            TestDb::rows("SELECT nome_utente, hash, ruolo FROM Utenti"),
+            (QList<QVariantMap>{
+                {{"nome_utente", "Capo"}, {"hash", "$argon2id$x"}, {"ruolo", "Amministratore"}}}));
         QVERIFY(
             QFileInfo(result.backup).fileName().startsWith("prova97_2-prima-dell-importazione-"));
         {

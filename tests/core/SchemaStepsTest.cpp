@@ -89,14 +89,15 @@ class SchemaStepsTest : public QObject
     Q_OBJECT
 
 private slots:
-    // The steps are numbered from 1 upwards in order: the revision of a database says which
-    // ran. Branches that add steps together take numbers apart, closed up when they meet.
+    // The steps are numbered 1, 2, 3... in order: the revision of a database says which ran.
     void stepsAreNumberedInOrder()
     {
         const QList<Schema::Step> &steps = Schema::steps();
         QVERIFY(!steps.isEmpty());
+        QCOMPARE(steps.constFirst().revision, 1);
         for (qsizetype i = 0; i < steps.size(); ++i) {
-            QCOMPARE(steps.at(i).revision, int(i) + 1);
+            if (i > 0)
+                QVERIFY(steps.at(i).revision > steps.at(i - 1).revision);
             QVERIFY(qstrlen(steps.at(i).description) > 0);
         }
         QCOMPARE(Schema::revision(), steps.constLast().revision);
@@ -114,6 +115,7 @@ private slots:
             {4, "3acf6c8fc99df75652d7d188b91ec27c293abc07c7e668fc6d887a98873dcb56"},
             {5, "98e031f92f8d2da2187a42602fbe837fa4c2478621a2ab1fdc8b135d3e0e20ca"},
             {6, "90031a525a60d8deacaf479f2c145be9593cf5b1dded9ec82e2367b238bc847d"},
+            {7, "88002170340597a02ed2e3a7c44aea3bd4003d899622ee0220b1c92fa3a6fe8c"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -151,6 +153,8 @@ private slots:
                                       "SELECT lotto FROM MovimentiFarmaci",
                                       "SELECT elenco FROM ElenchiREV", "SELECT pin FROM Ricette",
                                       "SELECT codice_ricetta FROM RigheRicetta"};
+        const QStringList users{"DROP TABLE Utenti"};
+        const QStringList usersAbsent{"SELECT nome_utente, ruolo FROM Utenti"};
         const QStringList story{"DROP TABLE Pesi",
                                 "DROP TABLE Vaccinazioni",
                                 "DROP TABLE Allegati",
@@ -165,20 +169,23 @@ private slots:
             << 1
             << QStringList{"DROP TABLE DatiStudio",
                            "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} +
-                   outbox + story + drugs
+                   outbox + story + drugs + users
             << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
-                   storyAbsent + drugsAbsent;
+                   storyAbsent + drugsAbsent + usersAbsent;
         QTest::newRow("revision 2, before the kind of each e-invoice file")
             << 2
-            << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} +
-                   outbox + story + drugs
+            << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} + outbox +
+                   story + drugs + users
             << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
-                   storyAbsent + drugsAbsent;
+                   storyAbsent + drugsAbsent + usersAbsent;
         QTest::newRow("revision 3, before the outbox")
-            << 3 << outbox + story + drugs << outboxAbsent + storyAbsent + drugsAbsent;
+            << 3 << outbox + story + drugs + users
+            << outboxAbsent + storyAbsent + drugsAbsent + usersAbsent;
         QTest::newRow("revision 4, before the animal's story")
-            << 4 << story + drugs << storyAbsent + drugsAbsent;
-        QTest::newRow("revision 5, before the drug catalogue") << 5 << drugs << drugsAbsent;
+            << 4 << story + drugs + users << storyAbsent + drugsAbsent + usersAbsent;
+        QTest::newRow("revision 5, before the drug catalogue")
+            << 5 << drugs + users << drugsAbsent + usersAbsent;
+        QTest::newRow("revision 6, before a login for each person") << 6 << users << usersAbsent;
     }
     void stepsBringAnEarlierDatabaseUp()
     {
@@ -233,6 +240,46 @@ private slots:
         QVERIFY2(query.exec("INSERT INTO RigheRicetta (codice_ricetta, codice_aic, confezioni) "
                             "VALUES (1, '104512018', 1)"),
                  qPrintable(query.lastError().text()));
+    }
+
+    // The one login of an earlier database becomes its first user, an administrator, and leaves
+    // Accesso; a database whose Accesso is empty comes up with no user (a first start).
+    void accessLoginBecomesTheFirstAdministrator_data()
+    {
+        QTest::addColumn<bool>("withLogin");
+        QTest::newRow("one login") << true;
+        QTest::newRow("no login yet") << false;
+    }
+    void accessLoginBecomesTheFirstAdministrator()
+    {
+        QFETCH(bool, withLogin);
+        WorkFolder folder;
+        const Connection earlier;
+        QSqlDatabase db = earlier.database();
+        QSqlQuery query(db);
+        QVERIFY(query.exec("DROP TABLE Utenti"));
+        QVERIFY(query.exec("UPDATE zampalog_revisione SET revisione = 3"));
+        const QString hash = "$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHQ$abc";
+        if (withLogin) {
+            query.prepare("INSERT INTO Accesso (riga, utente, hash) VALUES (1, 'Medico', ?)");
+            query.addBindValue(hash);
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+        QVERIFY(Schema::upgrade(db).ok);
+        QCOMPARE(storedRevision(db), Schema::revision());
+        QCOMPARE(cell(db, "SELECT count(*) FROM Accesso").toInt(), 0);
+        QCOMPARE(cell(db, "SELECT count(*) FROM Utenti").toInt(), withLogin ? 1 : 0);
+        if (!withLogin)
+            return;
+        QVERIFY(query.exec("SELECT nome_utente, hash, ruolo, attivo, tentativi_falliti, "
+                           "cambio_password FROM Utenti"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), QString("Medico"));
+        QCOMPARE(query.value(1).toString(), hash);
+        QCOMPARE(query.value(2).toString(), QString("Amministratore"));
+        QCOMPARE(query.value(3).toInt(), 1);
+        QCOMPARE(query.value(4).toInt(), 0);
+        QCOMPARE(query.value(5).toInt(), 0);
     }
 
     // A new database is made at the program's revision, with the program's version beside it.

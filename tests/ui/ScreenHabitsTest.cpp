@@ -433,6 +433,8 @@ private slots:
         QTest::newRow("drug stock") << "MagazzinoFarmaci";
         QTest::newRow("REV lists") << "ElenchiREV";
         QTest::newRow("prescription") << "Ricetta";
+        QTest::newRow("users") << "Utenti";
+        QTest::newRow("rights") << "Diritti";
     }
     void escapeClosesTheScreen()
     {
@@ -472,7 +474,8 @@ private slots:
                        {"FatturaElettronica", "Text12"},
                        {"MagazzinoFarmaci", "Text1"},
                        {"Ricetta", "Text4"},
-                       {"StoriaP", "Text7"}};
+                       {"StoriaP", "Text7"},
+                       {"CambiaPassword", "Text1"}};
         for (const auto &row : screens) {
             for (const char *closing : {"Esc", "Esci", "window"})
                 QTest::addRow("%s, %s", row.screen, closing) << row.screen << row.box << closing;
@@ -859,6 +862,8 @@ private slots:
         QTest::newRow("drug stock") << "MagazzinoFarmaci";
         QTest::newRow("REV lists") << "ElenchiREV";
         QTest::newRow("prescription") << "Ricetta";
+        QTest::newRow("users") << "Utenti";
+        QTest::newRow("rights") << "Diritti";
     }
     void listsShowTheirColumns()
     {

@@ -23,6 +23,7 @@
 #include "core/db/columns/TaxColumns.h"
 #include "core/db/columns/VaccinationColumns.h"
 #include "core/db/columns/WeightColumns.h"
+#include "core/db/columns/UserColumns.h"
 
 #include <QDir>
 #include <QHash>
@@ -123,6 +124,7 @@ const QStringList statements = [] {
     namespace RevList = RevListColumns;
     namespace Prescription = PrescriptionColumns;
     namespace PrescriptionLine = PrescriptionLineColumns;
+    namespace User = UserColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -409,6 +411,20 @@ const QStringList statements = [] {
                                               {PrescriptionLine::Dosage, Text},
                                               {PrescriptionLine::Duration, Text}}),
         createIndex(PrescriptionLine::Table, PrescriptionLine::Prescription),
+        // The people who log in, shared by every desk (the password only as its hash).
+        createTable(User::Table,
+                    {{User::Code, Counter},
+                     {User::Name, QLatin1StringView("TEXT NOT NULL COLLATE NOCASE")},
+                     {User::Hash, QLatin1StringView("TEXT NOT NULL")},
+                     {User::FullName, Text},
+                     {User::Role, QLatin1StringView("TEXT NOT NULL")},
+                     {User::Active, QLatin1StringView("INTEGER NOT NULL DEFAULT 1")},
+                     {User::CreatedAt, Text},
+                     {User::LastLogin, Text},
+                     {User::FailedAttempts, QLatin1StringView("INTEGER NOT NULL DEFAULT 0")},
+                     {User::LockedUntil, Text},
+                     {User::MustChange, QLatin1StringView("INTEGER NOT NULL DEFAULT 0")}},
+                    QStringLiteral("UNIQUE (%1)").arg(User::Name)),
     };
 }();
 

@@ -1,6 +1,10 @@
 #include "core/db/SchemaSteps.h"
 
 #include "core/ProgramVersion.h"
+#include "core/db/columns/LoginColumns.h"
+#include "core/db/columns/UserColumns.h"
+
+#include <QDateTime>
 
 #include <QDir>
 #include <QSqlDatabase>
@@ -17,6 +21,24 @@ namespace {
 bool addMissingLayout(Schema::StepRun &run)
 {
     return run.addMissing();
+}
+
+// The people who log in (Utenti); the one login of Accesso becomes the first of them, its
+// administrator, and leaves Accesso, so that its hash is kept in one place.
+bool addUsers(Schema::StepRun &run)
+{
+    namespace User = UserColumns;
+    namespace Login = LoginColumns;
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    return run.addMissing() &&
+           run.exec(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9) SELECT %10, "
+                                   "%11, %10, ?, 1, ?, 0, 0 FROM %12 WHERE %13 = 1 AND NOT EXISTS "
+                                   "(SELECT 1 FROM %1)")
+                        .arg(User::Table, User::Name, User::Hash, User::FullName, User::Role,
+                             User::Active, User::CreatedAt, User::FailedAttempts, User::MustChange)
+                        .arg(Login::User, Login::Hash, Login::Table, Login::Row),
+                    {QStringLiteral("Amministratore"), now}) &&
+           run.exec(QStringLiteral("DELETE FROM %1").arg(Login::Table));
 }
 
 } // namespace
@@ -42,6 +64,7 @@ const QList<Step> &steps()
          "the drugs: catalogue, stock, REV lists, prescriptions (CatalogoFarmaci, "
          "MovimentiFarmaci, ElenchiREV, Ricette, RigheRicetta)",
          addMissingLayout},
+        {7, "one login for each person, the first one Accesso's (Utenti)", addUsers},
     };
     return list;
 }

@@ -11,9 +11,11 @@
 #include "core/db/columns/ClinicColumns.h"
 #include "core/db/columns/DrugSaleColumns.h"
 #include "core/db/columns/InvoiceColumns.h"
+#include "core/db/columns/LoginColumns.h"
 #include "core/db/columns/NoteColumns.h"
 #include "core/db/columns/PatientColumns.h"
 #include "core/db/columns/RecordCardColumns.h"
+#include "core/db/columns/UserColumns.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -575,8 +577,9 @@ bool writeReport(const QString &path, const QStringList &lines, QString *error)
     return true;
 }
 
-// The clinic's own data (DatiStudio) are none of the archive's: those of the database the
-// import replaces go on in the new one. Nothing to do for a database without them.
+// The clinic's own data (DatiStudio) and its people (Utenti) are none of the archive's: those
+// of the database the import replaces go on in the new one. Nothing to do for a database
+// without them.
 bool carryClinicData(sqlite3 *handle, const QString &previous, QString *error)
 {
     const auto step = [handle, error](const QByteArray &sql, const QString &value = QString()) {
@@ -594,15 +597,28 @@ bool carryClinicData(sqlite3 *handle, const QString &previous, QString *error)
     };
     if (!step("ATTACH DATABASE ? AS precedente", previous))
         return false;
-    const QByteArray table = QString(ClinicColumns::Table).toUtf8();
-    const QByteArray columns =
-        QStringLiteral("%1, %2").arg(ClinicColumns::Key, ClinicColumns::Value).toUtf8();
-    const bool carried =
-        step("INSERT INTO main." + table + " (" + columns + ") SELECT " + columns +
-                 " FROM precedente." + table +
-                 " WHERE EXISTS (SELECT 1 FROM precedente.sqlite_master WHERE type = 'table' AND "
-                 "name = ? COLLATE NOCASE)",
-             ClinicColumns::Table);
+    // The people who log in go on too, and an earlier database's one login, which the first
+    // opening makes the first of them.
+    namespace User = UserColumns;
+    const QList<std::pair<QString, QStringList>> kept{
+        {ClinicColumns::Table, {ClinicColumns::Key, ClinicColumns::Value}},
+        {User::Table,
+         {User::Code, User::Name, User::Hash, User::FullName, User::Role, User::Active,
+          User::CreatedAt, User::LastLogin, User::FailedAttempts, User::LockedUntil,
+          User::MustChange}},
+        {LoginColumns::Table, {LoginColumns::Row, LoginColumns::User, LoginColumns::Hash}},
+    };
+    bool carried = true;
+    for (const auto &[name, names] : kept) {
+        const QByteArray table = name.toUtf8();
+        const QByteArray columns = names.join(QStringLiteral(", ")).toUtf8();
+        carried = carried &&
+                  step("INSERT INTO main." + table + " (" + columns + ") SELECT " + columns +
+                           " FROM precedente." + table +
+                           " WHERE EXISTS (SELECT 1 FROM precedente.sqlite_master WHERE type = "
+                           "'table' AND name = ? COLLATE NOCASE)",
+                       name);
+    }
     QString ignored;
     Sqlite::execute(handle, "DETACH DATABASE precedente", &ignored);
     return carried;

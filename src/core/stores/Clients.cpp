@@ -1,5 +1,6 @@
 #include "core/stores/Clients.h"
 
+#include "core/Rights.h"
 #include "core/Surname.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/ClientColumns.h"
@@ -164,6 +165,8 @@ Outcome update(const Connection &db, const Client &client)
 
 Outcome remove(const Connection &db, qint64 code)
 {
+    if (!Rights::check(Rights::Action::DeleteClient))
+        return Outcome::Failed;
     Transaction transaction(db);
     if (!transaction.isActive())
         return Outcome::Failed;

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Money.h"
+#include "core/Rights.h"
 #include "core/ShortDate.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/CreditNoteColumns.h"
@@ -240,6 +241,8 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
              const Fees &fees, const QString &date, const QString &reason)
 {
     Stored stored;
+    if (!Rights::check(Rights::Action::CreditNote))
+        return stored;
     // BEGIN IMMEDIATE: no other writer reads the year's last number or the credited amounts
     // until this one commits. On a server the notes' table is locked against every other writer
     // for the transaction, so the next desk reads what this one wrote.
@@ -363,6 +366,11 @@ QString voidRefusal(qint64 invoiceNumber, int invoiceYear, const QList<CreditNot
 Voided voidInvoice(const Connection &db, qint64 number, int year, bool *failed)
 {
     Voided voided;
+    if (!Rights::check(Rights::Action::VoidInvoice)) {
+        if (failed)
+            *failed = true;
+        return voided;
+    }
     if (failed)
         *failed = true;
     // As store() does: no note of the invoice can be written until this one commits.

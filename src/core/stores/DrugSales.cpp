@@ -1,11 +1,14 @@
 #include "core/stores/DrugSales.h"
 
+#include "core/Rights.h"
 #include "core/db/columns/DrugSaleColumns.h"
 
 namespace DrugSales {
 
 qint64 insert(const Connection &db, const DrugSale &sale)
 {
+    if (!Rights::check(Rights::Action::DrugSales))
+        return -1;
     return Sql::insert(db, DrugSaleColumns::Table,
                        {
                            {DrugSaleColumns::Drug, sale.drug},

@@ -1,6 +1,7 @@
 #include "core/stores/Invoices.h"
 
 #include "core/Money.h"
+#include "core/Rights.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/stores/InvoiceTotals.h"
@@ -242,6 +243,11 @@ std::unique_ptr<ListRows> ofDateRows(const QString &date, const ListRows::Sizes 
 
 bool cancel(const Connection &db, qint64 number, int year, bool *failed)
 {
+    if (!Rights::check(Rights::Action::VoidInvoice)) {
+        if (failed)
+            *failed = true;
+        return false;
+    }
     Query update(db, QStringLiteral("UPDATE %1 SET %2 = :state WHERE %3 = :number AND %4 = :year")
                          .arg(Column::Table, Column::State, Column::Number, Column::Year));
     update.bind(QStringLiteral(":state"), Cancelled)

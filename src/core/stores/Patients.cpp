@@ -1,5 +1,6 @@
 #include "core/stores/Patients.h"
 
+#include "core/Rights.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/PatientColumns.h"
 #include "core/stores/Recalls.h"
@@ -132,6 +133,8 @@ Outcome update(const Connection &db, const Patient &patient)
 
 Outcome remove(const Connection &db, qint64 code)
 {
+    if (!Rights::check(Rights::Action::DeletePatient))
+        return Outcome::Failed;
     Transaction transaction(db);
     if (!transaction.isActive())
         return Outcome::Failed;

@@ -1,5 +1,6 @@
 #include "core/stores/RecordCards.h"
 
+#include "core/Rights.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/RecordCardColumns.h"
 
@@ -64,6 +65,8 @@ RecordCard fromRow(const Query &row)
 
 qint64 insert(const Connection &db, const RecordCard &card)
 {
+    if (!Rights::check(Rights::Action::RecordCards))
+        return -1;
     Sql::Values values;
     for (const Column &column : columns)
         values.append({column.name, card.*column.field});

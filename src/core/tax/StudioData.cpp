@@ -1,6 +1,7 @@
 #include "core/tax/StudioData.h"
 
 #include "core/Clock.h"
+#include "core/Rights.h"
 #include "core/db/columns/ClinicColumns.h"
 #include "core/stores/ClinicData.h"
 #include "core/stores/Invoices.h"
@@ -144,12 +145,16 @@ StudioData load(const Connection &db)
 
 bool save(const StudioData &data)
 {
+    if (!Rights::check(Rights::Action::StudioData))
+        return false;
     const auto [values, removed] = valuesOf(data);
     return ClinicData::write(values, removed);
 }
 
 bool save(const StudioData &data, const QList<VatRates::Period> &addedRates)
 {
+    if (!Rights::check(Rights::Action::StudioData))
+        return false;
     auto [values, removed] = valuesOf(data);
     if (addedRates.isEmpty())
         removed << ClinicKeys::AddedVatRates;

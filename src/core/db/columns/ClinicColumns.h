@@ -37,4 +37,7 @@ inline constexpr QLatin1StringView Progressive{"progressivo_fattura_elettronica"
 inline constexpr QLatin1StringView MailClinic{"posta_studio"};
 inline constexpr QLatin1StringView MailSubject{"posta_oggetto"};
 inline constexpr QLatin1StringView MailText{"posta_testo"};
+// The minutes without use after which the program locks itself, once it has a second person
+// (absent: 15; 0: never).
+inline constexpr QLatin1StringView IdleLockMinutes{"blocco_inattivita_minuti"};
 } // namespace ClinicKeys
