@@ -32,6 +32,7 @@ namespace DatabaseFile {
 namespace {
 
 std::atomic<bool> written{false};
+std::atomic<bool> mayCreate{true};
 
 // The states of the files and of the connections of this run, under one lock.
 std::mutex stateMutex;
@@ -102,13 +103,18 @@ constexpr int RestoreWaitMilliseconds = 10000;
 enum class Step { Done, Failed, Again };
 
 // A missing database file is made, readable by its owner only (SQLite gives its journals the
-// same mode); false with the failure in `state`.
+// same mode); false with the failure in `state`. Two programs starting at the same moment in a
+// new folder both find it missing: the one that does not make it opens the other's.
 bool createIfMissing(const QString &path, ConnectionState &state)
 {
     if (QFileInfo::exists(path))
         return true;
+    if (!mayCreate) {
+        state.failure = italian(DatabaseFile::missingText(path));
+        return false;
+    }
     const QString blocker = Files::writeBlocker(path);
-    if (blocker.isEmpty() && Files::createPrivate(path))
+    if (blocker.isEmpty() && (Files::createPrivate(path) || QFileInfo::exists(path)))
         return true;
     state.failure = italian(
         QStringLiteral("Impossibile creare il database %1 (%2): controllare che la cartella "
@@ -138,8 +144,7 @@ Step checkFile(QSqlDatabase &db, const QString &path, const QString &fileKey, QS
             italian(damagedText(), QStringLiteral("database disk image is malformed")));
         return Step::Again;
     }
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        Files::tighten(path + suffix);
+    DatabaseFile::tightenFiles(path);
     return Step::Done;
 }
 
@@ -235,6 +240,11 @@ ConnectionState openDatabase(QSqlDatabase db)
     }
     db.close();
     const QString path = DatabaseFile::path();
+    // Nothing is made beside a database that may not be created, not even the lock file.
+    if (!mayCreate && !QFileInfo::exists(path)) {
+        state.failure = italian(DatabaseFile::missingText(path));
+        return state;
+    }
     // Held while the file is opened and first read: a restore under way is waited for, and
     // one that starts later finds this connection holding the file.
     const DatabaseLock restoring = DatabaseLock::forOpening(path, RestoreWaitMilliseconds);
@@ -356,6 +366,34 @@ void noteWrite()
 QString path()
 {
     return QDir::current().filePath(QString::fromLatin1(DatabaseFileName));
+}
+
+void setCreationAllowed(bool allowed)
+{
+    mayCreate = allowed;
+}
+
+bool creationAllowed()
+{
+    return mayCreate;
+}
+
+QString missingText(const QString &path)
+{
+    const QFileInfo file(path);
+    return QStringLiteral("nessun database in %1 (%2): eseguire il comando nella cartella del "
+                          "database dello studio, quella in cui si avvia il programma. Non è "
+                          "stato creato nessun file: un database nuovo nasce solo al primo avvio "
+                          "del programma, e una copia di sicurezza si rimette al suo posto con "
+                          "zampalog --restore FILE.")
+        .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName());
+}
+
+void tightenFiles(const QString &path)
+{
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        Files::tighten(path + suffix);
 }
 
 QString readingName(const QString &path)
