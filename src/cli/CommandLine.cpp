@@ -9,8 +9,10 @@
 #include "cli/StsCommands.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
+#include "core/db/Failures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -156,8 +158,13 @@ int runCommand(const Command &command, const QStringList &arguments)
     }
     const bool allowed = DatabaseFile::creationAllowed();
     DatabaseFile::setCreationAllowed(allowed && mayCreateDatabase(command.option));
+    const int failuresBefore = Failures::handedOver();
     const int status = command.run(arguments);
     DatabaseFile::setCreationAllowed(allowed);
+    // A database failure printed on the way ("ERRORE: ...") is no success for a scheduled job,
+    // even when the command found nothing to do in what it could read.
+    if (status == 0 && Failures::handedOver() != failuresBefore)
+        return 1;
     return status;
 }
 
@@ -191,6 +198,12 @@ void print(const QString &line)
 void printError(const QString &line)
 {
     std::fputs(qUtf8Printable(line + QLatin1Char('\n')), stderr);
+}
+
+void removeFolderLeftEmpty(const QString &folder, bool existed)
+{
+    if (!existed)
+        QDir().rmdir(folder);
 }
 
 int usageError(const Command &command)

@@ -481,7 +481,8 @@ QSqlError explained(const QSqlError &error, const QString &readOnlyReason)
         text = QStringLiteral("Impossibile aprire il database %1: controllare che il file e la sua "
                               "cartella esistano e siano accessibili, poi riprovare.")
                    .arg(file);
-    } else if (code == SQLITE_FULL) {
+    } else if (code == SQLITE_FULL ||
+               (code == SQLITE_IOERR && Files::isFull(DatabaseFile::path()))) {
         text = QStringLiteral("Il disco è pieno: la modifica non è stata salvata. Liberare spazio "
                               "e riprovare.");
     } else if (code == SQLITE_IOERR) {
