@@ -338,7 +338,7 @@ private:
 // memory file system in a mount namespace of the program's own (nothing outside sees it, and it
 // goes with the program). It lists what the disk holds after the run in the file named by
 // $ELENCO. Status 97 when such a disk cannot be made here.
-const char *FullDiskScript = R"(
+const char *FullDiskScript = R"sh(
 disk=$PWD/disco
 mkdir -p "$disk" && mount -t tmpfs -o size=1m tmpfs "$disk" 2>/dev/null || exit 97
 cp -a "$SEME"/. "$disk"/ || exit 97
@@ -350,7 +350,26 @@ status=$?
 rm -f riempimento
 find . -type f -printf '%P %s\n' | sort > "$ELENCO"
 exit $status
-)";
+)sh";
+
+// The script that runs the export into a folder of a small disk of its own (as above), full or
+// with room for $SPAZIO kilobytes only; the database stays on the test's disk.
+const char *ExportToFullDiskScript = R"sh(
+disk=$PWD/disco
+mkdir -p "$disk" && mount -t tmpfs -o size=1m tmpfs "$disk" 2>/dev/null || exit 97
+dd if=/dev/zero of="$disk/riempimento" bs=4096 2>/dev/null
+rm -f "$disk/spazio"
+[ "$SPAZIO" -gt 0 ] && truncate -s -"${SPAZIO}K" "$disk/riempimento"
+sync
+"$@"
+status=$?
+rm -f "$disk/riempimento"
+(cd "$disk" && find . -type f -printf '%P %s\n' | sort) > "$ELENCO"
+for file in $(cd "$disk" && find . -name '*.csv'); do
+    printf '%s %s\n' "$file" "$(wc -l < "$disk/$file")" >> "$RIGHE"
+done
+exit $status
+)sh";
 
 } // namespace
 
@@ -562,6 +581,112 @@ private slots:
         }
         QCOMPARE(withoutOpeningsTraces(filesIn(folder.path())), withoutOpeningsTraces(before));
         QCOMPARE(contentsOf(database), contents);
+    }
+
+    // An export into a full disk says so in Italian, fails, and lists only the files written
+    // whole: never an empty file as "0 righe", never a hint that the database is damaged.
+    void exportToAFullDisk_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("refused");
+        QTest::newRow("no room") << 0 << QStringList() << "Anagrafica";
+        // Room for the two small tables before the invoices, not for the invoices.
+        QTest::newRow("room for the first tables")
+            << 200 << QStringList{"Anagrafica.csv: 1 righe", "Animali.csv: 0 righe"} << "Fatture";
+    }
+    void exportToAFullDisk()
+    {
+        QFETCH(int, room);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, refused);
+        Home home;
+        QTemporaryDir folder;
+        QTemporaryDir lists;
+        QVERIFY(home.isValid() && folder.isValid() && lists.isValid());
+        {
+            WorkFolder work;
+            Fixtures::client("Rossi", "Mario");
+            Fixtures::invoices(20000, 122, "07/04/26");
+            QVERIFY(
+                QFile::copy(work.filePath(DatabaseFileName), folder.filePath(DatabaseFileName)));
+        }
+        home.set("SPAZIO", QString::number(room));
+        home.set("ELENCO", lists.filePath("elenco"));
+        home.set("RIGHE", lists.filePath("righe"));
+        const Answer answer = run(folder.path(), {"--export", "disco/esportazione"},
+                                  home.environment(), QString::fromLatin1(ExportToFullDiskScript));
+        if (answer.status == 97)
+            QSKIP("no memory file system can be mounted here (unshare -rm, tmpfs)");
+        QVERIFY2(answer.finished && answer.exitStatus == QProcess::NormalExit,
+                 qPrintable(answer.shown()));
+        QVERIFY2(answer.status == 1 && answer.errors.contains("Esportazione non riuscita") &&
+                     answer.errors.contains("è pieno") &&
+                     answer.errors.contains(refused + ".csv non è stato scritto") &&
+                     !answer.errors.contains("danneggiato") &&
+                     !hasForeignWords(ownWords(answer.errors)),
+                 qPrintable(answer.shown()));
+        QStringList shown;
+        for (const QString &line : answer.output.split('\n', Qt::SkipEmptyParts))
+            shown << line.mid(line.lastIndexOf('/') + 1);
+        QCOMPARE(shown, listed);
+        // What the disk holds is what was listed, each file whole: its heading and its rows.
+        QFile lines(lists.filePath("righe"));
+        QStringList onDisk;
+        if (lines.open(QIODevice::ReadOnly)) {
+            for (const QString &line :
+                 QString::fromUtf8(lines.readAll()).split('\n', Qt::SkipEmptyParts)) {
+                const QStringList parts = line.split(' ');
+                onDisk << QStringLiteral("%1: %2 righe")
+                              .arg(QFileInfo(parts.first()).fileName())
+                              .arg(parts.last().toInt() - 1);
+            }
+        }
+        onDisk.sort();
+        QStringList expected = listed;
+        expected.sort();
+        QCOMPARE(onDisk, expected);
+    }
+
+    // A command makes the database and its journals its owner's own, as the program's start
+    // does; what the command writes is as it always was.
+    void tightensTheDatabase_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        for (const DataCommand &command : dataCommands())
+            QTest::newRow(qPrintable(command.name)) << command.arguments;
+    }
+    void tightensTheDatabase()
+    {
+        QFETCH(QStringList, arguments);
+        Home home;
+        QTemporaryDir folder;
+        QVERIFY(home.isValid() && folder.isValid());
+        const QString database = seedDatabase(folder.path());
+        QVERIFY(!database.isEmpty());
+        QVERIFY(home.writeSettings(DeskSettings));
+        const QFileDevice::Permissions open =
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QStringList files = {database, database + "-wal", database + "-shm",
+                                   database + "-journal"};
+        for (const QString &file : files) {
+            // Empty journals: SQLite reads them as none.
+            if (!QFileInfo::exists(file)) {
+                QFile journal(file);
+                QVERIFY(journal.open(QIODevice::WriteOnly));
+            }
+            QVERIFY(QFile::setPermissions(file, open));
+        }
+        const Answer answer = run(folder.path(), arguments, home.environment());
+        QVERIFY2(answer.finished && answer.exitStatus == QProcess::NormalExit,
+                 qPrintable(answer.shown()));
+        for (const QString &file : files) {
+            if (QFileInfo::exists(file))
+                QVERIFY2(
+                    (QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther |
+                                                      QFile::WriteGroup | QFile::WriteOther)) == 0,
+                    qPrintable(file + "\n" + answer.shown()));
+        }
     }
 
 private:
