@@ -1,7 +1,11 @@
+#include "core/Clock.h"
+#include "core/ShortDate.h"
 #include "core/db/Database.h"
 #include "core/stores/Invoices.h"
+#include "core/stores/Recalls.h"
 #include "core/tax/StudioData.h"
 #include "support/Fixtures.h"
+#include "support/MailServer.h"
 #include "support/PrivateServer.h"
 #include "support/TestMain.h"
 
@@ -273,6 +277,19 @@ QString seedDatabase(const QString &folder)
                                                 {"provincia", "RM"}});
         if (storedInvoice(1, true) <= 0 || storedInvoice(person, false) <= 0)
             return {};
+        // A recall whose notice is due by e-mail whatever the day of the run.
+        const qint64 owner = Fixtures::client("Bianchi", "Eva", {{"e_mail", "eva@esempio.it"}});
+        Recall recall;
+        recall.patientCode = Fixtures::patient("Micio", owner, "Gatto");
+        recall.ownerCode = owner;
+        recall.kind = QStringLiteral("Vaccino");
+        recall.description = QStringLiteral("Trivalente felina");
+        recall.due = ShortDate::format(Clock::today().addDays(3));
+        {
+            const Connection db;
+            if (Recalls::insert(db, recall) <= 0)
+                return {};
+        }
         {
             const Connection db;
             Query(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")).exec();
@@ -580,6 +597,61 @@ private slots:
             return;
         }
         QCOMPARE(withoutOpeningsTraces(filesIn(folder.path())), withoutOpeningsTraces(before));
+        QCOMPARE(contentsOf(database), contents);
+    }
+
+    // The daily e-mail job on a database it can read but not write (or that another program
+    // keeps locked): it ends with an Italian reason and status 1, whatever it sent, and the
+    // database is as it was.
+    void recallJobOnADatabaseItCannotWrite_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("read-only file") << "read-only file"
+                                        << "sola lettura";
+        QTest::newRow("read-only folder") << "read-only folder"
+                                          << "sola lettura";
+        QTest::newRow("locked") << "locked"
+                                << "Il database è in uso da un altro programma";
+    }
+    void recallJobOnADatabaseItCannotWrite()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, said);
+        MailServer mail;
+        MailServer::Options options;
+        options.password = QStringLiteral("segreta");
+        QVERIFY2(mail.start(options), qPrintable(mail.problem()));
+        Home home;
+        QTemporaryDir folder;
+        QVERIFY(home.isValid() && folder.isValid());
+        const QString database = seedDatabase(folder.path());
+        QVERIFY(!database.isEmpty());
+        QVERIFY(home.writeSettings(QStringLiteral("[posta]\nserver=127.0.0.1\nporta=%1\n"
+                                                  "utente=studio\npassword=segreta\n"
+                                                  "mittente=clinica@esempio.it\ncertificato=%2\n")
+                                       .arg(mail.port())
+                                       .arg(mail.certificate())
+                                       .toUtf8()));
+        std::unique_ptr<Holder> holder;
+        if (state == "read-only file") {
+            QVERIFY(QFile::setPermissions(database, QFile::ReadOwner | QFile::ReadGroup));
+        } else if (state == "read-only folder") {
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        } else {
+            holder = std::make_unique<Holder>();
+            QVERIFY(holder->start(database));
+        }
+        const QString contents = contentsOf(database);
+        const Answer answer = run(folder.path(), {"--richiami-email"}, home.environment());
+        holder.reset();
+        QFile::setPermissions(folder.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(answer.finished && answer.exitStatus == QProcess::NormalExit,
+                 qPrintable(answer.shown()));
+        QVERIFY2(answer.status == 1 && answer.errors.contains(said) &&
+                     !hasForeignWords(ownWords(answer.errors)),
+                 qPrintable(answer.shown()));
         QCOMPARE(contentsOf(database), contents);
     }
 
