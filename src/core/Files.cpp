@@ -122,7 +122,7 @@ QString existingFolder(const QString &path)
 bool isFull(const QString &path)
 {
     // Less than this is no room for SQLite's next pages nor for a line of a file.
-    constexpr unsigned long long Room = 64 * 1024;
+    constexpr unsigned long long Room = 64ULL * 1024;
     struct statvfs disk = {};
     if (::statvfs(native(existingFolder(path)).constData(), &disk) != 0)
         return false;

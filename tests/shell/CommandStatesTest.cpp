@@ -311,7 +311,7 @@ const QByteArray DeskSettings = "[posta]\nserver=127.0.0.1\nporta=1\nmittente=st
 bool damage(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || file.size() < 8 * 4096)
+    if (!file.open(QIODevice::ReadWrite) || file.size() < qint64{8} * 4096)
         return false;
     file.seek(file.size() / 2);
     return file.write(QByteArray(4096, '\x5a')) == 4096;

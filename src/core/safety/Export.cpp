@@ -63,7 +63,7 @@ public:
     bool diskFull() const { return m_diskFull; }
 
 private:
-    static constexpr qsizetype BlockSize = 64 * 1024;
+    static constexpr qsizetype BlockSize = qsizetype{64} * 1024;
 
     bool writeBlock()
     {
