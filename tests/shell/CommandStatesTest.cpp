@@ -352,15 +352,16 @@ private:
 };
 
 // The script that runs the program in its folder on a disk of its own that is full: a small
-// memory file system in a mount namespace of the program's own (nothing outside sees it, and it
-// goes with the program). It lists what the disk holds after the run in the file named by
+// memory file system (1 MiB) in a mount namespace of the program's own (nothing outside sees
+// it, and it goes with the program), filled by at most twice its size. It lists what the disk holds after the run in the file named by
 // $ELENCO. Status 97 when such a disk cannot be made here.
 const char *FullDiskScript = R"sh(
 disk=$PWD/disco
 mkdir -p "$disk" && mount -t tmpfs -o size=1m tmpfs "$disk" 2>/dev/null || exit 97
+mountpoint -q "$disk" || exit 97
 cp -a "$SEME"/. "$disk"/ || exit 97
 cd "$disk" || exit 97
-dd if=/dev/zero of=riempimento bs=4096 2>/dev/null
+dd if=/dev/zero of=riempimento bs=4096 count=512 2>/dev/null
 sync
 "$@"
 status=$?
@@ -374,7 +375,8 @@ exit $status
 const char *ExportToFullDiskScript = R"sh(
 disk=$PWD/disco
 mkdir -p "$disk" && mount -t tmpfs -o size=1m tmpfs "$disk" 2>/dev/null || exit 97
-dd if=/dev/zero of="$disk/riempimento" bs=4096 2>/dev/null
+mountpoint -q "$disk" || exit 97
+dd if=/dev/zero of="$disk/riempimento" bs=4096 count=512 2>/dev/null
 rm -f "$disk/spazio"
 [ "$SPAZIO" -gt 0 ] && truncate -s -"${SPAZIO}K" "$disk/riempimento"
 sync
