@@ -10,6 +10,7 @@
 #include "core/db/Failures.h"
 #include "core/db/Schema.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -225,9 +227,21 @@ bool openFile(QSqlDatabase &db, const QString &path, const FileState &file, Conn
     return true;
 }
 
+// How long an opening that met another program's lock starts again. SQLite gives up at once,
+// without waiting, where waiting could deadlock: two programs starting together in a new folder
+// meet so while one makes the tables the other reads.
+constexpr int BusyRetryMilliseconds = 5000;
+
+bool isBusy(const QSqlError &error)
+{
+    const int code = primaryCode(error);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ||
+           error.databaseText().contains(QLatin1String("database is locked"));
+}
+
 // Opens (or opens again) the connection's database: read-only when the file cannot be
 // written, after checking the file once per run, upgrading its tables when it can be written.
-ConnectionState openDatabase(QSqlDatabase db)
+ConnectionState openDatabase(QSqlDatabase db, const QDeadlineTimer &retryUntil)
 {
     // Reported once the opening is over: the file's lock and the upgrade's transaction are
     // let go first.
@@ -269,13 +283,18 @@ ConnectionState openDatabase(QSqlDatabase db)
         if (pragma.exec(QStringLiteral("PRAGMA schema_version")))
             pragma.finish();
     }
+    if (step == Step::Failed && isBusy(error) && !retryUntil.hasExpired()) {
+        db.close();
+        QThread::msleep(20);
+        return openDatabase(db, retryUntil);
+    }
     if (step == Step::Failed) {
         state.failure = DatabaseFile::explained(error, state.readOnlyReason);
         db.close();
         return state;
     }
     if (step == Step::Again)
-        return openDatabase(db);
+        return openDatabase(db, retryUntil);
     // The engine's own page cache (2 MB) and no memory-mapped reads, chosen by measurement
     // (bench_lists, 100,000 clients, 150,000 patients, 100,000 invoices; fill + paint, VmRSS
     // with the list filled): as it is, clients 619 ms / 82 MB, patients 136 ms / 95 MB;
@@ -415,7 +434,7 @@ bool ensureOpen(const Connection &connection)
         state.open = false;
     if (state.open)
         return true;
-    state = openDatabase(db);
+    state = openDatabase(db, QDeadlineTimer(BusyRetryMilliseconds));
     setConnectionState(db.driver(), state);
     return state.open;
 }
