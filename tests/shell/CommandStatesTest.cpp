@@ -353,8 +353,9 @@ private:
 
 // The script that runs the program in its folder on a disk of its own that is full: a small
 // memory file system (1 MiB) in a mount namespace of the program's own (nothing outside sees
-// it, and it goes with the program), filled by at most twice its size. It lists what the disk holds after the run in the file named by
-// $ELENCO. Status 97 when such a disk cannot be made here.
+// it, and it goes with the program), filled by at most twice its size. It lists what the disk
+// holds after the run in the file named by $ELENCO. Status 97 when such a disk cannot be made
+// here.
 const char *FullDiskScript = R"sh(
 disk=$PWD/disco
 mkdir -p "$disk" && mount -t tmpfs -o size=1m tmpfs "$disk" 2>/dev/null || exit 97
