@@ -497,6 +497,15 @@ private slots:
                                {"richiami-email", 1, refused},
                                {"export", 1, refused},
                                {"backup", 1, "Copia di sicurezza non riuscita"}});
+        const QString missing = QStringLiteral("non esiste sul server");
+        add("missing server database", {{"sts", 2, missing},
+                                        {"sts-invia", 1, missing},
+                                        {"sts-esito", 1, missing},
+                                        {"nota-di-credito", 1, missing},
+                                        {"fattura-elettronica", 1, missing},
+                                        {"richiami-email", 1, missing},
+                                        {"export", 1, missing},
+                                        {"backup", 1, "Copia di sicurezza non riuscita"}});
         const QString inUse = QStringLiteral("Il database è in uso da un altro programma");
         add("locked", {{"sts", 2, inUse},
                        {"sts-invia", 1, inUse},
@@ -550,15 +559,15 @@ private slots:
         if (state == "server unreachable") {
             home.set("ZAMPALOG_DATABASE", "postgresql://studio@127.0.0.1:1/zampalog");
         } else if (state == "wrong password") {
-            if (!m_server.isRunning()) {
-                QVERIFY2(m_server.start(), qPrintable(m_server.problem()));
-                QVERIFY2(m_server.requirePassword("studio", "giusta"),
-                         qPrintable(m_server.problem()));
-            }
+            QVERIFY(startServer());
             QString address = m_server.address("postgres");
             address.replace("postgres@", "studio@");
             home.set("ZAMPALOG_DATABASE", address);
             QVERIFY(home.writeSettings(DeskSettings + "[database]\npassword=sbagliata\n"));
+        } else if (state == "missing server database") {
+            QVERIFY(startServer());
+            QVERIFY(serverHas("postgres") && !serverHas("manca"));
+            home.set("ZAMPALOG_DATABASE", m_server.address("manca"));
         } else if (state == "locked") {
             holder = std::make_unique<Holder>();
             QVERIFY(holder->start(database));
@@ -601,6 +610,8 @@ private slots:
         }
         QCOMPARE(withoutOpeningsTraces(filesIn(folder.path())), withoutOpeningsTraces(before));
         QCOMPARE(contentsOf(database), contents);
+        if (state == "missing server database")
+            QVERIFY2(!serverHas("manca"), "a command created the server's database");
     }
 
     // The daily e-mail job on a database it can read but not write (or that another program
@@ -765,6 +776,40 @@ private slots:
     }
 
 private:
+    // The test's own server, started at its first use, with a user who needs a password.
+    bool startServer()
+    {
+        if (m_server.isRunning())
+            return true;
+        if (!m_server.start() || !m_server.requirePassword("studio", "giusta")) {
+            qWarning("%s", qPrintable(m_server.problem()));
+            return false;
+        }
+        return true;
+    }
+
+    // Whether the server holds a database of that name.
+    bool serverHas(const QString &name)
+    {
+        bool found = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"),
+                                                        QStringLiteral("command-states-server"));
+            db.setHostName(m_server.socketFolder());
+            db.setPort(m_server.port());
+            db.setUserName(QStringLiteral("postgres"));
+            db.setDatabaseName(QStringLiteral("postgres"));
+            if (db.open()) {
+                QSqlQuery query(db);
+                found = query.exec(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = '%1'")
+                                       .arg(name)) &&
+                        query.next();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("command-states-server"));
+        return found;
+    }
+
     PrivateServer m_server;
 };
 
