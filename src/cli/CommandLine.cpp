@@ -9,8 +9,13 @@
 #include "cli/ImportCommand.h"
 #include "cli/RecallCommand.h"
 #include "cli/StsCommands.h"
+#include "core/db/DatabaseFile.h"
+#include "core/db/Engine.h"
+#include "core/db/Failures.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <vector>
@@ -119,6 +124,63 @@ int showHelp(const QStringList &)
     return 0;
 }
 
+// The commands that may run where there is no database yet: the ones that read no data of the
+// clinic, the import and the restore, which put a database there on purpose, and the copy,
+// which names its source itself. Every other command works on the clinic's data, a command
+// added later included.
+bool worksWithoutDatabase(const QString &option)
+{
+    static const QStringList options = {QStringLiteral("--help"),
+                                        QStringLiteral("--version"),
+                                        QStringLiteral("--cartella-utente"),
+                                        QStringLiteral("--import-mdb"),
+                                        QStringLiteral("--restore"),
+                                        QStringLiteral("--copy-database")};
+    return options.contains(option);
+}
+
+// The commands that may make the database file: the desktop entry's start, which goes on to
+// the interface, and the two that put a database in place on purpose.
+bool mayCreateDatabase(const QString &option)
+{
+    return option == QLatin1String("--cartella-utente") ||
+           option == QLatin1String("--import-mdb") || option == QLatin1String("--restore");
+}
+
+// Before a command works on the clinic's file: refused (status 2) where there is none, the file
+// and its journals made the owner's own, as the program's start makes them. On a server a
+// missing database is the opening's own failure.
+std::optional<int> checkDatabaseFile()
+{
+    if (Engine::isServer())
+        return std::nullopt;
+    const QString path = DatabaseFile::path();
+    if (!QFileInfo::exists(path)) {
+        printError(QStringLiteral("ERRORE: ") + DatabaseFile::missingText(path));
+        return 2;
+    }
+    DatabaseFile::tightenFiles(path);
+    return std::nullopt;
+}
+
+int runCommand(const Command &command, const QStringList &arguments)
+{
+    if (!worksWithoutDatabase(command.option)) {
+        if (const std::optional<int> refused = checkDatabaseFile())
+            return *refused;
+    }
+    const bool allowed = DatabaseFile::creationAllowed();
+    DatabaseFile::setCreationAllowed(allowed && mayCreateDatabase(command.option));
+    const int failuresBefore = Failures::handedOver();
+    const int status = command.run(arguments);
+    DatabaseFile::setCreationAllowed(allowed);
+    // A database failure printed on the way ("ERRORE: ...") is no success for a scheduled job,
+    // even when the command found nothing to do in what it could read.
+    if (status == 0 && Failures::handedOver() != failuresBefore)
+        return 1;
+    return status;
+}
+
 } // namespace
 
 std::optional<int> run(const QStringList &arguments)
@@ -131,7 +193,7 @@ std::optional<int> run(const QStringList &arguments)
         return std::nullopt;
     for (const Command &command : commands()) {
         if (command.option == name) {
-            const int status = command.run(arguments.mid(2));
+            const int status = runCommand(command, arguments.mid(2));
             return status == StartInterface ? std::nullopt : std::optional<int>(status);
         }
     }
@@ -149,6 +211,12 @@ void print(const QString &line)
 void printError(const QString &line)
 {
     std::fputs(qUtf8Printable(line + QLatin1Char('\n')), stderr);
+}
+
+void removeFolderLeftEmpty(const QString &folder, bool existed)
+{
+    if (!existed)
+        QDir().rmdir(folder);
 }
 
 int usageError(const Command &command)

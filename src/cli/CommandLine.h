@@ -30,6 +30,10 @@ std::optional<int> run(const QStringList &arguments);
 void print(const QString &line);
 void printError(const QString &line);
 
+// A folder a command made for what it writes goes again when the command failed before writing
+// anything in it (existed: whether it was there before): a failure leaves the disk as it was.
+void removeFolderLeftEmpty(const QString &folder, bool existed);
+
 // The status of a command given the wrong arguments, after saying which are expected.
 int usageError(const Command &command);
 

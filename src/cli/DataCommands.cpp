@@ -37,9 +37,11 @@ int backup(const QStringList &arguments)
     const QString folder =
         arguments.isEmpty() ? Backup::folder() : QFileInfo(arguments.first()).absoluteFilePath();
     warnAboutOpenFolder(folder);
+    const bool existed = QFileInfo::exists(folder);
     if (Engine::isServer()) {
         const ServerBackup::Result copy = ServerBackup::make(folder);
         if (!copy.ok) {
+            CommandLine::removeFolderLeftEmpty(folder, existed);
             CommandLine::printError(copy.error);
             return 1;
         }
@@ -49,6 +51,7 @@ int backup(const QStringList &arguments)
     }
     const Backup::Result result = Backup::make(folder);
     if (!result.ok) {
+        CommandLine::removeFolderLeftEmpty(folder, existed);
         CommandLine::printError(result.error);
         return 1;
     }
@@ -101,11 +104,13 @@ int exportCsv(const QStringList &arguments)
     }
     const QString folder = QFileInfo(arguments.first()).absoluteFilePath();
     warnAboutOpenFolder(folder);
+    const bool existed = QFileInfo::exists(folder);
     const Export::Result result = Engine::isServer() ? Export::serverToCsv(folder)
                                                      : Export::toCsv(folder, DatabaseFile::path());
     for (const QString &file : result.files)
         CommandLine::print(file);
     if (!result.ok) {
+        CommandLine::removeFolderLeftEmpty(folder, existed);
         CommandLine::printError(result.error);
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "core/tax/CreditNoteFile.h"
 #include "core/tax/ElectronicInvoice.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace CommandLine {
@@ -20,10 +21,13 @@ int electronicInvoice(const QStringList &arguments)
     }
     const qint64 number = match.captured(1).toLongLong();
     const int year = match.captured(2).toInt();
+    const bool existed = arguments.size() == 2 && QFileInfo::exists(arguments.at(1));
     const ElectronicInvoice::Outcome outcome =
         arguments.size() == 2 ? ElectronicInvoice::generate(number, year, arguments.at(1))
                               : ElectronicInvoice::generate(number, year);
     if (outcome.path.isEmpty()) {
+        if (arguments.size() == 2)
+            removeFolderLeftEmpty(arguments.at(1), existed);
         printError(QStringLiteral("Fattura elettronica non generata:"));
         for (const QString &problem : outcome.problems)
             printError(QStringLiteral("- ") + problem);
@@ -45,10 +49,13 @@ int creditNoteFile(const QStringList &arguments)
     }
     const qint64 number = match.captured(1).toLongLong();
     const int year = match.captured(2).toInt();
+    const bool existed = arguments.size() == 2 && QFileInfo::exists(arguments.at(1));
     const ElectronicInvoice::Outcome outcome =
         arguments.size() == 2 ? CreditNoteFile::generate(number, year, arguments.at(1))
                               : CreditNoteFile::generate(number, year);
     if (outcome.path.isEmpty()) {
+        if (arguments.size() == 2)
+            removeFolderLeftEmpty(arguments.at(1), existed);
         printError(QStringLiteral("Nota di credito elettronica non generata:"));
         for (const QString &problem : outcome.problems)
             printError(QStringLiteral("- ") + problem);

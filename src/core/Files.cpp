@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -118,6 +119,35 @@ QString writeBlocker(const QString &path)
 bool canWrite(const QString &path)
 {
     return writable(path);
+}
+
+namespace {
+
+// The path itself when it is a folder, else the nearest folder above it that exists.
+QString existingFolder(const QString &path)
+{
+    QString folder = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo(folder).isDir() && !QFileInfo(folder).isRoot())
+        folder = QFileInfo(folder).absolutePath();
+    return folder;
+}
+
+} // namespace
+
+bool isFull(const QString &path)
+{
+    // Less than this is no room for SQLite's next pages nor for a line of a file.
+    constexpr unsigned long long Room = 64ULL * 1024;
+    struct statvfs disk = {};
+    if (::statvfs(native(existingFolder(path)).constData(), &disk) != 0)
+        return false;
+    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < Room;
+}
+
+QString fullText(const QString &path)
+{
+    return QStringLiteral("il disco che contiene %1 è pieno")
+        .arg(QDir::toNativeSeparators(existingFolder(path)));
 }
 
 bool sync(const QString &path)

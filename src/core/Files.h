@@ -23,6 +23,11 @@ QString writeBlocker(const QString &path);
 // True when the file or folder at path can be written: its mode bits allow it (even for root)
 // and so does the system.
 bool canWrite(const QString &path);
+// True when the disk that holds path (a file or a folder, or the nearest folder of it that
+// exists) has no room left for a few more pages: a write that failed there failed for that.
+bool isFull(const QString &path);
+// What a user is told of such a disk, in Italian: "il disco che contiene <cartella> è pieno".
+QString fullText(const QString &path);
 // Flushes a file, or a folder after a rename in it, to the disk.
 bool sync(const QString &path);
 // Why `path` is no file to read a copy of the database from, in Italian, to follow a colon ("il

@@ -529,8 +529,8 @@ private slots:
         QCOMPARE(run({"--backup", "uno", "due"}), 2);
         QCOMPARE(run({"--restore"}), 2);
         QCOMPARE(run({"--export"}), 2);
-        // No database yet: nothing to copy, and none is created.
-        QCOMPARE(run({"--backup"}), 1);
+        // No database yet: nothing to copy, the folder refused, and none is created.
+        QCOMPARE(run({"--backup"}), 2);
         QVERIFY(!QFileInfo::exists(DatabaseFile::path()));
         TestDb::exec("INSERT INTO Anagrafica (cognome) VALUES ('Rossi')");
         QCOMPARE(run({"--backup", folder.filePath("chiavetta")}), 0);

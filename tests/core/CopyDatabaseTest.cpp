@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -326,7 +327,8 @@ private slots:
                  std::optional<int>(2));
         QCOMPARE(
             CommandLine::run({"zampalog", "--copy-database", "manca.sqlite", database.address()}),
-            std::optional<int>(1));
+            std::optional<int>(2));
+        QVERIFY(!QFileInfo::exists(folder.filePath("manca.sqlite")));
     }
 
 private:

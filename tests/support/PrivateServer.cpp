@@ -217,6 +217,28 @@ QString PrivateServer::address(const QString &database) const
            QStringLiteral(":%1/").arg(Port) + database;
 }
 
+bool PrivateServer::requirePassword(const QString &user, const QString &password)
+{
+    if (!runSql(
+            QStringLiteral("CREATE ROLE \"%1\" LOGIN SUPERUSER PASSWORD '%2'").arg(user, password)))
+        return false;
+    QFile rules(QDir(m_dir.path()).filePath(QStringLiteral("data/pg_hba.conf")));
+    if (!rules.open(QIODevice::ReadOnly)) {
+        m_problem = rules.errorString();
+        return false;
+    }
+    const QByteArray others = rules.readAll();
+    rules.close();
+    // The first line that matches a login decides it.
+    if (!rules.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        rules.write("local all " + user.toUtf8() + " scram-sha-256\n" + others) < 0) {
+        m_problem = rules.errorString();
+        return false;
+    }
+    rules.close();
+    return runSql(QStringLiteral("SELECT pg_reload_conf()"));
+}
+
 ServerDatabase::ServerDatabase(PrivateServer &server, const QString &name)
     : m_server(server), m_name(name), m_previous(qgetenv("ZAMPALOG_DATABASE")),
       m_wasSet(qEnvironmentVariableIsSet("ZAMPALOG_DATABASE"))

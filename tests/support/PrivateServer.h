@@ -38,6 +38,9 @@ public:
     bool dropDatabase(const QString &name);
     // The address of a database of this server.
     QString address(const QString &database) const;
+    // A user who may log in with that password only (every other user needs none); false with
+    // problem() when the server could not be told.
+    bool requirePassword(const QString &user, const QString &password);
 
     static constexpr int Port = 5432;
 

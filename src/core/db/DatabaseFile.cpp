@@ -10,6 +10,7 @@
 #include "core/db/Failures.h"
 #include "core/db/Schema.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -32,6 +34,7 @@ namespace DatabaseFile {
 namespace {
 
 std::atomic<bool> written{false};
+std::atomic<bool> mayCreate{true};
 
 // The states of the files and of the connections of this run, under one lock.
 std::mutex stateMutex;
@@ -102,13 +105,18 @@ constexpr int RestoreWaitMilliseconds = 10000;
 enum class Step { Done, Failed, Again };
 
 // A missing database file is made, readable by its owner only (SQLite gives its journals the
-// same mode); false with the failure in `state`.
+// same mode); false with the failure in `state`. Two programs starting at the same moment in a
+// new folder both find it missing: the one that does not make it opens the other's.
 bool createIfMissing(const QString &path, ConnectionState &state)
 {
     if (QFileInfo::exists(path))
         return true;
+    if (!mayCreate) {
+        state.failure = italian(DatabaseFile::missingText(path));
+        return false;
+    }
     const QString blocker = Files::writeBlocker(path);
-    if (blocker.isEmpty() && Files::createPrivate(path))
+    if (blocker.isEmpty() && (Files::createPrivate(path) || QFileInfo::exists(path)))
         return true;
     state.failure = italian(
         QStringLiteral("Impossibile creare il database %1 (%2): controllare che la cartella "
@@ -138,8 +146,7 @@ Step checkFile(QSqlDatabase &db, const QString &path, const QString &fileKey, QS
             italian(damagedText(), QStringLiteral("database disk image is malformed")));
         return Step::Again;
     }
-    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        Files::tighten(path + suffix);
+    DatabaseFile::tightenFiles(path);
     return Step::Done;
 }
 
@@ -220,9 +227,21 @@ bool openFile(QSqlDatabase &db, const QString &path, const FileState &file, Conn
     return true;
 }
 
+// How long an opening that met another program's lock starts again. SQLite gives up at once,
+// without waiting, where waiting could deadlock: two programs starting together in a new folder
+// meet so while one makes the tables the other reads.
+constexpr int BusyRetryMilliseconds = 5000;
+
+bool isBusy(const QSqlError &error)
+{
+    const int code = primaryCode(error);
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED ||
+           error.databaseText().contains(QLatin1String("database is locked"));
+}
+
 // Opens (or opens again) the connection's database: read-only when the file cannot be
 // written, after checking the file once per run, upgrading its tables when it can be written.
-ConnectionState openDatabase(QSqlDatabase db)
+ConnectionState openDatabase(QSqlDatabase db, const QDeadlineTimer &retryUntil)
 {
     // Reported once the opening is over: the file's lock and the upgrade's transaction are
     // let go first.
@@ -235,6 +254,11 @@ ConnectionState openDatabase(QSqlDatabase db)
     }
     db.close();
     const QString path = DatabaseFile::path();
+    // Nothing is made beside a database that may not be created, not even the lock file.
+    if (!mayCreate && !QFileInfo::exists(path)) {
+        state.failure = italian(DatabaseFile::missingText(path));
+        return state;
+    }
     // Held while the file is opened and first read: a restore under way is waited for, and
     // one that starts later finds this connection holding the file.
     const DatabaseLock restoring = DatabaseLock::forOpening(path, RestoreWaitMilliseconds);
@@ -259,13 +283,18 @@ ConnectionState openDatabase(QSqlDatabase db)
         if (pragma.exec(QStringLiteral("PRAGMA schema_version")))
             pragma.finish();
     }
+    if (step == Step::Failed && isBusy(error) && !retryUntil.hasExpired()) {
+        db.close();
+        QThread::msleep(20);
+        return openDatabase(db, retryUntil);
+    }
     if (step == Step::Failed) {
         state.failure = DatabaseFile::explained(error, state.readOnlyReason);
         db.close();
         return state;
     }
     if (step == Step::Again)
-        return openDatabase(db);
+        return openDatabase(db, retryUntil);
     // The engine's own page cache (2 MB) and no memory-mapped reads, chosen by measurement
     // (bench_lists, 100,000 clients, 150,000 patients, 100,000 invoices; fill + paint, VmRSS
     // with the list filled): as it is, clients 619 ms / 82 MB, patients 136 ms / 95 MB;
@@ -358,6 +387,34 @@ QString path()
     return QDir::current().filePath(QString::fromLatin1(DatabaseFileName));
 }
 
+void setCreationAllowed(bool allowed)
+{
+    mayCreate = allowed;
+}
+
+bool creationAllowed()
+{
+    return mayCreate;
+}
+
+QString missingText(const QString &path)
+{
+    const QFileInfo file(path);
+    return QStringLiteral("nessun database in %1 (%2): eseguire il comando nella cartella del "
+                          "database dello studio, quella in cui si avvia il programma. Non è "
+                          "stato creato nessun file: un database nuovo nasce solo al primo avvio "
+                          "del programma, e una copia di sicurezza si rimette al suo posto con "
+                          "zampalog --restore FILE.")
+        .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName());
+}
+
+void tightenFiles(const QString &path)
+{
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        Files::tighten(path + suffix);
+}
+
 QString readingName(const QString &path)
 {
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -377,7 +434,7 @@ bool ensureOpen(const Connection &connection)
         state.open = false;
     if (state.open)
         return true;
-    state = openDatabase(db);
+    state = openDatabase(db, QDeadlineTimer(BusyRetryMilliseconds));
     setConnectionState(db.driver(), state);
     return state.open;
 }
@@ -443,7 +500,8 @@ QSqlError explained(const QSqlError &error, const QString &readOnlyReason)
         text = QStringLiteral("Impossibile aprire il database %1: controllare che il file e la sua "
                               "cartella esistano e siano accessibili, poi riprovare.")
                    .arg(file);
-    } else if (code == SQLITE_FULL) {
+    } else if (code == SQLITE_FULL ||
+               (code == SQLITE_IOERR && Files::isFull(DatabaseFile::path()))) {
         text = QStringLiteral("Il disco è pieno: la modifica non è stata salvata. Liberare spazio "
                               "e riprovare.");
     } else if (code == SQLITE_IOERR) {

@@ -17,6 +17,18 @@ namespace DatabaseFile {
 // The database file's full path: DatabaseFileName in the working directory.
 QString path();
 
+// Whether an opening makes the database file when it is missing. The program's own start does
+// (the clinic's first day); a command never does, so a scheduled job run in the wrong folder
+// is refused instead of working on a new, empty database.
+void setCreationAllowed(bool allowed);
+bool creationAllowed();
+// What an opening that may not create the file says when it is missing, in Italian: "nessun
+// database in <cartella> (<nome>): ..." with what to do.
+QString missingText(const QString &path);
+// Takes the group's and the others' permissions away from the database file at path and from
+// its journals (-wal, -shm, -journal), as every opening that checks the file does.
+void tightenFiles(const QString &path);
+
 // The name SQLite opens the database file at path by, for reading, with SQLITE_OPEN_URI: the
 // path itself, or, in a folder that cannot be written where the file's shared-memory index is
 // missing (a file in WAL mode needs one to be read, and none can be made), the file as an

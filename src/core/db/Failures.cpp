@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlError>
 
+#include <atomic>
 #include <cstdio>
 #include <utility>
 
@@ -27,8 +28,11 @@ Kept &kept()
     return thread;
 }
 
+std::atomic<int> handedOverCount{0};
+
 void handOver(const QSqlError &error)
 {
+    ++handedOverCount;
     if (handler()) {
         handler()(error);
         return;
@@ -56,6 +60,11 @@ void report(const QSqlError &error)
         return;
     }
     handOver(error);
+}
+
+int handedOver()
+{
+    return handedOverCount;
 }
 
 Held::Held()

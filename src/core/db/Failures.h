@@ -16,6 +16,9 @@ using Handler = std::function<void(const QSqlError &)>;
 // An empty handler restores the standard-error one.
 void setHandler(Handler handler);
 void report(const QSqlError &error);
+// How many failures have reached the handler (or standard error) so far in this run: a command
+// that met one has not done its work whole, whatever it found to do.
+int handedOver();
 
 // While one lives on a thread, the failures reported on that thread are kept; when the last one
 // of the thread goes, they reach the handler.

@@ -181,7 +181,12 @@ Backup::Result makeNamed(const QString &folder, const QString &name, const QStri
     Files::removeStaleParts(QFileInfo(DatabaseFile::path()).absolutePath());
     const QString target = QDir(folder).filePath(name);
     const QString temporary = Files::partBeside(target);
-    const QString problem = copyVerified(source, temporary);
+    QString problem = copyVerified(source, temporary);
+    // SQLite names a full disk as an input or output error at best.
+    if (!problem.isEmpty() && Files::isFull(temporary))
+        problem = Files::fullText(temporary);
+    else if (!problem.isEmpty() && Files::isFull(source))
+        problem = QStringLiteral("il database non si può leggere: %1").arg(Files::fullText(source));
     if (!problem.isEmpty() || !Files::putInPlace(temporary, target)) {
         QFile::remove(temporary);
         result.error =

@@ -548,7 +548,11 @@ std::optional<Result> openSource(Side &from, const QString &text)
                       errorText(db.lastError()));
     if (!from.begin(QStringLiteral("BEGIN"), &error) ||
         !from.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), &error))
-        return failed(QStringLiteral("il file %1 non si legge").arg(from.shown), error);
+        return failed(QStringLiteral("il file %1 non si legge%2")
+                          .arg(from.shown, Files::isFull(from.file)
+                                               ? QStringLiteral(": ") + Files::fullText(from.file)
+                                               : QString()),
+                      error);
     // Tables of a later revision would not reach the copy (a server's are refused when opened).
     Schema::Stored stored;
     QSqlError unread;

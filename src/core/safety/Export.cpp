@@ -42,7 +42,10 @@ bool writeBytes(const QString &csvPath, const QString &table, const QString &cod
     }
     QSaveFile file(folder.filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = file.errorString();
+        const QString path = folder.filePath(name);
+        error = Files::isFull(path) ? Files::fullText(path)
+                                    : QStringLiteral("il file %1 non si può scrivere")
+                                          .arg(QDir::toNativeSeparators(path));
         return false;
     }
     Files::tighten(folder.filePath(name));
@@ -58,8 +61,74 @@ bool isSecret(const QString &table, const QString &column)
            column.compare(PrescriptionColumns::Pin, Qt::CaseInsensitive) == 0;
 }
 
-// Writes one table; the number of rows, or -1 with error set.
-qint64 writeTable(sqlite3 *handle, const QString &table, const QString &path, QString &error)
+// A CSV file written whole or not at all: every write is checked (a full disk takes no byte and
+// says so only there), and a failure leaves no file behind.
+class CsvFile
+{
+public:
+    explicit CsvFile(const QString &path) : m_file(path) {}
+
+    // Unbuffered, so that a block the disk refuses fails at its write: the lines are gathered
+    // here in blocks instead.
+    bool open()
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            fail();
+        return !m_failed;
+    }
+    bool write(const QByteArray &line)
+    {
+        m_block += line;
+        return m_block.size() < BlockSize || writeBlock();
+    }
+    void cancel() { m_file.cancelWriting(); }
+    bool commit()
+    {
+        if (!m_failed)
+            writeBlock();
+        if (m_failed) {
+            m_file.cancelWriting();
+            return false;
+        }
+        if (!m_file.commit())
+            fail();
+        return !m_failed;
+    }
+    // Why the file was not written, in Italian.
+    QString error() const { return m_error; }
+    bool diskFull() const { return m_diskFull; }
+
+private:
+    static constexpr qsizetype BlockSize = qsizetype{64} * 1024;
+
+    bool writeBlock()
+    {
+        if (!m_failed && m_file.write(m_block) != m_block.size())
+            fail();
+        m_block.clear();
+        return !m_failed;
+    }
+
+    void fail()
+    {
+        m_failed = true;
+        m_diskFull = Files::isFull(m_file.fileName());
+        m_error = m_diskFull ? Files::fullText(m_file.fileName())
+                             : QStringLiteral("il file %1 non si può scrivere")
+                                   .arg(QDir::toNativeSeparators(m_file.fileName()));
+    }
+
+    QSaveFile m_file;
+    QByteArray m_block;
+    bool m_failed = false;
+    bool m_diskFull = false;
+    QString m_error;
+};
+
+// Writes one table; the number of rows, or -1 with error set (and diskFull when the file could
+// not be written for a full disk).
+qint64 writeTable(sqlite3 *handle, const QString &table, const QString &path, QString &error,
+                  bool &diskFull)
 {
     const QByteArray sql =
         "SELECT * FROM \"" + table.toUtf8().replace("\"", "\"\"") + "\" ORDER BY rowid";
@@ -71,9 +140,10 @@ qint64 writeTable(sqlite3 *handle, const QString &table, const QString &path, QS
         return -1;
     sqlite3_stmt *raw = statement.get();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    CsvFile file(path);
+    if (!file.open()) {
+        error = file.error();
+        diskFull = file.diskFull();
         return -1;
     }
     const int columns = sqlite3_column_count(raw);
@@ -103,7 +173,8 @@ qint64 writeTable(sqlite3 *handle, const QString &table, const QString &path, QS
                 if (!writeBytes(path, table, Sqlite::value(raw, 0).toString(),
                                 QString::fromUtf8(sqlite3_column_name(raw, i)),
                                 Sqlite::value(raw, i).toByteArray(), cell, error)) {
-                    file.cancelWriting();
+                    file.cancel();
+                    diskFull = Files::isFull(path);
                     return -1;
                 }
                 line += cell;
@@ -112,16 +183,18 @@ qint64 writeTable(sqlite3 *handle, const QString &table, const QString &path, QS
             const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(raw, i));
             line += Export::csvField(QByteArray(text, sqlite3_column_bytes(raw, i)));
         }
-        file.write(line + "\r\n");
+        if (!file.write(line + "\r\n"))
+            break;
         ++rows;
     }
-    if (step != SQLITE_DONE) {
+    if (step != SQLITE_DONE && step != SQLITE_ROW) {
         error = Sqlite::errorText(handle);
-        file.cancelWriting();
+        file.cancel();
         return -1;
     }
     if (!file.commit()) {
-        error = file.errorString();
+        error = file.error();
+        diskFull = file.diskFull();
         return -1;
     }
     Files::tighten(path);
@@ -146,7 +219,7 @@ QByteArray sqliteReal(double value)
 // Writes one table of the server, its columns named and ordered as in the file's layout, its
 // rows in storing order; the number of rows, or -1 with error set.
 qint64 writeServerTable(QSqlDatabase &db, const Schema::Table &table, const QString &path,
-                        QString &error)
+                        QString &error, bool &diskFull)
 {
     QList<Schema::Column> shown;
     for (const Schema::Column &column : table.columns) {
@@ -164,9 +237,10 @@ qint64 writeServerTable(QSqlDatabase &db, const Schema::Table &table, const QStr
         error = Engine::explained(query.lastError()).databaseText();
         return -1;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
+    CsvFile file(path);
+    if (!file.open()) {
+        error = file.error();
+        diskFull = file.diskFull();
         return -1;
     }
     QByteArray line;
@@ -188,9 +262,10 @@ qint64 writeServerTable(QSqlDatabase &db, const Schema::Table &table, const QStr
                 continue;
             if (value.typeId() == QMetaType::QByteArray) {
                 QByteArray cell;
-                if (!writeBytes(path, table.name, query.value(0).toString(), table.columns[i].name,
+                if (!writeBytes(path, table.name, query.value(0).toString(), shown[i].name,
                                 value.toByteArray(), cell, error)) {
-                    file.cancelWriting();
+                    file.cancel();
+                    diskFull = Files::isFull(path);
                     return -1;
                 }
                 line += cell;
@@ -200,20 +275,32 @@ qint64 writeServerTable(QSqlDatabase &db, const Schema::Table &table, const QStr
                         ? sqliteReal(value.toDouble())
                         : Export::csvField(value.toString().toUtf8());
         }
-        file.write(line + "\r\n");
+        if (!file.write(line + "\r\n"))
+            break;
         ++rows;
     }
     if (query.lastError().isValid()) {
         error = Engine::explained(query.lastError()).databaseText();
-        file.cancelWriting();
+        file.cancel();
         return -1;
     }
     if (!file.commit()) {
-        error = file.errorString();
+        error = file.error();
+        diskFull = file.diskFull();
         return -1;
     }
     Files::tighten(path);
     return rows;
+}
+
+// A full disk ends the export at the table it could not take: the files before it are whole and
+// listed, the others would be refused alike.
+QString fullDiskText(const QString &folder, const QString &table)
+{
+    return QStringLiteral("Esportazione non riuscita: %1, e il file %2.csv non è stato scritto. "
+                          "Liberare spazio o scegliere un'altra cartella, poi riprovare: il "
+                          "database non è stato toccato.")
+        .arg(Files::fullText(folder), table);
 }
 
 } // namespace
@@ -273,8 +360,14 @@ Result toCsv(const QString &folder, const QString &database)
             tables.clear();
     }
     if (tables.isEmpty()) {
-        result.error = QStringLiteral("Le tabelle del database %1 non si possono leggere (%2).")
-                           .arg(QDir::toNativeSeparators(database), Sqlite::errorText(raw));
+        result.error =
+            Files::isFull(database)
+                ? QStringLiteral("Le tabelle del database %1 non si possono leggere: %2 (SQLite "
+                                 "non può scrivere accanto al database nemmeno per leggerlo). "
+                                 "Liberare spazio, poi riprovare.")
+                      .arg(QDir::toNativeSeparators(database), Files::fullText(database))
+                : QStringLiteral("Le tabelle del database %1 non si possono leggere (%2).")
+                      .arg(QDir::toNativeSeparators(database), Sqlite::errorText(raw));
         return result;
     }
 
@@ -282,7 +375,12 @@ Result toCsv(const QString &folder, const QString &database)
     for (const QString &table : tables) {
         const QString path = QDir(folder).filePath(table + QStringLiteral(".csv"));
         QString error;
-        const qint64 rows = writeTable(raw, table, path, error);
+        bool diskFull = false;
+        const qint64 rows = writeTable(raw, table, path, error, diskFull);
+        if (diskFull) {
+            result.error = fullDiskText(folder, table);
+            return result;
+        }
         if (rows < 0) {
             failed << QStringLiteral("%1 (%2)").arg(table, error);
             continue;
@@ -326,7 +424,13 @@ Result serverToCsv(const QString &folder)
     for (const Schema::Table &table : Schema::declaredTables()) {
         const QString path = QDir(folder).filePath(table.name + QStringLiteral(".csv"));
         QString error;
-        const qint64 rows = writeServerTable(db, table, path, error);
+        bool diskFull = false;
+        const qint64 rows = writeServerTable(db, table, path, error, diskFull);
+        if (diskFull) {
+            transaction.exec(QStringLiteral("ROLLBACK"));
+            result.error = fullDiskText(folder, table.name);
+            return result;
+        }
         if (rows < 0) {
             failed << QStringLiteral("%1 (%2)").arg(table.name, error);
             continue;
