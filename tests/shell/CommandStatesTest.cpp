@@ -63,6 +63,8 @@ QList<DataCommand> dataCommands()
         {"export", {"--export", "esportazione"}},
         {"backup", {"--backup", "copie"}},
         {"copy-database", {"--copy-database", DatabaseFileName, "copia.sqlite"}},
+        {"importa-farmaci", {"--importa-farmaci", "farmaci.csv"}},
+        {"ripristina-amministratore", {"--ripristina-amministratore", "Medico"}},
     };
 }
 

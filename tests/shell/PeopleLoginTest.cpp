@@ -303,7 +303,8 @@ private slots:
         command.setWorkingDirectory(empty.path());
         command.start(ZAMPALOG_PROGRAM, {"--ripristina-amministratore", "Medico"});
         QVERIFY(command.waitForFinished(60000));
-        QCOMPARE(command.exitCode(), 1);
+        QCOMPARE(command.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(command.readAllStandardError()).contains("nessun database in "));
         QVERIFY(QDir(empty.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
     }
 
