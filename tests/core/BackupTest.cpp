@@ -488,6 +488,26 @@ private slots:
         QCOMPARE(modeOf(archive.filePath("Anagrafica.csv")), 0600);
     }
 
+    // The people are exported, their password hashes never: the login's own table never was.
+    void exportLeavesOutThePasswordHashes()
+    {
+        WorkFolder folder;
+        TestDb::exec("INSERT INTO Utenti (nome_utente, hash, nome_completo, ruolo, attivo) VALUES "
+                     "('Medico', '$argon2id$segreto', 'Anna Bianchi', 'Veterinario', 1)");
+        QCOMPARE(run({"--export", folder.filePath("archivio")}), 0);
+        const QDir archive(folder.filePath("archivio"));
+        QFile people(archive.filePath("Utenti.csv"));
+        QVERIFY(people.open(QIODevice::ReadOnly));
+        const QByteArray text = people.readAll();
+        QVERIFY2(text.contains("Medico") && text.contains("Anna Bianchi"), text.constData());
+        QVERIFY2(!text.split('\n').first().contains("hash"), text.constData());
+        for (const QString &name : archive.entryList(QDir::Files)) {
+            QFile file(archive.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains("$argon2id$segreto"), qPrintable(name));
+        }
+    }
+
     void automaticCopiesAtStartAndAfterWrites()
     {
         WorkFolder folder;

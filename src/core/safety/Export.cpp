@@ -10,6 +10,7 @@
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/db/columns/LoginColumns.h"
 #include "core/db/columns/PrescriptionColumns.h"
+#include "core/db/columns/UserColumns.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,11 +55,15 @@ bool writeBytes(const QString &csvPath, const QString &table, const QString &cod
 }
 
 // A column no export carries: the prescriptions' PIN, which lets anyone collect the drugs at a
-// pharmacy.
+// pharmacy, and the people's password hashes, which the login's table never gave either.
 bool isSecret(const QString &table, const QString &column)
 {
-    return table.compare(PrescriptionColumns::Table, Qt::CaseInsensitive) == 0 &&
-           column.compare(PrescriptionColumns::Pin, Qt::CaseInsensitive) == 0;
+    const auto is = [&](QLatin1StringView secretTable, QLatin1StringView secretColumn) {
+        return table.compare(secretTable, Qt::CaseInsensitive) == 0 &&
+               column.compare(secretColumn, Qt::CaseInsensitive) == 0;
+    };
+    return is(PrescriptionColumns::Table, PrescriptionColumns::Pin) ||
+           is(UserColumns::Table, UserColumns::Hash);
 }
 
 // A CSV file written whole or not at all: every write is checked (a full disk takes no byte and
