@@ -75,6 +75,8 @@ QList<std::pair<QString, Action>> commands()
         {QStringLiteral("mnuEliminaP"), Action::DeletePatient},
         {QStringLiteral("MnuScheda"), Action::RecordCards},
         {QStringLiteral("mnuinsfarmaci"), Action::DrugSales},
+        {QStringLiteral("mnuRicetta"), Action::RecordCards},
+        {QStringLiteral("mnuPostaRichiami"), Action::MailSettings},
         {QStringLiteral("mnucancfatt"), Action::VoidInvoice},
         {QStringLiteral("mnuNotaDiCredito"), Action::CreditNote},
         {QStringLiteral("mnuElencoNoteDiCredito"), Action::CreditNote},

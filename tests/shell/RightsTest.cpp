@@ -5,13 +5,18 @@
 #include "core/stores/DrugSales.h"
 #include "core/stores/Invoices.h"
 #include "core/stores/Patients.h"
+#include "core/stores/Prescriptions.h"
+#include "core/stores/RecallNotices.h"
 #include "core/stores/RecordCards.h"
 #include "core/stores/Users.h"
+#include "core/tax/StsFile.h"
+#include "core/tax/StsSending.h"
 #include "core/tax/StudioData.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QTest>
 
@@ -55,7 +60,8 @@ private slots:
             {"mnuNotaDiCredito", false, true, false}, {"mnuSistemaTS", false, true, false},
             {"mnuDatiFiscali", false, false, true},   {"mnuagrndagest", true, true, false},
             {"mnuRichiami", true, true, false},       {"mnucertanti", false, true, false},
-            {"mnupreventiv", false, true, false},
+            {"mnupreventiv", false, true, false},     {"mnuRicetta", false, true, false},
+            {"mnuPostaRichiami", false, false, true},
         };
         for (const auto &c : cases) {
             const QString tip = c.administratorOnly ? administrator : clinical;
@@ -139,6 +145,11 @@ private slots:
             << "studio" << Role::Veterinarian << "Riservato a: Amministratore.";
         QTest::newRow("a user, vet")
             << "user" << Role::Veterinarian << "Riservato a: Amministratore.";
+        QTest::newRow("STS files prepared") << "sts-prepare" << Role::Secretary << clinical;
+        QTest::newRow("STS sending") << "sts-send" << Role::Secretary << clinical;
+        QTest::newRow("prescription") << "prescription" << Role::Secretary << clinical;
+        QTest::newRow("mail settings, vet")
+            << "mail" << Role::Veterinarian << "Riservato a: Amministratore.";
     }
     void everyCheckedWriteIsRefused()
     {
@@ -166,6 +177,22 @@ private slots:
             StudioData data;
             data.surname = "Rossi";
             refused = !Studio::save(data);
+        } else if (write == "sts-prepare") {
+            const StsFile::Outcome outcome = StsFile::prepare(2026, folder.filePath("sts"));
+            refused = outcome.paths.isEmpty() && outcome.documents == 0;
+        } else if (write == "sts-send") {
+            const StsSending::Result result = StsSending::send(2026);
+            refused = result.lines.isEmpty();
+        } else if (write == "prescription") {
+            Prescription prescription;
+            prescription.patientCode = 1;
+            prescription.number = "1234567890123";
+            refused = Prescriptions::store(db, prescription) < 0;
+        } else if (write == "mail") {
+            MailSettings settings;
+            settings.clinic = "Studio Rossi";
+            refused = RecallNotices::saveMailSettings(settings) ==
+                      RecallNotices::MailSaved::DatabaseFailed;
         } else {
             refused =
                 Users::add(db, "Nuovo", "Nuovo", Role::Secretary, "x") == Users::Change::Refused;
@@ -179,6 +206,9 @@ private slots:
         QCOMPARE(TestDb::scalar("SELECT stato_fattura FROM Fatture").toString(), QString("Attiva"));
         QCOMPARE(TestDb::scalar("SELECT count(*) FROM DatiStudio").toInt(), 0);
         QCOMPARE(TestDb::scalar("SELECT count(*) FROM Utenti").toInt(), 0);
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM Ricette").toInt(), 0);
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM CodaInvii").toInt(), 0);
+        QVERIFY(!QFileInfo::exists(folder.filePath("sts")));
     }
 
     // Nobody can disable or demote the last active administrator; with a second one, either.

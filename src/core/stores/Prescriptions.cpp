@@ -1,5 +1,6 @@
 #include "core/stores/Prescriptions.h"
 
+#include "core/Rights.h"
 #include "core/db/columns/DrugCatalogueColumns.h"
 #include "core/db/columns/PrescriptionColumns.h"
 
@@ -32,6 +33,8 @@ QString problem(const Prescription &prescription)
 
 qint64 store(const Connection &db, const Prescription &prescription)
 {
+    if (!Rights::check(Rights::Action::RecordCards))
+        return -1;
     Transaction transaction(db);
     if (!transaction.isActive())
         return -1;

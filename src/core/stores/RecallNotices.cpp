@@ -1,5 +1,6 @@
 #include "core/stores/RecallNotices.h"
 
+#include "core/Rights.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
 #include "core/db/columns/ClinicColumns.h"
@@ -393,6 +394,8 @@ MailSettings mailSettings()
 
 MailSaved saveMailSettings(const MailSettings &settings)
 {
+    if (!Rights::check(Rights::Action::MailSettings))
+        return MailSaved::DatabaseFailed;
     if (!ClinicData::write({{ClinicKeys::MailClinic, settings.clinic},
                             {ClinicKeys::MailSubject, settings.subject},
                             {ClinicKeys::MailText, settings.text}}))

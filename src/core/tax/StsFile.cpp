@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Files.h"
+#include "core/Rights.h"
 #include "core/db/DatabaseFile.h"
 #include "core/tax/StsSchema.h"
 #include "core/tax/StudioData.h"
@@ -277,6 +278,8 @@ QList<QByteArray> unzipAll(const QByteArray &data)
 
 Outcome prepare(int year, const QString &folder, qint64 limit)
 {
+    if (!Rights::check(Rights::Action::StsSending))
+        return Outcome{};
     const StsCertificate::Certificate certificate = StsCertificate::current();
     const QString refused = StsCertificate::refusal(certificate, Clock::today());
     if (!refused.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Files.h"
+#include "core/Rights.h"
 #include "core/stores/Outbox.h"
 #include "core/tax/StsCertificate.h"
 #include "core/tax/StsFile.h"
@@ -163,6 +164,8 @@ QString refusal()
 Result send(int year, qint64 limit)
 {
     Result result;
+    if (!Rights::check(Rights::Action::StsSending))
+        return result;
     const std::optional<QString> pincode = pincodeToSend(result);
     if (!pincode)
         return result;
