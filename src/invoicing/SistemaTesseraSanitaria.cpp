@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -179,7 +180,28 @@ void SistemaTesseraSanitaria::send()
 {
     if (year() == 0)
         return reload();
-    const StsSending::Result result = StsSending::send(year());
+    // While a file goes, Qt's events still run: the window repaints and "Interrompi" stops the
+    // sending before the next file; the window itself takes no click until it ends.
+    QProgressDialog progress(this);
+    progress.setObjectName(QStringLiteral("Progress1"));
+    progress.setWindowTitle(QStringLiteral("Invio al Sistema TS"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setCancelButtonText(QStringLiteral("Interrompi"));
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setLabelText(QStringLiteral("Preparazione dei file in corso"));
+    progress.setRange(0, 0);
+    progress.show();
+    const StsSending::Result result =
+        StsSending::send(year(), StsFile::LargestZip, [&progress](int sent, int files) {
+            progress.setRange(0, files);
+            progress.setValue(sent);
+            progress.setLabelText(
+                QStringLiteral("Invio del file %1 di %2 in corso").arg(sent + 1).arg(files));
+            return !progress.wasCanceled();
+        });
+    progress.close();
     reload();
     const QString done = result.lines.join(QLatin1Char('\n'));
     if (!result.problems.isEmpty()) {

@@ -348,6 +348,32 @@ private slots:
         QCOMPARE(m_stub->problems, QStringList());
     }
 
+    // Stopped by the person after the first of several files: that one is kept as sent, the
+    // others go at the next sending, none twice.
+    void stoppedBetweenFiles()
+    {
+        for (int i = 0; i < 8; ++i)
+            addInvoice("01/03/26", 10 + i);
+        QList<int> asked;
+        const StsSending::Result result =
+            StsSending::send(2026, 1200, [&asked](int sent, int files) {
+                asked << sent << files;
+                return sent < 1;
+            });
+        QCOMPARE(result.lines.size(), 1);
+        QVERIFY(asked.size() == 4 && asked[0] == 0 && asked[2] == 1 && asked[1] == asked[3]);
+        const int files = asked[1];
+        QVERIFY(files > 1);
+        QCOMPARE(result.problems,
+                 QStringList{QString("Invio interrotto: 1 file su %1 inviati; gli altri partiranno "
+                                     "al prossimo invio")
+                                 .arg(files)});
+        QCOMPARE(m_stub->files.size(), 1);
+        QVERIFY(StsSending::send(2026, 1200).problems.isEmpty());
+        QCOMPARE(operations(), QStringList());
+        QCOMPARE(m_stub->problems, QStringList());
+    }
+
     void commandLine()
     {
         addInvoice("01/02/26", 50);

@@ -18,10 +18,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <memory>
 
@@ -300,7 +302,19 @@ private slots:
         }
         MessageLog log;
         QWidget *screen = Ui::open("SistemaTesseraSanitaria");
+        // While the file goes, a progress window that can stop the sending keeps the screen's
+        // own buttons from a second press.
+        stub.answerDelay = 300;
+        QString shown;
+        QTimer::singleShot(150, screen, [&] {
+            const auto *progress = screen->findChild<QProgressDialog *>("Progress1");
+            if (progress && progress->isVisible() && progress->windowModality() == Qt::WindowModal)
+                shown = progress->labelText();
+        });
         Ui::click(screen, "Command2");
+        QCOMPARE(shown, QString("Invio del file 1 di 1 in corso"));
+        QVERIFY(!screen->findChild<QProgressDialog *>("Progress1"));
+        stub.answerDelay = 0;
         const QList<Message> messages = log.take();
         QCOMPARE(messages.size(), 1);
         // The invoice without a codice fiscale is named as not sendable; the others go.

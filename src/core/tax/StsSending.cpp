@@ -161,7 +161,7 @@ QString refusal()
     return StsCertificate::refusal(certificate, Clock::today());
 }
 
-Result send(int year, qint64 limit)
+Result send(int year, qint64 limit, const GoOn &goOn)
 {
     Result result;
     if (!Rights::check(Rights::Action::StsSending))
@@ -191,7 +191,16 @@ Result send(int year, qint64 limit)
         return result;
     }
     const QString owner = Studio::load().taxCode.trimmed().toUpper();
+    const auto files = static_cast<int>(prepared.paths.size());
     for (const QString &path : prepared.paths) {
+        const auto sent = static_cast<int>(result.lines.size());
+        if (goOn && !goOn(sent, files)) {
+            result.problems << QStringLiteral("Invio interrotto: %1 file su %2 inviati; gli altri "
+                                              "partiranno al prossimo invio")
+                                   .arg(sent)
+                                   .arg(files);
+            return result;
+        }
         const StsService::Upload upload = StsService::upload(path, *pincode, owner);
         if (!upload.problem.isEmpty()) {
             run.markNotSent(path, upload.problem);
