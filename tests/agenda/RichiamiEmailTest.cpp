@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -50,6 +49,26 @@ MailSettings settingsFor(const MailServer &server)
     settings.certificate = server.certificate();
     return settings;
 }
+
+// The desk's settings in a file of the folder, holding the mail settings for the server, until
+// it goes.
+class DeskMail
+{
+public:
+    DeskMail(const WorkFolder &folder, const MailServer &server)
+    {
+        Settings::useFile(folder.filePath("impostazioni.ini"));
+        m_saved =
+            RecallNotices::saveMailSettings(settingsFor(server)) == RecallNotices::MailSaved::Saved;
+    }
+    ~DeskMail() { Settings::useFile(QString()); }
+    Q_DISABLE_COPY_MOVE(DeskMail)
+
+    bool saved() const { return m_saved; }
+
+private:
+    bool m_saved = false;
+};
 
 RichiamiScadenza *screenOf(QWidget *widget)
 {
@@ -91,10 +110,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(Today);
         MessageLog log;
-        Settings::useFile(folder.filePath("impostazioni.ini"));
-        const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-        QVERIFY(RecallNotices::saveMailSettings(settingsFor(server)) ==
-                RecallNotices::MailSaved::Saved);
+        const DeskMail mail(folder, server);
+        QVERIFY(mail.saved());
         seedOwners();
         QWidget *screen = Ui::open("RichiamiScadenza");
         Ui::click(screen, "Command5");
@@ -122,10 +139,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(Today);
         MessageLog log;
-        Settings::useFile(folder.filePath("impostazioni.ini"));
-        const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-        QVERIFY(RecallNotices::saveMailSettings(settingsFor(server)) ==
-                RecallNotices::MailSaved::Saved);
+        const DeskMail mail(folder, server);
+        QVERIFY(mail.saved());
         seedOwners();
         QWidget *screen = Ui::open("RichiamiScadenza");
         Ui::click(screen, "Command5");
@@ -153,10 +168,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(Today);
         MessageLog log;
-        Settings::useFile(folder.filePath("impostazioni.ini"));
-        const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-        QVERIFY(RecallNotices::saveMailSettings(settingsFor(server)) ==
-                RecallNotices::MailSaved::Saved);
+        const DeskMail mail(folder, server);
+        QVERIFY(mail.saved());
         seedOwners();
         // The morning's job reached Bianchi only.
         {
@@ -199,10 +212,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(Today);
         MessageLog log;
-        Settings::useFile(folder.filePath("impostazioni.ini"));
-        const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-        QVERIFY(RecallNotices::saveMailSettings(settingsFor(server)) ==
-                RecallNotices::MailSaved::Saved);
+        const DeskMail mail(folder, server);
+        QVERIFY(mail.saved());
         seedOwners();
         const Connection db;
         Outbox::Run other(db, Outbox::RecallMail);
@@ -235,10 +246,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(Today);
         MessageLog log;
-        Settings::useFile(folder.filePath("impostazioni.ini"));
-        const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-        QVERIFY(RecallNotices::saveMailSettings(settingsFor(server)) ==
-                RecallNotices::MailSaved::Saved);
+        const DeskMail mail(folder, server);
+        QVERIFY(mail.saved());
         seedOwners();
         {
             // Bianchi's message (owner 1, recall 1) taken and never marked.
