@@ -95,6 +95,16 @@ QStringList pdfFiles()
     return paths;
 }
 
+// The recalls' screen with Ugo Verdi found.
+QWidget *withVerdiFound()
+{
+    QWidget *screen = Ui::open("Richiami");
+    Ui::setText(screen, "Text1", "Verdi");
+    Ui::setText(screen, "Text2", "Ugo");
+    Ui::click(screen, "Command3");
+    return screen;
+}
+
 } // namespace
 
 // The recalls' screens: entry with the owner's look-up, the due list and the notices.
@@ -164,10 +174,7 @@ private slots:
         WorkFolder folder;
         MessageLog log;
         seedOwners();
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         Ui::setText(screen, "Text4", "31/02/27");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(),
@@ -183,10 +190,7 @@ private slots:
         MessageLog log;
         seedOwners();
         addRecall(3, 2, "Vaccino", "20/12/26");
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         QCOMPARE(column(screen, 2), QStringList{"20/12/26"});
         select(screen, 0);
         log.answer(true);
@@ -224,10 +228,7 @@ private slots:
         MessageLog log;
         seedOwners();
         addRecall(3, 2, "Vaccino", "20/12/26");
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         const QStringList states = column(screen, 3);
         select(screen, 0);
         Ui::click(screen, button);
@@ -280,10 +281,7 @@ private slots:
         FixedDay day(Today);
         MessageLog log;
         seedOwners();
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         Ui::click(screen, "Command4");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
@@ -501,10 +499,7 @@ private slots:
         FixedDay day(Today);
         MessageLog log;
         seedOwners();
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         Ui::setText(screen, "Text4", "20/12/26");
         Ui::setText(screen, "Text5", QString(length, QChar(u'è')));
         Ui::click(screen, "Command1");
@@ -527,10 +522,7 @@ private slots:
         MessageLog log;
         seedOwners();
         addRecall(3, 2, "Vaccino", "20/12/26");
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         select(screen, 0);
         log.answer(true);
         Ui::click(screen, "Command7");
