@@ -1,6 +1,7 @@
 #include "clients/RegisterFixtures.h"
 #include "core/ShortDate.h"
 #include "core/db/Database.h"
+#include "core/stores/Patients.h"
 #include "core/stores/PetRegistry.h"
 #include "core/stores/Weights.h"
 #include "patients/PatientStory.h"
@@ -430,6 +431,41 @@ private slots:
         for (qsizetype k = 0; k < pages.size(); ++k)
             QVERIFY(pages[k].contains(QString("Pagina %1 di %2").arg(k + 1).arg(pages.size())));
         QVERIFY(pages.last().contains("TIMBRO E FIRMA DEL VETERINARIO"));
+    }
+
+    // An animal with nothing recorded: under each heading of its history, the line that says
+    // so, in the heading's order.
+    void anEmptyHistorySaysSoUnderEachHeading()
+    {
+        WorkFolder folder;
+        const qint64 code = Fixtures::patient("Fido", Fixtures::client("Rossi", "Anna"));
+        const Connection db;
+        const std::optional<Patient> patient = Patients::byCode(db, code);
+        QVERIFY(patient);
+        bool failed = true;
+        const QList<QList<Layout::Row>> pages = PatientStory::historyPages(db, *patient, &failed);
+        QVERIFY(!failed);
+        QCOMPARE(pages.size(), 1);
+        QStringList texts;
+        for (const Layout::Row &row : pages.first()) {
+            if (row.content == Layout::Content::Text)
+                texts << QString("%1 %2 %3").arg(row.x).arg(row.style).arg(row.text);
+        }
+        const QString heading = QString("0.5 %1 ").arg(Layout::Bold | Layout::Underlined);
+        const QString plain = QString("0.5 %1 ").arg(Layout::Regular);
+        const QStringList expected{heading + "SCHEDE CLINICHE",
+                                   plain + "Nessuna scheda registrata",
+                                   heading + "PESI",
+                                   plain + "Nessun peso registrato",
+                                   heading + "VACCINAZIONI",
+                                   plain + "Nessuna vaccinazione registrata",
+                                   heading + "FARMACI VENDUTI AL PROPRIETARIO",
+                                   plain + "Nessuna vendita registrata",
+                                   heading + "ALLEGATI",
+                                   plain + "Nessun allegato"};
+        const qsizetype first = texts.indexOf(expected.first());
+        QVERIFY2(first >= 0, qPrintable(texts.join('\n')));
+        QCOMPARE(texts.mid(first, expected.size()), expected);
     }
 
     // The history of an animal with many cards, read back from the PDF across its sheets.
