@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 #include "core/stores/Outbox.h"
 #include "core/stores/RecallNotices.h"
+#include "support/ClinicMail.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
 #include "support/TestMain.h"
@@ -37,17 +38,7 @@ void seedOwners()
 
 MailSettings settingsFor(const MailServer &server)
 {
-    MailSettings settings;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = server.port();
-    settings.user = QStringLiteral("studio");
-    settings.password = QStringLiteral("segreta-è");
-    settings.sender = QStringLiteral("Clinica Zampa <clinica@esempio.it>");
-    settings.clinic = QStringLiteral("Clinica Zampa");
-    settings.subject = Mail::defaultSubject();
-    settings.text = Mail::defaultText();
-    settings.certificate = server.certificate();
-    return settings;
+    return clinicMailFor(server, QStringLiteral("Clinica Zampa <clinica@esempio.it>"));
 }
 
 // The desk's settings in a file of the folder, holding the mail settings for the server, until
