@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 #include "core/stores/Recalls.h"
 #include "support/Fixtures.h"
+#include "support/PrintedPdf.h"
 #include "support/TestMain.h"
 
 #include "shell/Screens.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -75,24 +75,6 @@ void addRecall(qint64 patient, qint64 owner, const QString &kind, const QString 
     recall.description = kind == "Vaccino" ? "Polivalente" : "";
     recall.due = due;
     QVERIFY(Recalls::insert(db, recall) > 0);
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-QStringList pdfFiles()
-{
-    QDir folder("stampe");
-    QStringList paths;
-    for (const QString &name : folder.entryList({"*.pdf"}, QDir::Files, QDir::Name))
-        paths << folder.filePath(name);
-    return paths;
 }
 
 // The recalls' screen with Ugo Verdi found.
@@ -303,7 +285,7 @@ private slots:
         QWidget *screen = Ui::open("RichiamiScadenza");
         Ui::click(screen, "Command3");
         // One question for the run's files, naming their folder, then the summary.
-        const QStringList pages = pdfFiles();
+        const QStringList pages = printedPdfFiles();
         QCOMPARE(pages.size(), 2);
         QCOMPARE(
             log.takeSummary(),
@@ -312,8 +294,8 @@ private slots:
                                         "cartella \"%1\".\nAprire la cartella ora?")
                              .arg(QDir::toNativeSeparators(QFileInfo(pages[0]).absolutePath())),
                          "Notice:Zampalog:Lettere stampate: 2 di 2"}));
-        const QString first = pdfText(pages[0]);
-        const QString second = pdfText(pages[1]);
+        const QString first = pdfText(pages[0], {"-layout"});
+        const QString second = pdfText(pages[1], {"-layout"});
         QVERIFY2(first.contains("Gentile D'Amico Anna,"), qPrintable(first));
         QVERIFY(first.contains("Via Po 3"));
         QVERIFY(first.contains("00100 Roma (RM)"));
@@ -360,7 +342,7 @@ private slots:
 
         Ui::click(screen, "Command4");
         QCOMPARE(log.take().size(), 1);
-        const QString list = pdfText(pdfFiles().value(0));
+        const QString list = pdfText(printedPdfFiles().value(0), {"-layout"});
         QVERIFY2(list.contains("Lista Chiamate Richiami del 14/12/2026"), qPrintable(list));
         QVERIFY(list.contains(QRegularExpression("D'Amico Anna +333 1 +Birba +Vaccino +10/01/27")));
     }
@@ -424,7 +406,8 @@ private slots:
         QWidget *screen = Ui::open("RichiamiScadenza");
         Ui::click(screen, "Command3");
         QCOMPARE(log.take().size(), 2);
-        QVERIFY(pdfText(pdfFiles().value(0)).contains("... e altri 2 richiami"));
+        QVERIFY(
+            pdfText(printedPdfFiles().value(0), {"-layout"}).contains("... e altri 2 richiami"));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Richiami WHERE stato_richiamo = 'avvisato'")
                      .toInt(),
                  18);

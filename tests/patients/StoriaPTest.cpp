@@ -8,14 +8,13 @@
 #include "patients/WeightChart.h"
 #include "printing/Printing.h"
 #include "support/PrintCheck.h"
+#include "support/PrintedPdf.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 
 #include <optional>
 
@@ -57,23 +56,10 @@ QList<Weight> weighings(const QList<std::pair<QDate, double>> &days)
 // The text of every page of a PDF, in order.
 QStringList pdfPages(const QString &path)
 {
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\f');
+    QStringList pages = pdfText(path).split('\f');
     if (!pages.isEmpty() && pages.constLast().trimmed().isEmpty())
         pages.removeLast();
     return pages;
-}
-
-QStringList pdfFiles()
-{
-    QDir folder("stampe");
-    QStringList paths;
-    for (const QString &name : folder.entryList({"*.pdf"}, QDir::Files, QDir::Name))
-        paths << folder.filePath(name);
-    return paths;
 }
 
 void cards(qint64 owner, qint64 patient, int count)
@@ -412,7 +398,7 @@ private slots:
         QWidget *screen = storyOf(patient);
         Ui::click(screen, "Command5");
         QCOMPARE(log.take().size(), 1); // the file written, offered to open
-        const QStringList files = pdfFiles();
+        const QStringList files = printedPdfFiles();
         QCOMPARE(files.size(), 1);
         QVERIFY(files.first().contains("LibrettoVaccinale"));
         const QStringList pages = pdfPages(files.first());
@@ -490,7 +476,7 @@ private slots:
         QWidget *screen = storyOf(patient);
         Ui::click(screen, "Command6");
         QCOMPARE(log.take().size(), 1); // the file written, offered to open
-        const QStringList files = pdfFiles();
+        const QStringList files = printedPdfFiles();
         QCOMPARE(files.size(), 1);
         QVERIFY(files.first().contains("StoriaClinica"));
         const QStringList pages = pdfPages(files.first());
