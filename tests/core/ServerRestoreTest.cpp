@@ -139,6 +139,13 @@ int databasesNamed(const QString &name)
     return TestDb::scalar("SELECT COUNT(*) FROM pg_database WHERE datname = ?", {name}).toInt();
 }
 
+// The restore refused for that reason, saying that the database was left as it was.
+bool refusedUnchanged(const ServerBackup::Result &result, const QString &reason)
+{
+    return !result.ok && result.error.contains(reason) &&
+           result.error.contains("Il database non è stato modificato");
+}
+
 // A user of the server made afresh, who may read and write every table of the database.
 void deskUser(const QString &name, const QString &options)
 {
@@ -365,10 +372,7 @@ private slots:
         Session other(beside(database.address(), "postgres"), "altro");
         QVERIFY(other.exec("SELECT pg_advisory_lock(hashtext('zampalog-ripristino:clinica'))"));
         const ServerBackup::Result refused = ServerBackup::restore(copy);
-        QVERIFY(!refused.ok);
-        QVERIFY2(refused.error.contains("un altro ripristino di questo database è in corso"),
-                 qPrintable(refused.error));
-        QVERIFY2(refused.error.contains("Il database non è stato modificato"),
+        QVERIFY2(refusedUnchanged(refused, "un altro ripristino di questo database è in corso"),
                  qPrintable(refused.error));
         QVERIFY(other.exec("SELECT pg_advisory_unlock_all()"));
         QVERIFY2(ServerBackup::restore(copy).ok, "once the other restore has ended");
@@ -423,12 +427,9 @@ private slots:
             const ScopedEnvironment desk(Engine::AddressVariable,
                                          asUser(database.address(), "scrivania").toUtf8());
             const ServerBackup::Result refused = ServerBackup::restore(copy);
-            QVERIFY(!refused.ok);
-            QVERIFY2(refused.error.contains("l'utente scrivania non può creare database sul "
-                                            "server o non è il proprietario del database "
-                                            "clinica"),
-                     qPrintable(refused.error));
-            QVERIFY2(refused.error.contains("Il database non è stato modificato"),
+            QVERIFY2(refusedUnchanged(refused, "l'utente scrivania non può creare database sul "
+                                               "server o non è il proprietario del database "
+                                               "clinica"),
                      qPrintable(refused.error));
         }
         QCOMPARE(surnames(), QString("Rossi"));
@@ -455,10 +456,7 @@ private slots:
             const ScopedEnvironment owner(Engine::AddressVariable,
                                           asUser(database.address(), "titolare").toUtf8());
             const ServerBackup::Result refused = ServerBackup::restore(copy);
-            QVERIFY(!refused.ok);
-            QVERIFY2(refused.error.contains("la sua sessione non si può chiudere"),
-                     qPrintable(refused.error));
-            QVERIFY2(refused.error.contains("Il database non è stato modificato"),
+            QVERIFY2(refusedUnchanged(refused, "la sua sessione non si può chiudere"),
                      qPrintable(refused.error));
         }
         QVERIFY(desk.exec("SELECT 1"));
