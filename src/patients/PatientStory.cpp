@@ -68,6 +68,14 @@ public:
         line(Left, text, Layout::Bold | Layout::Underlined, 12);
         gap(0.15);
     }
+    // A heading, then `none` under it when its list is empty; true when there is one to list.
+    bool section(const QString &text, bool empty, const QString &none)
+    {
+        heading(text);
+        if (empty)
+            line(Left, none);
+        return !empty;
+    }
     void gap(double height) { m_y += height; }
     // A block of that height on one sheet; where it starts.
     double block(double height)
@@ -146,10 +154,9 @@ bool describe(Sheets &sheets, const Connection &db, const Patient &patient, cons
 
 void listDoses(Sheets &sheets, const QList<Vaccination> &doses)
 {
-    if (doses.isEmpty()) {
-        sheets.line(Left, QStringLiteral("Nessuna vaccinazione registrata"));
+    if (!sheets.section(QStringLiteral("VACCINAZIONI"), doses.isEmpty(),
+                        QStringLiteral("Nessuna vaccinazione registrata")))
         return;
-    }
     for (const Vaccination &dose : doses) {
         sheets.line(Left, QStringLiteral("%1 - %2").arg(dayText(dose.day), dose.product),
                     Layout::Bold);
@@ -217,7 +224,6 @@ QList<QList<Row>> bookletPages(const Connection &db, const Patient &patient, boo
             *failed = true;
         return {};
     }
-    sheets.heading(QStringLiteral("VACCINAZIONI"));
     listDoses(sheets, doses);
     sheets.gap(0.8);
     sheets.line(12.0, QStringLiteral("TIMBRO E FIRMA DEL VETERINARIO"), Layout::Italic);
@@ -241,9 +247,8 @@ QList<QList<Row>> historyPages(const Connection &db, const Patient &patient, boo
     const QList<RecordCard> cards = PatientHistory::cards(db, patient.code, &wrong);
     if (wrong)
         return fail();
-    sheets.heading(QStringLiteral("SCHEDE CLINICHE"));
-    if (cards.isEmpty())
-        sheets.line(Left, QStringLiteral("Nessuna scheda registrata"));
+    sheets.section(QStringLiteral("SCHEDE CLINICHE"), cards.isEmpty(),
+                   QStringLiteral("Nessuna scheda registrata"));
     for (const RecordCard &card : cards) {
         sheets.gap(0.15);
         QString title = QStringLiteral("Scheda n. %1 del %2").arg(card.number).arg(card.date);
@@ -271,10 +276,8 @@ QList<QList<Row>> historyPages(const Connection &db, const Patient &patient, boo
     const QList<Weight> weights = Weights::ofPatient(db, patient.code, &wrong);
     if (wrong)
         return fail();
-    sheets.heading(QStringLiteral("PESI"));
-    if (weights.isEmpty()) {
-        sheets.line(Left, QStringLiteral("Nessun peso registrato"));
-    } else {
+    if (sheets.section(QStringLiteral("PESI"), weights.isEmpty(),
+                       QStringLiteral("Nessun peso registrato"))) {
         const double top = sheets.block(6.0);
         sheets.add(chartRows(weights, QRectF(Left, top, Layout::RightEdge - Left - 1.0, 5.6)));
         for (const Weight &weight : weights)
@@ -289,7 +292,6 @@ QList<QList<Row>> historyPages(const Connection &db, const Patient &patient, boo
     const QList<Vaccination> doses = Vaccinations::ofPatient(db, patient.code, &wrong);
     if (wrong)
         return fail();
-    sheets.heading(QStringLiteral("VACCINAZIONI"));
     listDoses(sheets, doses);
 
     bool isNumber = false;
@@ -298,9 +300,8 @@ QList<QList<Row>> historyPages(const Connection &db, const Patient &patient, boo
         isNumber ? PatientHistory::drugSales(db, owner, &wrong) : QList<DrugSale>();
     if (wrong)
         return fail();
-    sheets.heading(QStringLiteral("FARMACI VENDUTI AL PROPRIETARIO"));
-    if (sales.isEmpty())
-        sheets.line(Left, QStringLiteral("Nessuna vendita registrata"));
+    sheets.section(QStringLiteral("FARMACI VENDUTI AL PROPRIETARIO"), sales.isEmpty(),
+                   QStringLiteral("Nessuna vendita registrata"));
     for (const DrugSale &sale : sales)
         sheets.line(Left + 0.5, QStringLiteral("%1 - %2 - quantità %3 - prezzo %4")
                                     .arg(sale.date, sale.drug, sale.quantity, sale.price));
@@ -308,9 +309,7 @@ QList<QList<Row>> historyPages(const Connection &db, const Patient &patient, boo
     const QList<Attachment> files = Attachments::ofPatient(db, patient.code, &wrong);
     if (wrong)
         return fail();
-    sheets.heading(QStringLiteral("ALLEGATI"));
-    if (files.isEmpty())
-        sheets.line(Left, QStringLiteral("Nessun allegato"));
+    sheets.section(QStringLiteral("ALLEGATI"), files.isEmpty(), QStringLiteral("Nessun allegato"));
     for (const Attachment &file : files)
         sheets.line(Left + 0.5,
                     QStringLiteral("%1 - %2 - %3 - %4 byte - %5%6")

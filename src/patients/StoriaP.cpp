@@ -51,6 +51,15 @@ QString dayText(const QDate &day)
 const QString NoVisit = QStringLiteral("(nessuna)");
 constexpr int ThumbnailSide = 160;
 
+// True when the row was written. A patient removed meanwhile is said so; a failure the store
+// has reported already.
+bool written(Outcome outcome)
+{
+    if (outcome == Outcome::Missing)
+        Messages::notice(QStringLiteral("Nessun Paziente trovato"));
+    return outcome == Outcome::Done;
+}
+
 // A size as the clinic reads it: "820 KB", "12,4 MB".
 QString sizeText(qint64 bytes)
 {
@@ -510,19 +519,12 @@ void StoriaP::addWeight()
         return;
     }
     const Connection fresh;
-    switch (Weights::add(fresh, {0, patient->code, *day, *kg, Login::userName(fresh)})) {
-    case Outcome::Done:
-        m_weight->clear();
-        inputSaved();
-        refresh();
-        Messages::confirmation(QStringLiteral("Inserimento effettuato"));
-        break;
-    case Outcome::Missing:
-        Messages::notice(QStringLiteral("Nessun Paziente trovato"));
-        break;
-    case Outcome::Failed:
-        break;
-    }
+    if (!written(Weights::add(fresh, {0, patient->code, *day, *kg, Login::userName(fresh)})))
+        return;
+    m_weight->clear();
+    inputSaved();
+    refresh();
+    Messages::confirmation(QStringLiteral("Inserimento effettuato"));
 }
 
 void StoriaP::saveRegistry()
@@ -559,18 +561,11 @@ void StoriaP::saveRegistry()
     entry.passport = *passport;
     entry.state = m_registryState->currentText();
     const Connection fresh;
-    switch (PetRegistry::write(fresh, patient->code, entry)) {
-    case Outcome::Done:
-        m_passport->setText(entry.passport);
-        inputSaved();
-        Messages::confirmation(QStringLiteral("Aggiornamento effettuato"));
-        break;
-    case Outcome::Missing:
-        Messages::notice(QStringLiteral("Nessun Paziente trovato"));
-        break;
-    case Outcome::Failed:
-        break;
-    }
+    if (!written(PetRegistry::write(fresh, patient->code, entry)))
+        return;
+    m_passport->setText(entry.passport);
+    inputSaved();
+    Messages::confirmation(QStringLiteral("Aggiornamento effettuato"));
 }
 
 void StoriaP::addVaccination()

@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 #include "core/stores/Outbox.h"
 #include "core/stores/RecallNotices.h"
+#include "support/ClinicMail.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
 #include "support/TestMain.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -38,18 +38,28 @@ void seedOwners()
 
 MailSettings settingsFor(const MailServer &server)
 {
-    MailSettings settings;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = server.port();
-    settings.user = QStringLiteral("studio");
-    settings.password = QStringLiteral("segreta-è");
-    settings.sender = QStringLiteral("Clinica Zampa <clinica@esempio.it>");
-    settings.clinic = QStringLiteral("Clinica Zampa");
-    settings.subject = Mail::defaultSubject();
-    settings.text = Mail::defaultText();
-    settings.certificate = server.certificate();
-    return settings;
+    return clinicMailFor(server, QStringLiteral("Clinica Zampa <clinica@esempio.it>"));
 }
+
+// The desk's settings in a file of the folder, holding the mail settings for the server, until
+// it goes.
+class DeskMail
+{
+public:
+    DeskMail(const WorkFolder &folder, const MailServer &server)
+    {
+        Settings::useFile(folder.filePath("impostazioni.ini"));
+        m_saved =
+            RecallNotices::saveMailSettings(settingsFor(server)) == RecallNotices::MailSaved::Saved;
+    }
+    ~DeskMail() { Settings::useFile(QString()); }
+    Q_DISABLE_COPY_MOVE(DeskMail)
+
+    bool saved() const { return m_saved; }
+
+private:
+    bool m_saved = false;
+};
 
 RichiamiScadenza *screenOf(QWidget *widget)
 {
@@ -91,10 +101,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(Today);
         MessageLog log;
-        Settings::useFile(folder.filePath("impostazioni.ini"));
-        const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-        QVERIFY(RecallNotices::saveMailSettings(settingsFor(server)) ==
-                RecallNotices::MailSaved::Saved);
+        const DeskMail mail(folder, server);
+        QVERIFY(mail.saved());
         seedOwners();
         QWidget *screen = Ui::open("RichiamiScadenza");
         Ui::click(screen, "Command5");
@@ -122,10 +130,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(Today);
         MessageLog log;
-        Settings::useFile(folder.filePath("impostazioni.ini"));
-        const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-        QVERIFY(RecallNotices::saveMailSettings(settingsFor(server)) ==
-                RecallNotices::MailSaved::Saved);
+        const DeskMail mail(folder, server);
+        QVERIFY(mail.saved());
         seedOwners();
         QWidget *screen = Ui::open("RichiamiScadenza");
         Ui::click(screen, "Command5");
@@ -153,10 +159,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(Today);
         MessageLog log;
-        Settings::useFile(folder.filePath("impostazioni.ini"));
-        const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-        QVERIFY(RecallNotices::saveMailSettings(settingsFor(server)) ==
-                RecallNotices::MailSaved::Saved);
+        const DeskMail mail(folder, server);
+        QVERIFY(mail.saved());
         seedOwners();
         // The morning's job reached Bianchi only.
         {
@@ -199,10 +203,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(Today);
         MessageLog log;
-        Settings::useFile(folder.filePath("impostazioni.ini"));
-        const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-        QVERIFY(RecallNotices::saveMailSettings(settingsFor(server)) ==
-                RecallNotices::MailSaved::Saved);
+        const DeskMail mail(folder, server);
+        QVERIFY(mail.saved());
         seedOwners();
         const Connection db;
         Outbox::Run other(db, Outbox::RecallMail);
@@ -235,10 +237,8 @@ private slots:
         WorkFolder folder;
         FixedDay day(Today);
         MessageLog log;
-        Settings::useFile(folder.filePath("impostazioni.ini"));
-        const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-        QVERIFY(RecallNotices::saveMailSettings(settingsFor(server)) ==
-                RecallNotices::MailSaved::Saved);
+        const DeskMail mail(folder, server);
+        QVERIFY(mail.saved());
         seedOwners();
         {
             // Bianchi's message (owner 1, recall 1) taken and never marked.

@@ -2,6 +2,7 @@
 #include "core/Settings.h"
 #include "core/stores/Recalls.h"
 #include "support/Fixtures.h"
+#include "support/PrintedPdf.h"
 #include "support/TestMain.h"
 
 #include "shell/Screens.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -77,22 +77,14 @@ void addRecall(qint64 patient, qint64 owner, const QString &kind, const QString 
     QVERIFY(Recalls::insert(db, recall) > 0);
 }
 
-QString pdfText(const QString &path)
+// The recalls' screen with Ugo Verdi found.
+QWidget *withVerdiFound()
 {
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-layout", path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-QStringList pdfFiles()
-{
-    QDir folder("stampe");
-    QStringList paths;
-    for (const QString &name : folder.entryList({"*.pdf"}, QDir::Files, QDir::Name))
-        paths << folder.filePath(name);
-    return paths;
+    QWidget *screen = Ui::open("Richiami");
+    Ui::setText(screen, "Text1", "Verdi");
+    Ui::setText(screen, "Text2", "Ugo");
+    Ui::click(screen, "Command3");
+    return screen;
 }
 
 } // namespace
@@ -164,10 +156,7 @@ private slots:
         WorkFolder folder;
         MessageLog log;
         seedOwners();
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         Ui::setText(screen, "Text4", "31/02/27");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(),
@@ -183,10 +172,7 @@ private slots:
         MessageLog log;
         seedOwners();
         addRecall(3, 2, "Vaccino", "20/12/26");
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         QCOMPARE(column(screen, 2), QStringList{"20/12/26"});
         select(screen, 0);
         log.answer(true);
@@ -224,10 +210,7 @@ private slots:
         MessageLog log;
         seedOwners();
         addRecall(3, 2, "Vaccino", "20/12/26");
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         const QStringList states = column(screen, 3);
         select(screen, 0);
         Ui::click(screen, button);
@@ -280,10 +263,7 @@ private slots:
         FixedDay day(Today);
         MessageLog log;
         seedOwners();
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         Ui::click(screen, "Command4");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
@@ -305,7 +285,7 @@ private slots:
         QWidget *screen = Ui::open("RichiamiScadenza");
         Ui::click(screen, "Command3");
         // One question for the run's files, naming their folder, then the summary.
-        const QStringList pages = pdfFiles();
+        const QStringList pages = printedPdfFiles();
         QCOMPARE(pages.size(), 2);
         QCOMPARE(
             log.takeSummary(),
@@ -314,8 +294,8 @@ private slots:
                                         "cartella \"%1\".\nAprire la cartella ora?")
                              .arg(QDir::toNativeSeparators(QFileInfo(pages[0]).absolutePath())),
                          "Notice:Zampalog:Lettere stampate: 2 di 2"}));
-        const QString first = pdfText(pages[0]);
-        const QString second = pdfText(pages[1]);
+        const QString first = pdfText(pages[0], {"-layout"});
+        const QString second = pdfText(pages[1], {"-layout"});
         QVERIFY2(first.contains("Gentile D'Amico Anna,"), qPrintable(first));
         QVERIFY(first.contains("Via Po 3"));
         QVERIFY(first.contains("00100 Roma (RM)"));
@@ -362,7 +342,7 @@ private slots:
 
         Ui::click(screen, "Command4");
         QCOMPARE(log.take().size(), 1);
-        const QString list = pdfText(pdfFiles().value(0));
+        const QString list = pdfText(printedPdfFiles().value(0), {"-layout"});
         QVERIFY2(list.contains("Lista Chiamate Richiami del 14/12/2026"), qPrintable(list));
         QVERIFY(list.contains(QRegularExpression("D'Amico Anna +333 1 +Birba +Vaccino +10/01/27")));
     }
@@ -426,7 +406,8 @@ private slots:
         QWidget *screen = Ui::open("RichiamiScadenza");
         Ui::click(screen, "Command3");
         QCOMPARE(log.take().size(), 2);
-        QVERIFY(pdfText(pdfFiles().value(0)).contains("... e altri 2 richiami"));
+        QVERIFY(
+            pdfText(printedPdfFiles().value(0), {"-layout"}).contains("... e altri 2 richiami"));
         QCOMPARE(TestDb::scalar("SELECT COUNT(*) FROM Richiami WHERE stato_richiamo = 'avvisato'")
                      .toInt(),
                  18);
@@ -501,10 +482,7 @@ private slots:
         FixedDay day(Today);
         MessageLog log;
         seedOwners();
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         Ui::setText(screen, "Text4", "20/12/26");
         Ui::setText(screen, "Text5", QString(length, QChar(u'è')));
         Ui::click(screen, "Command1");
@@ -527,10 +505,7 @@ private slots:
         MessageLog log;
         seedOwners();
         addRecall(3, 2, "Vaccino", "20/12/26");
-        QWidget *screen = Ui::open("Richiami");
-        Ui::setText(screen, "Text1", "Verdi");
-        Ui::setText(screen, "Text2", "Ugo");
-        Ui::click(screen, "Command3");
+        QWidget *screen = withVerdiFound();
         select(screen, 0);
         log.answer(true);
         Ui::click(screen, "Command7");

@@ -139,6 +139,29 @@ int databasesNamed(const QString &name)
     return TestDb::scalar("SELECT COUNT(*) FROM pg_database WHERE datname = ?", {name}).toInt();
 }
 
+// The restore refused for that reason, saying that the database was left as it was.
+bool refusedUnchanged(const ServerBackup::Result &result, const QString &reason)
+{
+    return !result.ok && result.error.contains(reason) &&
+           result.error.contains("Il database non è stato modificato");
+}
+
+// A user of the server made afresh, who may read and write every table of the database.
+void deskUser(const QString &name, const QString &options)
+{
+    TestDb::exec("DROP ROLE IF EXISTS " + name);
+    TestDb::exec("CREATE ROLE " + name + ' ' + options);
+    TestDb::exec("GRANT ALL ON ALL TABLES IN SCHEMA public TO " + name);
+    TestDb::exec("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO " + name);
+}
+
+// The same database of the server, reached as another user.
+QString asUser(const QString &address, const QString &user)
+{
+    QString other = address;
+    return other.replace("postgresql://postgres@", "postgresql://" + user + '@');
+}
+
 } // namespace
 
 // A restore of ServerRestoreTest run in a process of its own, which stops for good at the step
@@ -187,11 +210,8 @@ private slots:
         WorkFolder folder;
         ServerDatabase database(m_server, "clinica");
         QVERIFY(database.isValid());
-        Fixtures::client("Verdi", "Anna");
-        const QString copy = madeCopy(folder);
+        const QString copy = copyThenChanged(folder);
         QVERIFY(!copy.isEmpty());
-        TestDb::exec("DELETE FROM Anagrafica");
-        Fixtures::client("Rossi", "Ugo");
 
         // A desk's idle session is ended; the desk opens another on the restored database.
         Session desk(database.address(), "postazione");
@@ -266,11 +286,8 @@ private slots:
         WorkFolder folder;
         ServerDatabase database(m_server, "clinica");
         QVERIFY(database.isValid());
-        Fixtures::client("Verdi", "Anna");
-        const QString copy = madeCopy(folder);
+        const QString copy = copyThenChanged(folder);
         QVERIFY(!copy.isEmpty());
-        TestDb::exec("DELETE FROM Anagrafica");
-        Fixtures::client("Rossi", "Ugo");
 
         QProcess worker;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -355,10 +372,7 @@ private slots:
         Session other(beside(database.address(), "postgres"), "altro");
         QVERIFY(other.exec("SELECT pg_advisory_lock(hashtext('zampalog-ripristino:clinica'))"));
         const ServerBackup::Result refused = ServerBackup::restore(copy);
-        QVERIFY(!refused.ok);
-        QVERIFY2(refused.error.contains("un altro ripristino di questo database è in corso"),
-                 qPrintable(refused.error));
-        QVERIFY2(refused.error.contains("Il database non è stato modificato"),
+        QVERIFY2(refusedUnchanged(refused, "un altro ripristino di questo database è in corso"),
                  qPrintable(refused.error));
         QVERIFY(other.exec("SELECT pg_advisory_unlock_all()"));
         QVERIFY2(ServerBackup::restore(copy).ok, "once the other restore has ended");
@@ -406,26 +420,16 @@ private slots:
         WorkFolder folder;
         ServerDatabase database(m_server, "clinica");
         QVERIFY(database.isValid());
-        Fixtures::client("Verdi", "Anna");
-        const QString copy = madeCopy(folder);
+        const QString copy = copyThenChanged(folder);
         QVERIFY(!copy.isEmpty());
-        TestDb::exec("DELETE FROM Anagrafica");
-        Fixtures::client("Rossi", "Ugo");
-        TestDb::exec("DROP ROLE IF EXISTS scrivania");
-        TestDb::exec("CREATE ROLE scrivania LOGIN");
-        TestDb::exec("GRANT ALL ON ALL TABLES IN SCHEMA public TO scrivania");
-        TestDb::exec("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO scrivania");
+        deskUser("scrivania", "LOGIN");
         {
-            QString address = database.address();
-            address.replace("postgresql://postgres@", "postgresql://scrivania@");
-            const ScopedEnvironment desk(Engine::AddressVariable, address.toUtf8());
+            const ScopedEnvironment desk(Engine::AddressVariable,
+                                         asUser(database.address(), "scrivania").toUtf8());
             const ServerBackup::Result refused = ServerBackup::restore(copy);
-            QVERIFY(!refused.ok);
-            QVERIFY2(refused.error.contains("l'utente scrivania non può creare database sul "
-                                            "server o non è il proprietario del database "
-                                            "clinica"),
-                     qPrintable(refused.error));
-            QVERIFY2(refused.error.contains("Il database non è stato modificato"),
+            QVERIFY2(refusedUnchanged(refused, "l'utente scrivania non può creare database sul "
+                                               "server o non è il proprietario del database "
+                                               "clinica"),
                      qPrintable(refused.error));
         }
         QCOMPARE(surnames(), QString("Rossi"));
@@ -442,27 +446,17 @@ private slots:
         WorkFolder folder;
         ServerDatabase database(m_server, "clinica");
         QVERIFY(database.isValid());
-        Fixtures::client("Verdi", "Anna");
-        const QString copy = madeCopy(folder);
+        const QString copy = copyThenChanged(folder);
         QVERIFY(!copy.isEmpty());
-        TestDb::exec("DELETE FROM Anagrafica");
-        Fixtures::client("Rossi", "Ugo");
-        TestDb::exec("DROP ROLE IF EXISTS titolare");
-        TestDb::exec("CREATE ROLE titolare LOGIN CREATEDB");
+        deskUser("titolare", "LOGIN CREATEDB");
         TestDb::exec("ALTER DATABASE clinica OWNER TO titolare");
-        TestDb::exec("GRANT ALL ON ALL TABLES IN SCHEMA public TO titolare");
-        TestDb::exec("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO titolare");
         Session desk(database.address(), "amministratore");
         QVERIFY(desk.exec("SELECT 1"));
         {
-            QString address = database.address();
-            address.replace("postgresql://postgres@", "postgresql://titolare@");
-            const ScopedEnvironment owner(Engine::AddressVariable, address.toUtf8());
+            const ScopedEnvironment owner(Engine::AddressVariable,
+                                          asUser(database.address(), "titolare").toUtf8());
             const ServerBackup::Result refused = ServerBackup::restore(copy);
-            QVERIFY(!refused.ok);
-            QVERIFY2(refused.error.contains("la sua sessione non si può chiudere"),
-                     qPrintable(refused.error));
-            QVERIFY2(refused.error.contains("Il database non è stato modificato"),
+            QVERIFY2(refusedUnchanged(refused, "la sua sessione non si può chiudere"),
                      qPrintable(refused.error));
         }
         QVERIFY(desk.exec("SELECT 1"));
@@ -530,6 +524,19 @@ private:
             return {};
         const QStringList copies = QDir(folder.filePath("copie")).entryList(QDir::Files);
         return copies.size() == 1 ? folder.filePath("copie/" + copies.first()) : QString();
+    }
+
+    // Verdi in a verified copy (its path, empty when none was made), then Rossi alone in the
+    // database: what a restore of the copy replaces.
+    static QString copyThenChanged(const WorkFolder &folder)
+    {
+        Fixtures::client("Verdi", "Anna");
+        const QString copy = madeCopy(folder);
+        if (copy.isEmpty())
+            return {};
+        TestDb::exec("DELETE FROM Anagrafica");
+        Fixtures::client("Rossi", "Ugo");
+        return copy;
     }
 
     PrivateServer m_server;

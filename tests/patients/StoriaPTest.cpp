@@ -1,20 +1,20 @@
 #include "clients/RegisterFixtures.h"
 #include "core/ShortDate.h"
 #include "core/db/Database.h"
+#include "core/stores/Patients.h"
 #include "core/stores/PetRegistry.h"
 #include "core/stores/Weights.h"
 #include "patients/PatientStory.h"
 #include "patients/WeightChart.h"
 #include "printing/Printing.h"
 #include "support/PrintCheck.h"
+#include "support/PrintedPdf.h"
 #include "support/TestMain.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 
 #include <optional>
 
@@ -56,23 +56,10 @@ QList<Weight> weighings(const QList<std::pair<QDate, double>> &days)
 // The text of every page of a PDF, in order.
 QStringList pdfPages(const QString &path)
 {
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {path, "-"});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\f');
+    QStringList pages = pdfText(path).split('\f');
     if (!pages.isEmpty() && pages.constLast().trimmed().isEmpty())
         pages.removeLast();
     return pages;
-}
-
-QStringList pdfFiles()
-{
-    QDir folder("stampe");
-    QStringList paths;
-    for (const QString &name : folder.entryList({"*.pdf"}, QDir::Files, QDir::Name))
-        paths << folder.filePath(name);
-    return paths;
 }
 
 void cards(qint64 owner, qint64 patient, int count)
@@ -411,7 +398,7 @@ private slots:
         QWidget *screen = storyOf(patient);
         Ui::click(screen, "Command5");
         QCOMPARE(log.take().size(), 1); // the file written, offered to open
-        const QStringList files = pdfFiles();
+        const QStringList files = printedPdfFiles();
         QCOMPARE(files.size(), 1);
         QVERIFY(files.first().contains("LibrettoVaccinale"));
         const QStringList pages = pdfPages(files.first());
@@ -430,6 +417,41 @@ private slots:
         for (qsizetype k = 0; k < pages.size(); ++k)
             QVERIFY(pages[k].contains(QString("Pagina %1 di %2").arg(k + 1).arg(pages.size())));
         QVERIFY(pages.last().contains("TIMBRO E FIRMA DEL VETERINARIO"));
+    }
+
+    // An animal with nothing recorded: under each heading of its history, the line that says
+    // so, in the heading's order.
+    void anEmptyHistorySaysSoUnderEachHeading()
+    {
+        WorkFolder folder;
+        const qint64 code = Fixtures::patient("Fido", Fixtures::client("Rossi", "Anna"));
+        const Connection db;
+        const std::optional<Patient> patient = Patients::byCode(db, code);
+        QVERIFY(patient);
+        bool failed = true;
+        const QList<QList<Layout::Row>> pages = PatientStory::historyPages(db, *patient, &failed);
+        QVERIFY(!failed);
+        QCOMPARE(pages.size(), 1);
+        QStringList texts;
+        for (const Layout::Row &row : pages.first()) {
+            if (row.content == Layout::Content::Text)
+                texts << QString("%1 %2 %3").arg(row.x).arg(row.style).arg(row.text);
+        }
+        const QString heading = QString("0.5 %1 ").arg(Layout::Bold | Layout::Underlined);
+        const QString plain = QString("0.5 %1 ").arg(Layout::Regular);
+        const QStringList expected{heading + "SCHEDE CLINICHE",
+                                   plain + "Nessuna scheda registrata",
+                                   heading + "PESI",
+                                   plain + "Nessun peso registrato",
+                                   heading + "VACCINAZIONI",
+                                   plain + "Nessuna vaccinazione registrata",
+                                   heading + "FARMACI VENDUTI AL PROPRIETARIO",
+                                   plain + "Nessuna vendita registrata",
+                                   heading + "ALLEGATI",
+                                   plain + "Nessun allegato"};
+        const qsizetype first = texts.indexOf(expected.first());
+        QVERIFY2(first >= 0, qPrintable(texts.join('\n')));
+        QCOMPARE(texts.mid(first, expected.size()), expected);
     }
 
     // The history of an animal with many cards, read back from the PDF across its sheets.
@@ -454,7 +476,7 @@ private slots:
         QWidget *screen = storyOf(patient);
         Ui::click(screen, "Command6");
         QCOMPARE(log.take().size(), 1); // the file written, offered to open
-        const QStringList files = pdfFiles();
+        const QStringList files = printedPdfFiles();
         QCOMPARE(files.size(), 1);
         QVERIFY(files.first().contains("StoriaClinica"));
         const QStringList pages = pdfPages(files.first());

@@ -26,6 +26,12 @@ int count(const QString &table)
     return TestDb::scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
 }
 
+// How many cards, weighings and doses are stored, in that order.
+QList<int> stored()
+{
+    return {count("SchedaPaziente"), count("Pesi"), count("Vaccinazioni")};
+}
+
 } // namespace
 
 // What a visit adds to the animal's story: the weight and the dose written with its card, and
@@ -104,9 +110,7 @@ private slots:
         const QStringList messages = log.takeSummary();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first(), "Error:ERRORE:" + message);
-        QCOMPARE(count("SchedaPaziente"), 0);
-        QCOMPARE(count("Pesi"), 0);
-        QCOMPARE(count("Vaccinazioni"), 0);
+        QCOMPARE(stored(), (QList<int>{0, 0, 0}));
     }
 
     void aCardAloneStaysAlone()
@@ -119,9 +123,7 @@ private slots:
         QWidget *screen = cardFor("Fido");
         Ui::click(screen, "Command1");
         QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
-        QCOMPARE(count("SchedaPaziente"), 1);
-        QCOMPARE(count("Pesi"), 0);
-        QCOMPARE(count("Vaccinazioni"), 0);
+        QCOMPARE(stored(), (QList<int>{1, 0, 0}));
         QCOMPARE(TestDb::scalar("SELECT Peso FROM Animali").toString(), QString("12,5"));
     }
 

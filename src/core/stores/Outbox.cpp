@@ -243,32 +243,20 @@ void Run::release()
 
 bool Run::add(const QStringList &keys)
 {
-    if (!m_claimed)
-        return false;
-    Transaction transaction(m_db);
-    if (!transaction.isActive() || !lockSenders(m_db))
-        return false;
-    for (const QString &key : keys) {
+    return eachKey(keys, [this](const QString &key) {
         Query write(m_db, QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (:kind, :key, "
                                          ":waiting) ON CONFLICT (%2, %3) DO NOTHING")
                               .arg(Column::Table, Column::Kind, Column::Key, Column::State));
         write.bind(QStringLiteral(":kind"), QString(m_kind.name))
             .bind(QStringLiteral(":key"), key)
             .bind(QStringLiteral(":waiting"), QString(Waiting));
-        if (!write.exec())
-            return false;
-    }
-    return transaction.commit();
+        return write.exec();
+    });
 }
 
 bool Run::drop(const QStringList &keys)
 {
-    if (!m_claimed)
-        return false;
-    Transaction transaction(m_db);
-    if (!transaction.isActive() || !lockSenders(m_db))
-        return false;
-    for (const QString &key : keys) {
+    return eachKey(keys, [this](const QString &key) {
         Query write(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 = :kind AND %3 = :key AND %4 "
                                          "IN (:waiting, :uncertain)")
                               .arg(Column::Table, Column::Kind, Column::Key, Column::State));
@@ -276,7 +264,19 @@ bool Run::drop(const QStringList &keys)
             .bind(QStringLiteral(":key"), key)
             .bind(QStringLiteral(":waiting"), QString(Waiting))
             .bind(QStringLiteral(":uncertain"), QString(Uncertain));
-        if (!write.exec())
+        return write.exec();
+    });
+}
+
+bool Run::eachKey(const QStringList &keys, const std::function<bool(const QString &)> &write)
+{
+    if (!m_claimed)
+        return false;
+    Transaction transaction(m_db);
+    if (!transaction.isActive() || !lockSenders(m_db))
+        return false;
+    for (const QString &key : keys) {
+        if (!write(key))
             return false;
     }
     return transaction.commit();

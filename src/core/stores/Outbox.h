@@ -107,6 +107,9 @@ public:
 private:
     bool claim();
     void release();
+    // The write once for each key, all in one transaction under the senders' lock; false, with
+    // nothing changed, when the kind is not claimed or a write fails.
+    bool eachKey(const QStringList &keys, const std::function<bool(const QString &)> &write);
 
     const Connection &m_db;
     Kind m_kind;
