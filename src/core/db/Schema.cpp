@@ -21,9 +21,9 @@
 #include "core/db/columns/RecordCardColumns.h"
 #include "core/db/columns/RevListColumns.h"
 #include "core/db/columns/TaxColumns.h"
+#include "core/db/columns/UserColumns.h"
 #include "core/db/columns/VaccinationColumns.h"
 #include "core/db/columns/WeightColumns.h"
-#include "core/db/columns/UserColumns.h"
 
 #include <QDir>
 #include <QHash>
