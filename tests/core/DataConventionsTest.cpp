@@ -245,6 +245,21 @@ private slots:
                                                                "data",          "ora",
                                                                "registrato_da", "anteprima",
                                                                "contenuto"};
+        QTest::newRow("Appuntamenti") << "Appuntamenti" << QStringList{"codice",
+                                                                       "giorno",
+                                                                       "ora",
+                                                                       "durata",
+                                                                       "veterinario",
+                                                                       "codice_cliente",
+                                                                       "codice_paziente",
+                                                                       "nome_cliente",
+                                                                       "nome_animale",
+                                                                       "telefono",
+                                                                       "motivo",
+                                                                       "stato",
+                                                                       "nota",
+                                                                       "prenotato_da",
+                                                                       "prenotato_il"};
     }
     void newDatabaseHasEveryTable()
     {

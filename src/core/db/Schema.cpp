@@ -4,6 +4,7 @@
 #include "core/db/SchemaSteps.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/Sqlite.h"
+#include "core/db/columns/AppointmentColumns.h"
 #include "core/db/columns/AttachmentColumns.h"
 #include "core/db/columns/ClientColumns.h"
 #include "core/db/columns/ClinicColumns.h"
@@ -114,6 +115,7 @@ const QStringList statements = [] {
     namespace Weight = WeightColumns;
     namespace Dose = VaccinationColumns;
     namespace File = AttachmentColumns;
+    namespace Visit = AppointmentColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -343,6 +345,24 @@ const QStringList statements = [] {
                                   {File::Thumbnail, Bytes},
                                   {File::Content, Bytes}}),
         createIndex(File::Table, File::PatientCode),
+        // The appointments: a day's read by its day, a vet's week by the vet and the day.
+        createTable(Visit::Table, {{Visit::Code, Counter},
+                                   {Visit::Day, Text},
+                                   {Visit::Start, Text},
+                                   {Visit::Minutes, Integer},
+                                   {Visit::Vet, Text},
+                                   {Visit::ClientCode, Integer},
+                                   {Visit::PatientCode, Integer},
+                                   {Visit::ClientName, Text},
+                                   {Visit::PatientName, Text},
+                                   {Visit::Phone, Text},
+                                   {Visit::Reason, Text},
+                                   {Visit::State, Text},
+                                   {Visit::Note, Text},
+                                   {Visit::BookedBy, Text},
+                                   {Visit::BookedOn, Text}}),
+        createIndex(Visit::Table, QLatin1StringView("giorno_veterinario"),
+                    {Visit::Day, Visit::Vet, Visit::Start}),
     };
 }();
 

@@ -38,6 +38,7 @@ const QList<Step> &steps()
          "the animal's weights, vaccinations, attachments and registry data (Pesi, "
          "Vaccinazioni, Allegati)",
          addMissingLayout},
+        {9, "the clinic's appointments (Appuntamenti)", addMissingLayout},
     };
     return list;
 }

@@ -37,4 +37,11 @@ inline constexpr QLatin1StringView Progressive{"progressivo_fattura_elettronica"
 inline constexpr QLatin1StringView MailClinic{"posta_studio"};
 inline constexpr QLatin1StringView MailSubject{"posta_oggetto"};
 inline constexpr QLatin1StringView MailText{"posta_testo"};
+// The appointment book: the vets, one name a line; the length of a slot in minutes; the
+// opening and closing times (HH:mm); the days the clinic works (1 Monday ... 7 Sunday, "1,2,3").
+inline constexpr QLatin1StringView Vets{"agenda_veterinari"};
+inline constexpr QLatin1StringView SlotMinutes{"agenda_durata_slot"};
+inline constexpr QLatin1StringView Opens{"agenda_apertura"};
+inline constexpr QLatin1StringView Closes{"agenda_chiusura"};
+inline constexpr QLatin1StringView WorkingDays{"agenda_giorni"};
 } // namespace ClinicKeys
