@@ -1,6 +1,7 @@
 #include "agenda/AgendaScreens.h"
 
 #include "agenda/Agenda.h"
+#include "agenda/Appuntamenti.h"
 #include "agenda/InserisciNota.h"
 #include "agenda/Legginota.h"
 #include "agenda/PostaRichiami.h"
@@ -23,6 +24,7 @@ void addAgendaScreens(ScreenCatalog &catalog)
         return new InserisciNota(agenda ? agenda->pickedDay() : QString());
     });
     catalog.add(QStringLiteral("Legginota"), [] { return new Legginota; });
+    catalog.add(QStringLiteral("Appuntamenti"), [] { return new Appuntamenti; });
     catalog.add(QStringLiteral("Richiami"), [] { return new Richiami; });
     catalog.add(QStringLiteral("RichiamiScadenza"), [] { return new RichiamiScadenza; });
     catalog.add(QStringLiteral("PostaRichiami"), [] { return new PostaRichiami; });

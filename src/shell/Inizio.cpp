@@ -106,6 +106,7 @@ const QList<Menu> &menus()
          "&Agenda",
          {{"mnuagrndagest", "&Inserisci Nota", "Agenda"},
           {"mnuvisnota", "&Visualizza Nota", "Legginota"},
+          {"mnuAppuntamenti", "&Appuntamenti", "Appuntamenti"},
           {"mnuRichiami", "&Richiami", "Richiami"},
           {"mnuRichiamiScadenza", "Richiami in &Scadenza", "RichiamiScadenza"},
           {"mnuPostaRichiami", "&Posta per i Richiami", "PostaRichiami"}}},

@@ -324,6 +324,7 @@ private slots:
         QTest::newRow("drug sale") << "InserimentoF";
         QTest::newRow("client look-up") << "LeggiAnagrafe";
         QTest::newRow("patient's story") << "StoriaP";
+        QTest::newRow("appointments") << "Appuntamenti";
     }
     void tabSkipsReadOnlyBoxes()
     {
@@ -356,8 +357,10 @@ private slots:
         QCOMPARE(current, start);
         // Every box one can type in is still a stop.
         for (QWidget *box : window->findChildren<QWidget *>()) {
-            const bool typable = (qobject_cast<QLineEdit *>(box) &&
-                                  !qobject_cast<QWidget *>(box->parent())->inherits("QComboBox")) ||
+            // The box inside a drop-down list or a date box is the list's own stop.
+            const QObject *owner = box->parent();
+            const bool typable = (qobject_cast<QLineEdit *>(box) && !owner->inherits("QComboBox") &&
+                                  !owner->inherits("QAbstractSpinBox")) ||
                                  qobject_cast<QPlainTextEdit *>(box);
             if (typable && !isReadOnlyBox(box) && box->isEnabled() && box->isVisible() &&
                 box != start)
@@ -423,6 +426,7 @@ private slots:
         QTest::newRow("note list") << "Legginota";
         QTest::newRow("consent") << "ProcedureDia";
         QTest::newRow("patient's story") << "StoriaP";
+        QTest::newRow("appointments") << "Appuntamenti";
     }
     void escapeClosesTheScreen()
     {
@@ -454,7 +458,8 @@ private slots:
                        {"InserimentoS", "Text1"},        {"InserimentoSG", "Text3"},
                        {"InserisciNota", "Text2"},       {"Richiami", "Text5"},
                        {"PostaRichiami", "Text1"},       {"NotaDiCredito", "Text14"},
-                       {"FatturaElettronica", "Text12"}, {"StoriaP", "Text7"}};
+                       {"FatturaElettronica", "Text12"}, {"StoriaP", "Text7"},
+                       {"Appuntamenti", "Text6"}};
         for (const auto &row : screens) {
             for (const char *closing : {"Esc", "Esci", "window"})
                 QTest::addRow("%s, %s", row.screen, closing) << row.screen << row.box << closing;
