@@ -107,6 +107,7 @@ const QList<Menu> &menus()
          {{"mnuagrndagest", "&Inserisci Nota", "Agenda"},
           {"mnuvisnota", "&Visualizza Nota", "Legginota"},
           {"mnuAppuntamenti", "&Appuntamenti", "Appuntamenti"},
+          {"mnuListaAppuntamenti", "&Lista Appuntamenti del Giorno", "ListaAppuntamenti"},
           {"mnuRichiami", "&Richiami", "Richiami"},
           {"mnuRichiamiScadenza", "Richiami in &Scadenza", "RichiamiScadenza"},
           {"mnuPostaRichiami", "&Posta per i Richiami", "PostaRichiami"}}},

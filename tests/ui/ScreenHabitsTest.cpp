@@ -427,6 +427,7 @@ private slots:
         QTest::newRow("consent") << "ProcedureDia";
         QTest::newRow("patient's story") << "StoriaP";
         QTest::newRow("appointments") << "Appuntamenti";
+        QTest::newRow("front desk's list") << "ListaAppuntamenti";
     }
     void escapeClosesTheScreen()
     {
@@ -553,6 +554,8 @@ private slots:
                                  << "";
         QTest::newRow("invoice cancellation") << "CancellaSperS"
                                               << "Text7";
+        QTest::newRow("front desk's list") << "ListaAppuntamenti"
+                                           << "Text1";
     }
     void screensWithoutDataToSaveCloseAtOnce()
     {
@@ -838,6 +841,7 @@ private slots:
         QTest::newRow("patient search") << "RicercaP";
         QTest::newRow("card history") << "StoricoSP";
         QTest::newRow("patient's story") << "StoriaP";
+        QTest::newRow("front desk's list") << "ListaAppuntamenti";
     }
     void listsShowTheirColumns()
     {

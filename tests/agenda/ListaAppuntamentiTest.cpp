@@ -1,0 +1,209 @@
+#include "core/stores/Appointments.h"
+#include "support/Fixtures.h"
+#include "support/TestMain.h"
+#include "ui/ResultList.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+const QDate Today(2027, 3, 8);
+
+qint64 book(const QString &start, const QString &vet, const QString &client, qint64 clientCode = 0,
+            qint64 patientCode = 0, const QString &animal = QString())
+{
+    Connection db;
+    Appointment appointment;
+    appointment.day = Today;
+    appointment.start = QTime::fromString(start, "HH:mm");
+    appointment.minutes = 20;
+    appointment.vet = vet;
+    appointment.clientName = client;
+    appointment.clientCode = clientCode;
+    appointment.patientCode = patientCode;
+    appointment.patientName = animal;
+    appointment.reason = "Visita";
+    appointment.state = Appointments::Booked;
+    const Appointments::Saved saved = Appointments::save(db, appointment);
+    return saved.outcome == Outcome::Done ? saved.code : 0;
+}
+
+ResultList *list(QWidget *screen)
+{
+    return screen->findChild<ResultList *>("ListView1");
+}
+
+QStringList column(QWidget *screen, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < list(screen)->count(); ++row)
+        texts << list(screen)->text(row, column);
+    return texts;
+}
+
+} // namespace
+
+class ListaAppuntamentiTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder.emplace();
+        m_day.emplace(Today);
+    }
+    void cleanup()
+    {
+        Ui::closeAll();
+        m_day.reset();
+        m_folder.reset();
+    }
+
+    void theDayComesInTimeOrder()
+    {
+        QVERIFY(book("11:00", "dott. Bianchi", "Rossi Mario"));
+        QVERIFY(book("09:00", "dott.ssa Verdi", "Neri Anna"));
+        QVERIFY(book("10:00", "dott. Bianchi", "Blu Ada"));
+        {
+            Connection db;
+            Appointment other;
+            other.day = Today.addDays(1);
+            other.start = QTime(8, 0);
+            other.minutes = 15;
+            other.vet = "dott. Bianchi";
+            other.clientName = "Domani Dino";
+            other.state = Appointments::Booked;
+            QCOMPARE(Appointments::save(db, other).outcome, Outcome::Done);
+        }
+        MessageLog log;
+        QWidget *screen = Ui::open("ListaAppuntamenti");
+        QCOMPARE(screen->windowTitle(), "Appuntamenti del Giorno");
+        QCOMPARE(Ui::text(screen, "Text1"), "08/03/27");
+        QCOMPARE(column(screen, 0), QStringList({"09:00", "10:00", "11:00"}));
+        QCOMPARE(column(screen, 3), QStringList({"Neri Anna", "Blu Ada", "Rossi Mario"}));
+        Ui::setText(screen, "Text1", "9/3/27");
+        Ui::click(screen, "Command1");
+        QCOMPARE(column(screen, 3), QStringList({"Domani Dino"}));
+        QCOMPARE(Ui::text(screen, "Text1"), "09/03/27");
+        Ui::setText(screen, "Text1", "31/02/27");
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary().size(), 1);
+        QCOMPARE(list(screen)->count(), 0);
+    }
+
+    void eachStateInOneStep_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("Arrivato") << "Command2"
+                                  << "arrivato";
+        QTest::newRow("In visita") << "Command3"
+                                   << "in visita";
+        QTest::newRow("Concluso") << "Command4"
+                                  << "concluso";
+        QTest::newRow("Non presentato") << "Command5"
+                                        << "non presentato";
+    }
+    void eachStateInOneStep()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, state);
+        QVERIFY(book("09:00", "dott. Bianchi", "Neri Anna"));
+        const qint64 code = book("10:00", "dott. Bianchi", "Blu Ada");
+        MessageLog log;
+        QWidget *screen = Ui::open("ListaAppuntamenti");
+        list(screen)->selectRow(1);
+        Ui::click(screen, button);
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(
+            TestDb::scalar("SELECT stato FROM Appuntamenti WHERE codice = ?", {code}).toString(),
+            state);
+        QCOMPARE(column(screen, 6), QStringList({"prenotato", state}));
+        QCOMPARE(list(screen)->selectedRow(), 1);
+    }
+
+    void aStepNeedsAnAppointment()
+    {
+        QVERIFY(book("09:00", "dott. Bianchi", "Neri Anna"));
+        MessageLog log;
+        QWidget *screen = Ui::open("ListaAppuntamenti");
+        for (const char *button : {"Command2", "Command6", "Command7"}) {
+            Ui::click(screen, button);
+            QCOMPARE(log.takeSummary(), QStringList{"Error:ERRORE:Selezionare un appuntamento"});
+        }
+        QCOMPARE(TestDb::scalar("SELECT stato FROM Appuntamenti").toString(), "prenotato");
+    }
+
+    void schedaOpensTheCardOfTheAnimal()
+    {
+        const qint64 owner = Fixtures::client("D_Amico", "Lucia");
+        Fixtures::patient("Birba", owner);
+        const qint64 dog = Fixtures::patient("Fido", owner);
+        QVERIFY(book("09:00", "dott. Bianchi", "D'Amico Lucia", owner, dog, "Fido"));
+        MessageLog log;
+        QWidget *screen = Ui::open("ListaAppuntamenti");
+        list(screen)->selectRow(0);
+        Ui::click(screen, "Command6");
+        QWidget *card = Ui::open("InserimetoSP");
+        QCOMPARE(Ui::text(card, "Text1"), "D'Amico");
+        QCOMPARE(Ui::text(card, "Text2"), "Lucia");
+        QCOMPARE(Ui::text(card, "Text3"), QString::number(owner));
+        QCOMPARE(Ui::text(card, "Text4"), "Fido");
+        QCOMPARE(Ui::text(card, "Text5"), QString::number(dog));
+        QCOMPARE(Ui::text(card, "Text22"), "dott. Bianchi");
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    void fatturaOpensTheInvoiceOfTheOwner_data()
+    {
+        QTest::addColumn<QString>("personType");
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("firstName");
+        QTest::newRow("a person") << "Fisica"
+                                  << "InserimentoS"
+                                  << "Lucia";
+        QTest::newRow("a company") << "Giuridica"
+                                   << "InserimentoSG"
+                                   << "";
+    }
+    void fatturaOpensTheInvoiceOfTheOwner()
+    {
+        QFETCH(QString, personType);
+        QFETCH(QString, screen);
+        QFETCH(QString, firstName);
+        const qint64 owner = Fixtures::client("D_Amico", firstName, {{"tipo_persona", personType}});
+        QVERIFY(book("09:00", "dott. Bianchi", "D'Amico", owner));
+        MessageLog log;
+        QWidget *list = Ui::open("ListaAppuntamenti");
+        ::list(list)->selectRow(0);
+        Ui::click(list, "Command7");
+        QWidget *invoice = Ui::open(screen);
+        QCOMPARE(Ui::text(invoice, "Text7"), "D'Amico");
+        if (!firstName.isEmpty())
+            QCOMPARE(Ui::text(invoice, "Text8"), firstName);
+        QCOMPARE(log.takeSummary(), QStringList());
+    }
+
+    void anOwnerNotRegisteredHasNoCardNorInvoice()
+    {
+        QVERIFY(book("09:00", "dott. Bianchi", "Nuovi Gino"));
+        MessageLog log;
+        QWidget *screen = Ui::open("ListaAppuntamenti");
+        list(screen)->selectRow(0);
+        Ui::click(screen, "Command6");
+        Ui::click(screen, "Command7");
+        QCOMPARE(
+            log.takeSummary(),
+            QStringList({"Error:ERRORE:L'appuntamento non ha un cliente e un animale registrati",
+                         "Error:ERRORE:L'appuntamento non ha un cliente registrato"}));
+    }
+
+private:
+    std::optional<WorkFolder> m_folder;
+    std::optional<FixedDay> m_day;
+};
+
+ZAMPALOG_TEST(ListaAppuntamentiTest)
+#include "ListaAppuntamentiTest.moc"
