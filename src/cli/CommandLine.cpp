@@ -6,6 +6,7 @@
 #include "cli/EInvoiceCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/RecallCommand.h"
+#include "cli/ReminderCommand.h"
 #include "cli/StsCommands.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,12 @@ const std::vector<Command> &commands()
                         "non riusciti (uscita 1 se uno non è riuscito); mai due volte lo stesso "
                         "giorno (per un'attività pianificata giornaliera)"),
          recallEmails},
+        {QStringLiteral("--appuntamenti-promemoria"), QString(),
+         QStringLiteral("invia per e-mail i promemoria degli appuntamenti di domani, uno per "
+                        "appuntamento, con il server di posta dei richiami; mai due volte per lo "
+                        "stesso appuntamento, nessuno a chi non li vuole (per un'attività "
+                        "pianificata giornaliera)"),
+         appointmentReminders},
     };
     return all;
 }

@@ -113,7 +113,7 @@ private slots:
             {3, "ebe7dc4037126b9dea35f6e8a4bfb42ebe8790ead5b64decc83df80f5b631604"},
             {4, "3acf6c8fc99df75652d7d188b91ec27c293abc07c7e668fc6d887a98873dcb56"},
             {5, "98e031f92f8d2da2187a42602fbe837fa4c2478621a2ab1fdc8b135d3e0e20ca"},
-            {9, "d44470db2911174616bc5ac4fedd28aa5eb492a1a4e0701e56ec10ace583fb26"},
+            {9, "e2324ea0c0c701f157837a9fe4d829be29142cbc0d0cc7920fefff7107bfad6e"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -171,8 +171,11 @@ private slots:
             << 3 << outbox + story << outboxAbsent + storyAbsent;
         QTest::newRow("revision 4, before the animal's story") << 4 << story << storyAbsent;
         QTest::newRow("revision 5, before the appointments")
-            << 5 << QStringList{"DROP TABLE Appuntamenti"}
-            << QStringList{"SELECT giorno, veterinario FROM Appuntamenti"};
+            << 5
+            << QStringList{"DROP TABLE Appuntamenti",
+                           "ALTER TABLE Anagrafica DROP COLUMN consenso_promemoria"}
+            << QStringList{"SELECT giorno, veterinario FROM Appuntamenti",
+                           "SELECT consenso_promemoria FROM Anagrafica"};
     }
     void stepsBringAnEarlierDatabaseUp()
     {

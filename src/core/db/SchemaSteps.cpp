@@ -38,7 +38,8 @@ const QList<Step> &steps()
          "the animal's weights, vaccinations, attachments and registry data (Pesi, "
          "Vaccinazioni, Allegati)",
          addMissingLayout},
-        {9, "the clinic's appointments (Appuntamenti)", addMissingLayout},
+        {9, "the clinic's appointments (Appuntamenti) and the owner's consent to reminders",
+         addMissingLayout},
     };
     return list;
 }

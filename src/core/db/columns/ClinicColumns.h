@@ -44,4 +44,7 @@ inline constexpr QLatin1StringView SlotMinutes{"agenda_durata_slot"};
 inline constexpr QLatin1StringView Opens{"agenda_apertura"};
 inline constexpr QLatin1StringView Closes{"agenda_chiusura"};
 inline constexpr QLatin1StringView WorkingDays{"agenda_giorni"};
+// The appointments' reminders: their subject and text, with placeholders.
+inline constexpr QLatin1StringView ReminderSubject{"promemoria_oggetto"};
+inline constexpr QLatin1StringView ReminderText{"promemoria_testo"};
 } // namespace ClinicKeys
