@@ -30,6 +30,7 @@ Client fromRow(const Query &row)
     client.email = row.text(Column::Email);
     client.registeredBy = row.text(Column::RegisteredBy);
     client.registeredOn = row.text(Column::RegisteredOn);
+    client.messageConsent = row.text(Column::MessageConsent);
     return client;
 }
 
@@ -153,7 +154,9 @@ std::optional<Client> byCode(const Connection &db, const QString &code, bool *fa
 
 qint64 insert(const Connection &db, const Client &client)
 {
-    return Sql::insert(db, Column::Table, columnValues(client));
+    Sql::Values values = columnValues(client);
+    values.append({Column::MessageConsent, client.messageConsent});
+    return Sql::insert(db, Column::Table, values);
 }
 
 Outcome update(const Connection &db, const Client &client)

@@ -33,6 +33,9 @@ struct Client
     QString email;        // e_mail
     QString registeredBy; // registrato_da
     QString registeredOn; // registrato_il
+    // consenso_promemoria: "no" when the owner refused the appointments' reminders. Written when
+    // the client is entered; a change of the other data leaves it as it is.
+    QString messageConsent;
 };
 
 // The clients of the clinic. Surnames are looked up and written in their storage form, whatever
