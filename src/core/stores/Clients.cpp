@@ -161,8 +161,10 @@ qint64 insert(const Connection &db, const Client &client)
 
 Outcome update(const Connection &db, const Client &client)
 {
-    return outcomeOfRows(
-        Sql::update(db, Column::Table, columnValues(client), {Column::Code, client.code}));
+    Sql::Values values = columnValues(client);
+    if (!client.messageConsent.isEmpty())
+        values.append({Column::MessageConsent, client.messageConsent});
+    return outcomeOfRows(Sql::update(db, Column::Table, values, {Column::Code, client.code}));
 }
 
 Outcome remove(const Connection &db, qint64 code)

@@ -33,8 +33,8 @@ struct Client
     QString email;        // e_mail
     QString registeredBy; // registrato_da
     QString registeredOn; // registrato_il
-    // consenso_promemoria: "no" when the owner refused the appointments' reminders. Written when
-    // the client is entered; a change of the other data leaves it as it is.
+    // consenso_promemoria: "no" when the owner refused the appointments' reminders, "si" when
+    // accepted; a change with it empty leaves the stored one as it is.
     QString messageConsent;
 };
 
