@@ -1,7 +1,9 @@
 #include "agenda/ListaAppuntamenti.h"
 
+#include "core/Clock.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
+#include "core/stores/AppointmentReminders.h"
 #include "core/stores/Clients.h"
 #include "core/stores/Patients.h"
 #include "ui/Form.h"
@@ -12,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 
 #include <algorithm>
 
@@ -71,6 +74,8 @@ ListaAppuntamenti::ListaAppuntamenti(Opener open)
             &QPushButton::clicked, this, &ListaAppuntamenti::openCard);
     connect(form.button(QStringLiteral("Command7"), QStringLiteral("Fattura")),
             &QPushButton::clicked, this, &ListaAppuntamenti::openInvoice);
+    connect(form.button(QStringLiteral("Command8"), QStringLiteral("Invia Promemoria")),
+            &QPushButton::clicked, this, &ListaAppuntamenti::sendReminders);
     connect(form.button(QStringLiteral("Command9"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
 
@@ -176,4 +181,55 @@ void ListaAppuntamenti::openInvoice()
     setBox(invoice, "Text7", Surname::fromStorage(owner->surname));
     if (!company)
         setBox(invoice, "Text8", owner->firstName);
+}
+
+ListaAppuntamenti::~ListaAppuntamenti()
+{
+    if (m_sending)
+        m_sending->wait();
+}
+
+void ListaAppuntamenti::sendReminders()
+{
+    if (m_sending)
+        return;
+    const QString missing = Mail::load().missing();
+    if (!missing.isEmpty()) {
+        Messages::error(QStringLiteral("Nessun promemoria inviato: %1").arg(missing));
+        return;
+    }
+    const MailSettings settings = AppointmentReminders::mailSettings(m_db);
+    const QDate today = Clock::today();
+    auto result = std::make_shared<AppointmentReminders::Sending>();
+    m_sending = QThread::create([settings, today, result] {
+        const Connection db;
+        if (db.isOpen())
+            *result = AppointmentReminders::send(db, settings, today);
+        else
+            result->refusal = QStringLiteral("il database non risponde");
+    });
+    m_sending->setParent(this);
+    connect(m_sending, &QThread::finished, this, [this, result] {
+        m_sending->deleteLater();
+        m_sending = nullptr;
+        if (!result->refusal.isEmpty()) {
+            Messages::error(QStringLiteral("Nessun promemoria inviato: %1").arg(result->refusal));
+            return;
+        }
+        QStringList lines;
+        int sent = 0;
+        for (const AppointmentReminders::Sent &one : result->sent) {
+            if (one.error.isEmpty())
+                ++sent;
+            else
+                lines << QStringLiteral("NON inviato a %1 <%2>: %3")
+                             .arg(one.owner, one.address, one.error);
+        }
+        lines.prepend(QStringLiteral("Promemoria inviati: %1").arg(sent));
+        if (sent < int(result->sent.size()))
+            Messages::error(lines.join(QLatin1Char('\n')));
+        else
+            Messages::notice(lines.join(QLatin1Char('\n')));
+    });
+    m_sending->start();
 }

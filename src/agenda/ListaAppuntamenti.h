@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLineEdit;
+class QThread;
 class ResultList;
 
 // The front desk's list: the appointments of a day in time order, each moved on to its next
@@ -20,12 +21,18 @@ public:
     // How the list opens another screen by its name (the program's catalogue).
     using Opener = std::function<QWidget *(const QString &)>;
     explicit ListaAppuntamenti(Opener open);
+    // Waits for reminders on their way.
+    ~ListaAppuntamenti() override;
+    // Whether reminders are on their way.
+    bool isSending() const { return m_sending != nullptr; }
 
 private:
     void list();
     void setState(const QString &state);
     void openCard();
     void openInvoice();
+    // Tomorrow's reminders, sent off the interface's thread on a connection of their own.
+    void sendReminders();
     // The appointment of the selected line; nothing, after saying so, when none is selected.
     std::optional<Appointment> selected();
 
@@ -34,4 +41,5 @@ private:
     QLineEdit *m_day;
     ResultList *m_list;
     QList<Appointment> m_shown;
+    QThread *m_sending = nullptr;
 };

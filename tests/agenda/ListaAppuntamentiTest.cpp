@@ -1,9 +1,15 @@
+#include "agenda/ListaAppuntamenti.h"
+#include "core/Settings.h"
 #include "core/stores/Appointments.h"
+#include "core/stores/RecallNotices.h"
 #include "support/Fixtures.h"
+#include "support/MailServer.h"
 #include "support/TestMain.h"
 #include "ui/ResultList.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -198,6 +204,58 @@ private slots:
             log.takeSummary(),
             QStringList({"Error:ERRORE:L'appuntamento non ha un cliente e un animale registrati",
                          "Error:ERRORE:L'appuntamento non ha un cliente registrato"}));
+    }
+
+    // The button sends tomorrow's reminders with the recalls' mail settings, each once.
+    void theButtonSendsTomorrowsReminders()
+    {
+        const qint64 owner = Fixtures::client("Rossi", "Maria", {{"e_mail", "rossi@esempio.it"}});
+        {
+            Connection db;
+            Appointment appointment;
+            appointment.day = Today.addDays(1);
+            appointment.start = QTime(9, 0);
+            appointment.minutes = 15;
+            appointment.vet = "dott. Bianchi";
+            appointment.clientCode = owner;
+            appointment.clientName = "Rossi Maria";
+            appointment.state = Appointments::Booked;
+            QCOMPARE(Appointments::save(db, appointment).outcome, Outcome::Done);
+        }
+        MailServer server;
+        QVERIFY2(server.start(), qPrintable(server.problem()));
+        Settings::useFile(m_folder->filePath("Zampalog.ini"));
+        const auto back = qScopeGuard([] { Settings::useFile(QString()); });
+        MessageLog log;
+        QWidget *screen = Ui::open("ListaAppuntamenti");
+        auto *desk = qobject_cast<ListaAppuntamenti *>(screen);
+        Ui::click(screen, "Command8");
+        const QStringList missing = log.takeSummary();
+        QCOMPARE(missing.size(), 1);
+        QVERIFY2(missing.first().startsWith("Error:ERRORE:Nessun promemoria inviato: "),
+                 qPrintable(missing.first()));
+
+        MailSettings settings;
+        settings.server = QStringLiteral("127.0.0.1");
+        settings.port = server.port();
+        settings.user = QStringLiteral("studio");
+        settings.password = QStringLiteral("segreta-è");
+        settings.sender = QStringLiteral("clinica@esempio.it");
+        settings.clinic = QStringLiteral("Clinica Zampa");
+        settings.subject = Mail::defaultSubject();
+        settings.text = Mail::defaultText();
+        settings.certificate = server.certificate();
+        QVERIFY(RecallNotices::saveMailSettings(settings) == RecallNotices::MailSaved::Saved);
+        for (const int sent : {1, 0}) {
+            Ui::click(screen, "Command8");
+            QTRY_VERIFY_WITH_TIMEOUT(!desk->isSending(), 60000);
+            QTRY_VERIFY(!log.all().isEmpty());
+            QCOMPARE(log.takeSummary(), QStringList{QString("Notice:Zampalog:Promemoria "
+                                                            "inviati: %1")
+                                                        .arg(sent)});
+        }
+        QCOMPARE(server.messages().size(), 1);
+        QCOMPARE(server.messages().first().to, QStringList{"rossi@esempio.it"});
     }
 
 private:
