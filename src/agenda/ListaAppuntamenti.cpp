@@ -1,5 +1,7 @@
 #include "agenda/ListaAppuntamenti.h"
 
+#include "agenda/AppointmentListPrint.h"
+
 #include "core/Clock.h"
 #include "core/ShortDate.h"
 #include "core/Surname.h"
@@ -12,6 +14,7 @@
 #include "ui/Sections.h"
 #include "ui/Validation.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -23,6 +26,7 @@ using Form::Kind;
 namespace {
 
 constexpr auto TimeForm = "HH:mm";
+const QString AllVets = QStringLiteral("Tutti");
 
 void setBox(QWidget *screen, const char *name, const QString &text)
 {
@@ -38,7 +42,9 @@ ListaAppuntamenti::ListaAppuntamenti(Opener open)
 {
     Form::Builder form(this);
     QGroupBox *day = form.section(QStringLiteral("Giorno degli Appuntamenti"),
-                                  {{"Giorno", "Text1", Kind::Line, Form::Today}});
+                                  {{"Giorno", "Text1", Kind::Line, Form::Today},
+                                   {"Veterinario", "Combo1", Kind::Combo, AllVets,
+                                    QStringList{AllVets} + Appointments::layout(m_db).vets}});
     connect(Sections::addButton(day, QStringLiteral("Command1"), QStringLiteral("Ricerca")),
             &QPushButton::clicked, this, &ListaAppuntamenti::list);
 
@@ -74,12 +80,17 @@ ListaAppuntamenti::ListaAppuntamenti(Opener open)
             &QPushButton::clicked, this, &ListaAppuntamenti::openCard);
     connect(form.button(QStringLiteral("Command7"), QStringLiteral("Fattura")),
             &QPushButton::clicked, this, &ListaAppuntamenti::openInvoice);
+    connect(form.button(QStringLiteral("Command10"), QStringLiteral("Stampa")),
+            &QPushButton::clicked, this,
+            [this] { AppointmentListPrint::print(m_printedDay, m_printedVet, m_shown); });
     connect(form.button(QStringLiteral("Command8"), QStringLiteral("Invia Promemoria")),
             &QPushButton::clicked, this, &ListaAppuntamenti::sendReminders);
     connect(form.button(QStringLiteral("Command9"), QStringLiteral("Esci")), &QPushButton::clicked,
             this, &QWidget::close);
 
     m_day = control<QLineEdit>(QStringLiteral("Text1"));
+    m_vet = control<QComboBox>(QStringLiteral("Combo1"));
+    connect(m_vet, &QComboBox::currentIndexChanged, this, &ListaAppuntamenti::list);
     resize(ResultList::twipsToPixels(700 + 700 + 1700 + 2200 + 1300 + 1900 + 1300 + 800, this),
            480);
     list();
@@ -99,7 +110,12 @@ void ListaAppuntamenti::list()
     }
     m_day->setText(ShortDate::format(*day));
     bool failed = false;
-    m_shown = Appointments::ofDay(m_db, *day, &failed);
+    m_printedDay = *day;
+    m_printedVet = m_vet->currentText() == AllVets ? QString() : m_vet->currentText();
+    for (const Appointment &appointment : Appointments::ofDay(m_db, *day, &failed)) {
+        if (m_printedVet.isEmpty() || appointment.vet == m_printedVet)
+            m_shown << appointment;
+    }
     // The list shows the last row given first: given latest first, it reads in time order.
     std::vector<QStringList> rows;
     rows.reserve(m_shown.size());

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QLineEdit;
 class QThread;
 class ResultList;
@@ -39,6 +40,10 @@ private:
     Connection m_db;
     Opener m_open;
     QLineEdit *m_day;
+    QComboBox *m_vet;
+    // The day and the vet (empty: all) that the list shows, as "Stampa" prints them.
+    QDate m_printedDay;
+    QString m_printedVet;
     ResultList *m_list;
     QList<Appointment> m_shown;
     QThread *m_sending = nullptr;

@@ -1,14 +1,18 @@
 #include "agenda/ListaAppuntamenti.h"
+#include "agenda/AppointmentListPrint.h"
 #include "core/Settings.h"
 #include "core/stores/Appointments.h"
 #include "core/stores/RecallNotices.h"
+#include "printing/Printing.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
+#include "support/PrintCheck.h"
 #include "support/TestMain.h"
 #include "ui/ResultList.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -256,6 +260,126 @@ private slots:
         }
         QCOMPARE(server.messages().size(), 1);
         QCOMPARE(server.messages().first().to, QStringList{"rossi@esempio.it"});
+    }
+
+    // The day's list of one vet or of all, under the letterhead, cancelled ones left out.
+    void stampaPrintsTheDaysList_data()
+    {
+        QTest::addColumn<QString>("vet");
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QStringList>("clients");
+        QTest::newRow("all") << "Tutti"
+                             << "Tutti i veterinari" << QStringList({"Neri Anna", "Blu Ada"});
+        QTest::newRow("one vet") << "dott.ssa Verdi"
+                                 << "Veterinario: dott.ssa Verdi" << QStringList({"Neri Anna"});
+    }
+    void stampaPrintsTheDaysList()
+    {
+        QFETCH(QString, vet);
+        QFETCH(QString, heading);
+        QFETCH(QStringList, clients);
+        {
+            Connection db;
+            AgendaLayout layout;
+            layout.vets = QStringList({"dott. Bianchi", "dott.ssa Verdi"});
+            QVERIFY(Appointments::writeLayout(db, layout));
+        }
+        QVERIFY(book("10:00", "dott. Bianchi", "Blu Ada", 0, 0, "Fido"));
+        QVERIFY(book("09:00", "dott.ssa Verdi", "Neri Anna", 0, 0, "Fido"));
+        const qint64 cancelled = book("11:00", "dott. Bianchi", "Gialli Ugo");
+        {
+            Connection db;
+            QCOMPARE(Appointments::setState(db, cancelled, Appointments::Cancelled).outcome,
+                     Outcome::Done);
+        }
+        LetterheadFolder letterhead;
+        MessageLog log;
+        Printing::Recorder recorder;
+        QWidget *screen = Ui::open("ListaAppuntamenti");
+        Ui::choose(screen, "Combo1", vet);
+        Ui::click(screen, "Command10");
+        QCOMPARE(log.takeSummary(), QStringList());
+        QCOMPARE(recorder.count(), 1);
+        QList<ExpectedText> expected = LetterheadFolder::defaultBlock();
+        expected << ExpectedText{1, 4.5, 14, "B", "Appuntamenti di lunedì 8 marzo 2027"}
+                 << ExpectedText{1, 5.3, 12, "", heading} << ExpectedText{1, 6.3, 10, "B", "Ora"}
+                 << ExpectedText{2.3, 6.3, 10, "B", "Min."}
+                 << ExpectedText{3.6, 6.3, 10, "B", "Veterinario"}
+                 << ExpectedText{7.2, 6.3, 10, "B", "Cliente"}
+                 << ExpectedText{11.6, 6.3, 10, "B", "Animale"}
+                 << ExpectedText{14.2, 6.3, 10, "B", "Motivo"}
+                 << ExpectedText{17.6, 6.3, 10, "B", "Stato"};
+        double y = 7.0;
+        for (const QString &client : clients) {
+            const bool neri = client == "Neri Anna";
+            expected << ExpectedText{1, y, 10, "", neri ? "09:00" : "10:00"}
+                     << ExpectedText{2.3, y, 10, "", "20"}
+                     << ExpectedText{3.6, y, 10, "", neri ? "dott.ssa Verdi" : "dott. Bianchi"}
+                     << ExpectedText{7.2, y, 10, "", client}
+                     << ExpectedText{11.6, y, 10, "", "Fido"}
+                     << ExpectedText{14.2, y, 10, "", "Visita"}
+                     << ExpectedText{17.6, y, 10, "", "prenotato"};
+            y += 0.55;
+        }
+        expected << ExpectedText{17, 28, 9, "", "Pagina 1 di 1"};
+        const QString difference = firstDifference(recorder.last().texts, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+        QVERIFY(recorder.last().ended);
+    }
+
+    void aLongDayTakesMoreSheets()
+    {
+        QList<Appointment> day;
+        for (int i = 0; i < AppointmentListPrint::LinesPerPage + 4; ++i) {
+            Appointment appointment;
+            appointment.day = Today;
+            appointment.start = QTime(8, 0).addSecs(qint64(i) * 600);
+            appointment.minutes = 10;
+            appointment.vet = "dott. Bianchi";
+            appointment.clientName = QString("Cliente %1").arg(i);
+            appointment.state = Appointments::Booked;
+            day << appointment;
+        }
+        const QList<QList<Layout::Row>> sheets = AppointmentListPrint::pages(Today, {}, day);
+        QCOMPARE(sheets.size(), 2);
+        QCOMPARE(sheets.at(0).constLast().text, "Pagina 1 di 2");
+        QCOMPARE(sheets.at(1).constLast().text, "Pagina 2 di 2");
+        const auto clientsOn = [](const QList<Layout::Row> &rows) {
+            QStringList found;
+            for (const Layout::Row &row : rows)
+                if (row.text.startsWith("Cliente "))
+                    found << row.text;
+            return found;
+        };
+        QCOMPARE(clientsOn(sheets.at(0)).size(), AppointmentListPrint::LinesPerPage);
+        QCOMPARE(clientsOn(sheets.at(1)),
+                 QStringList({"Cliente 36", "Cliente 37", "Cliente 38", "Cliente 39"}));
+        const QList<QList<Layout::Row>> empty = AppointmentListPrint::pages(Today, {}, {});
+        QCOMPARE(empty.size(), 1);
+        QVERIFY(std::any_of(empty.at(0).cbegin(), empty.at(0).cend(), [](const Layout::Row &row) {
+            return row.text == "Nessun appuntamento";
+        }));
+    }
+
+    // Without a printer the page is a PDF under stampe/, read back as the user would.
+    void thePrintedListReadsBack()
+    {
+        QVERIFY(book("09:00", "dott. Bianchi", "Neri Anna", 0, 0, "Fido"));
+        LetterheadFolder letterhead;
+        MessageLog log;
+        QWidget *screen = Ui::open("ListaAppuntamenti");
+        Ui::click(screen, "Command10");
+        const QStringList files = QDir("stampe").entryList({"*.pdf"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", QDir("stampe").filePath(files.first()), "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (const char *expected :
+             {"Ambulatorio Veterinario Pratoverde", "Appuntamenti di lunedì 8 marzo 2027",
+              "Tutti i veterinari", "09:00", "Neri Anna", "Fido", "prenotato", "Pagina 1 di 1"})
+            QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
+        log.clear();
     }
 
 private:
