@@ -15,6 +15,8 @@
 #include "ui/Validation.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -58,28 +60,40 @@ ListaAppuntamenti::ListaAppuntamenti(Opener open)
         {QStringLiteral("Motivo"), 1900},
         {QStringLiteral("Stato"), 1300},
     });
-    form.add(Sections::listSection(QStringLiteral("Appuntamenti"), m_list));
+    QGroupBox *listBox = Sections::listSection(QStringLiteral("Appuntamenti"), m_list);
+    form.add(listBox);
+    // What is done to the chosen appointment stands under the list, the day's own at the foot.
+    auto *steps = new QWidget;
+    auto *stepRow = new QHBoxLayout(steps);
+    stepRow->setContentsMargins(0, 0, 0, 0);
+    listBox->layout()->addWidget(steps);
+    const auto stepButton = [stepRow](const char *name, const QString &caption) {
+        QPushButton *button = Form::makeButton(QLatin1StringView(name), caption);
+        stepRow->addWidget(button);
+        return button;
+    };
 
     const struct
     {
         const char *name;
         QString caption;
         QString state;
-    } steps[] = {
+    } states[] = {
         {"Command2", QStringLiteral("Arrivato"), Appointments::Arrived},
         {"Command3", QStringLiteral("In visita"), Appointments::InVisit},
         {"Command4", QStringLiteral("Concluso"), Appointments::Done},
         {"Command5", QStringLiteral("Non presentato"), Appointments::NoShow},
     };
-    for (const auto &step : steps) {
+    for (const auto &step : states) {
         const QString state = step.state;
-        connect(form.button(QLatin1StringView(step.name), step.caption), &QPushButton::clicked,
-                this, [this, state] { setState(state); });
+        connect(stepButton(step.name, step.caption), &QPushButton::clicked, this,
+                [this, state] { setState(state); });
     }
-    connect(form.button(QStringLiteral("Command6"), QStringLiteral("Scheda")),
-            &QPushButton::clicked, this, &ListaAppuntamenti::openCard);
-    connect(form.button(QStringLiteral("Command7"), QStringLiteral("Fattura")),
-            &QPushButton::clicked, this, &ListaAppuntamenti::openInvoice);
+    connect(stepButton("Command6", QStringLiteral("Scheda")), &QPushButton::clicked, this,
+            &ListaAppuntamenti::openCard);
+    connect(stepButton("Command7", QStringLiteral("Fattura")), &QPushButton::clicked, this,
+            &ListaAppuntamenti::openInvoice);
+    stepRow->addStretch();
     connect(form.button(QStringLiteral("Command10"), QStringLiteral("Stampa")),
             &QPushButton::clicked, this,
             [this] { AppointmentListPrint::print(m_printedDay, m_printedVet, m_shown); });
