@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <ranges>
 
 using Form::Kind;
 
@@ -133,11 +134,11 @@ void ListaAppuntamenti::list()
     // The list shows the last row given first: given latest first, it reads in time order.
     std::vector<QStringList> rows;
     rows.reserve(m_shown.size());
-    for (auto appointment = m_shown.crbegin(); appointment != m_shown.crend(); ++appointment) {
-        rows.push_back({appointment->start.toString(QLatin1StringView(TimeForm)),
-                        QString::number(appointment->minutes), appointment->vet,
-                        appointment->clientName, appointment->patientName, appointment->reason,
-                        appointment->state});
+    for (const Appointment &appointment : std::views::reverse(std::as_const(m_shown))) {
+        rows.push_back({appointment.start.toString(QLatin1StringView(TimeForm)),
+                        QString::number(appointment.minutes), appointment.vet,
+                        appointment.clientName, appointment.patientName, appointment.reason,
+                        appointment.state});
     }
     m_list->showRows(std::move(rows));
 }

@@ -333,7 +333,7 @@ private slots:
         for (int i = 0; i < AppointmentListPrint::LinesPerPage + 4; ++i) {
             Appointment appointment;
             appointment.day = Today;
-            appointment.start = QTime(8, 0).addSecs(qint64(i) * 600);
+            appointment.start = QTime(8, 0).addSecs(i * 600);
             appointment.minutes = 10;
             appointment.vet = "dott. Bianchi";
             appointment.clientName = QString("Cliente %1").arg(i);

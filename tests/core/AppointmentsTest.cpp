@@ -46,7 +46,7 @@ private slots:
         int booked = 0;
         int refused = 0;
         for (int i = 0; i < SlotsBooked; ++i) {
-            const QTime start = QTime(9, 0).addSecs(qint64(i) * 15 * 60);
+            const QTime start = QTime(9, 0).addSecs(i * 15 * 60);
             const Appointments::Saved saved =
                 Appointments::save(connection, visit(start.toString("HH:mm"), 15));
             if (saved.outcome == Outcome::Done) {

@@ -29,7 +29,7 @@ struct Appointment
     QString bookedBy;       // prenotato_da
     QString bookedOn;       // prenotato_il
 
-    QTime end() const { return start.addSecs(qint64(minutes) * 60); }
+    QTime end() const { return start.addSecs(minutes * 60); }
     // "10:00-10:30 Rossi Mario (Fido), dott. Bianchi": how a message names it.
     QString described() const;
 };
