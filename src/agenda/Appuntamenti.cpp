@@ -13,6 +13,7 @@
 #include "ui/Sections.h"
 #include "ui/Validation.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -104,6 +105,12 @@ Appuntamenti::Appuntamenti()
     navigationRow->addWidget(today);
     navigationRow->addWidget(next);
     navigationRow->addWidget(dayName, 1);
+    m_week = new QCheckBox(QStringLiteral("Settimana di"));
+    m_week->setObjectName(QStringLiteral("Check1"));
+    m_weekVet = new QComboBox;
+    m_weekVet->setObjectName(QStringLiteral("Combo4"));
+    navigationRow->addWidget(m_week);
+    navigationRow->addWidget(m_weekVet);
     form.add(navigation);
 
     auto *middle = new QWidget;
@@ -178,8 +185,16 @@ Appuntamenti::Appuntamenti()
         });
     }
 
-    connect(previous, &QPushButton::clicked, this, [this] { showDay(m_day.addDays(-1)); });
-    connect(next, &QPushButton::clicked, this, [this] { showDay(m_day.addDays(1)); });
+    // In the week of a vet the buttons go a week at a time.
+    connect(previous, &QPushButton::clicked, this,
+            [this] { showDay(m_day.addDays(m_week->isChecked() ? -7 : -1)); });
+    connect(next, &QPushButton::clicked, this,
+            [this] { showDay(m_day.addDays(m_week->isChecked() ? 7 : 1)); });
+    connect(m_week, &QCheckBox::toggled, this, [this] { showDay(m_day); });
+    connect(m_weekVet, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_week->isChecked())
+            showDay(m_day);
+    });
     connect(today, &QPushButton::clicked, this, [this] { showDay(Clock::today()); });
     connect(m_date, &QDateEdit::dateChanged, this, [this](const QDate &day) {
         if (day != m_day)
@@ -199,6 +214,13 @@ void Appuntamenti::showDay(const QDate &day)
         m_date->setDate(day);
     }
     m_layout = Appointments::layout(m_db);
+    {
+        const QSignalBlocker blocker(m_weekVet);
+        const QString chosen = m_weekVet->currentText();
+        m_weekVet->clear();
+        m_weekVet->addItems(m_layout.vets);
+        m_weekVet->setCurrentIndex(std::max(0, int(m_layout.vets.indexOf(chosen))));
+    }
     auto *dayName = findChild<QLabel *>(QStringLiteral("Label1"));
     QString name = QLocale(QLocale::Italian).toString(day, QStringLiteral("dddd d MMMM yyyy"));
     if (!m_layout.works(day))
@@ -212,16 +234,35 @@ void Appuntamenti::showDay(const QDate &day)
 void Appuntamenti::fillGrid()
 {
     bool failed = false;
-    m_shown = Appointments::ofDay(m_db, m_day, &failed);
+    m_columns.clear();
+    QStringList headings;
+    const QString weekVet = m_weekVet->currentText();
+    if (m_week->isChecked() && !weekVet.isEmpty()) {
+        // The vet's week, Monday to Sunday, with the days the clinic works.
+        const QDate monday = m_day.addDays(1 - m_day.dayOfWeek());
+        m_shown = Appointments::ofVet(m_db, weekVet, monday, monday.addDays(6), &failed);
+        const QLocale italian(QLocale::Italian);
+        for (int day = 0; day < 7; ++day) {
+            const QDate date = monday.addDays(day);
+            if (!m_layout.works(date) && date != m_day)
+                continue;
+            m_columns.append({date, weekVet});
+            headings << italian.toString(date, QStringLiteral("ddd dd/MM"));
+        }
+    } else {
+        m_shown = Appointments::ofDay(m_db, m_day, &failed);
+        for (const QString &vet : std::as_const(m_layout.vets))
+            m_columns.append({m_day, vet});
+        headings = m_layout.vets;
+    }
+    if (headings.isEmpty())
+        headings << QStringLiteral("(nessun veterinario)");
     const QList<QTime> starts = m_layout.slotStarts();
-    const QStringList vets = m_layout.vets.isEmpty()
-                                 ? QStringList{QStringLiteral("(nessun veterinario)")}
-                                 : m_layout.vets;
     m_grid->clear();
     m_grid->clearSpans();
     m_grid->setRowCount(int(starts.size()));
-    m_grid->setColumnCount(int(vets.size()));
-    m_grid->setHorizontalHeaderLabels(vets);
+    m_grid->setColumnCount(int(headings.size()));
+    m_grid->setHorizontalHeaderLabels(headings);
     QStringList times;
     for (const QTime &start : starts)
         times << start.toString(QLatin1StringView(TimeForm));
@@ -234,7 +275,7 @@ void Appuntamenti::fillGrid()
         m_vet->setCurrentIndex(std::max(0, int(m_layout.vets.indexOf(chosen))));
     }
     for (const Appointment &appointment : std::as_const(m_shown)) {
-        const int column = int(m_layout.vets.indexOf(appointment.vet));
+        const int column = columnOf(appointment);
         const int row = rowOf(appointment.start);
         if (column < 0 || row < 0 || !Appointments::holdsTime(appointment.state))
             continue;
@@ -274,7 +315,22 @@ int Appuntamenti::rowOf(const QTime &time) const
 
 QString Appuntamenti::vetOfColumn(int column) const
 {
-    return m_layout.vets.value(column);
+    return column >= 0 && column < m_columns.size() ? m_columns.at(column).vet : QString();
+}
+
+QDate Appuntamenti::dayOfColumn(int column) const
+{
+    return column >= 0 && column < m_columns.size() ? m_columns.at(column).day : m_day;
+}
+
+int Appuntamenti::columnOf(const Appointment &appointment) const
+{
+    for (qsizetype column = 0; column < m_columns.size(); ++column) {
+        if (m_columns.at(column).day == appointment.day &&
+            m_columns.at(column).vet == appointment.vet)
+            return int(column);
+    }
+    return -1;
 }
 
 int Appuntamenti::rowsOf(const Appointment &appointment) const
@@ -291,11 +347,10 @@ int Appuntamenti::rowsOf(const Appointment &appointment) const
 
 std::optional<Appointment> Appuntamenti::atCell(int row, int column) const
 {
-    const QString vet = vetOfColumn(column);
     for (const Appointment &appointment : m_shown) {
         const int top = rowOf(appointment.start);
-        if (appointment.vet == vet && Appointments::holdsTime(appointment.state) && top >= 0 &&
-            row >= top && row < top + rowsOf(appointment))
+        if (columnOf(appointment) == column && Appointments::holdsTime(appointment.state) &&
+            top >= 0 && row >= top && row < top + rowsOf(appointment))
             return appointment;
     }
     return std::nullopt;
@@ -318,7 +373,7 @@ void Appuntamenti::startNew(int row, int column)
         return;
     }
     Appointment appointment;
-    appointment.day = m_day;
+    appointment.day = dayOfColumn(column);
     appointment.start = m_layout.slotStarts().value(row, m_layout.opens);
     appointment.minutes = m_layout.slotMinutes;
     appointment.vet = vetOfColumn(column);
@@ -440,7 +495,7 @@ void Appuntamenti::save()
         fillGrid();
     const int row = rowOf(appointment.start);
     if (row >= 0)
-        m_grid->setCurrentCell(row, std::max(0, int(m_layout.vets.indexOf(appointment.vet))));
+        m_grid->setCurrentCell(row, std::max(0, columnOf(appointment)));
 }
 
 void Appuntamenti::shift(qint64 code, int steps, int vets, int lengthSlots)
@@ -449,8 +504,8 @@ void Appuntamenti::shift(qint64 code, int steps, int vets, int lengthSlots)
     std::optional<Appointment> appointment = Appointments::fetch(m_db, code, &failed);
     if (!appointment)
         return;
-    const int column = int(m_layout.vets.indexOf(appointment->vet));
-    const int toColumn = std::clamp(column + vets, 0, int(m_layout.vets.size()) - 1);
+    const int column = columnOf(*appointment);
+    const int toColumn = std::clamp(column + vets, 0, int(m_columns.size()) - 1);
     const int start = minutesOf(appointment->start) + steps * m_layout.slotMinutes;
     const int minutes = appointment->minutes + lengthSlots * m_layout.slotMinutes;
     if (start < 0 || minutes < m_layout.slotMinutes ||
@@ -458,8 +513,10 @@ void Appuntamenti::shift(qint64 code, int steps, int vets, int lengthSlots)
         return;
     appointment->start = QTime(start / 60 % 24, start % 60);
     appointment->minutes = minutes;
-    if (toColumn >= 0)
-        appointment->vet = m_layout.vets.value(toColumn, appointment->vet);
+    if (column >= 0 && toColumn >= 0) {
+        appointment->vet = vetOfColumn(toColumn);
+        appointment->day = dayOfColumn(toColumn);
+    }
     const Appointments::Saved saved = Appointments::save(m_db, *appointment);
     if (saved.outcome == Outcome::Missing)
         Messages::error(saved.refusal);
@@ -467,7 +524,7 @@ void Appuntamenti::shift(qint64 code, int steps, int vets, int lengthSlots)
     if (const std::optional<Appointment> now = Appointments::fetch(m_db, code)) {
         const int row = rowOf(now->start);
         if (row >= 0)
-            m_grid->setCurrentCell(row, std::max(0, int(m_layout.vets.indexOf(now->vet))));
+            m_grid->setCurrentCell(row, std::max(0, columnOf(*now)));
         if (m_code == code)
             showAppointment(*now);
         m_grid->setFocus(Qt::OtherFocusReason);
@@ -544,7 +601,7 @@ bool Appuntamenti::eventFilter(QObject *watched, QEvent *event)
             if (!to.isValid() || !block)
                 return Screen::eventFilter(watched, event);
             const int top = rowOf(block->start);
-            const int column = int(m_layout.vets.indexOf(block->vet));
+            const int column = columnOf(*block);
             if (m_dragFoot) {
                 const int rows = std::max(1, to.row() - top + 1);
                 const int nowRows = int(std::ceil(double(block->minutes) / m_layout.slotMinutes));

@@ -6,6 +6,7 @@
 
 #include <QDate>
 
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -47,11 +48,23 @@ private:
     // The rows a block covers, from the row of its start.
     int rowsOf(const Appointment &appointment) const;
     QString vetOfColumn(int column) const;
+    QDate dayOfColumn(int column) const;
+    // The grid's column of an appointment, -1 when the grid does not show its day and vet.
+    int columnOf(const Appointment &appointment) const;
 
     Connection m_db;
     AgendaLayout m_layout;
     QDate m_day;
     QList<Appointment> m_shown;
+    // What each column shows: the day's vets, or the days of one vet's week.
+    struct GridColumn
+    {
+        QDate day;
+        QString vet;
+    };
+    QList<GridColumn> m_columns;
+    QCheckBox *m_week = nullptr;
+    QComboBox *m_weekVet = nullptr;
     qint64 m_code = 0;
     QTableWidget *m_grid = nullptr;
     QWidget *m_viewport = nullptr;

@@ -5,6 +5,7 @@
 #include "support/TestMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -272,6 +273,49 @@ private slots:
         QCOMPARE(view->day(), Today);
         screen->findChild<QDateEdit *>("Date1")->setDate(QDate(2027, 4, 1));
         QCOMPARE(view->day(), QDate(2027, 4, 1));
+    }
+
+    // One vet's week: a column per working day, a week at a time, booked and moved there too.
+    void theWeekOfOneVet()
+    {
+        QVERIFY(book("10:00", 15, "dott.ssa Verdi", "Neri Anna", Today.addDays(2)));
+        QVERIFY(book("10:00", 15, "dott. Bianchi", "Blu Ada", Today.addDays(2)));
+        MessageLog log;
+        QWidget *screen = Ui::open("Appuntamenti");
+        auto *view = qobject_cast<Appuntamenti *>(screen);
+        Ui::choose(screen, "Combo4", "dott.ssa Verdi");
+        screen->findChild<QCheckBox *>("Check1")->setChecked(true);
+        QCOMPARE(grid(screen)->columnCount(), 5);
+        QCOMPARE(grid(screen)->horizontalHeaderItem(0)->text(), "lun 08/03");
+        QCOMPARE(grid(screen)->horizontalHeaderItem(4)->text(), "ven 12/03");
+        QVERIFY(grid(screen)->item(4, 2)->text().contains("Neri Anna"));
+        QVERIFY(!grid(screen)->item(4, 1));
+
+        // Moved a day later with the keyboard, it stays the same vet's.
+        grid(screen)->setCurrentCell(4, 2);
+        pressOnGrid(screen, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(TestDb::rows("SELECT giorno, veterinario FROM Appuntamenti WHERE nome_cliente = "
+                              "'Neri Anna'")
+                     .value(0)
+                     .value("giorno")
+                     .toString(),
+                 "2027-03-11");
+        QVERIFY(grid(screen)->item(4, 3)->text().contains("Neri Anna"));
+
+        // A slot of Tuesday booked from the week.
+        grid(screen)->setCurrentCell(0, 1);
+        pressOnGrid(screen, Qt::Key_Return);
+        QCOMPARE(Ui::text(screen, "Text10"), "09/03/2027");
+        QCOMPARE(screen->findChild<QComboBox *>("Combo1")->currentText(), "dott.ssa Verdi");
+
+        Ui::click(screen, "Command3");
+        QCOMPARE(view->day(), Today.addDays(7));
+        QCOMPARE(grid(screen)->horizontalHeaderItem(0)->text(), "lun 15/03");
+        Ui::click(screen, "Command1");
+        QCOMPARE(view->day(), Today);
+        screen->findChild<QCheckBox *>("Check1")->setChecked(false);
+        QCOMPARE(grid(screen)->columnCount(), 2);
+        QCOMPARE(log.takeSummary(), QStringList());
     }
 
     void theDaysNotesShowBeside()
