@@ -1,6 +1,7 @@
 // The appointment book with 50,000 appointments over five years and six vets: a day read and a
 // vet's week read, next to the sqlite3 shell running the same query on the same file; and the
-// day's screen shown and painted, next to the shell's day query.
+// day's screen and a vet's week shown and painted, next to the shell's queries, and the memory
+// with the week open.
 //
 //   bench_agenda
 
@@ -11,6 +12,8 @@
 #include "ui/Messages.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -103,6 +106,19 @@ double shell(const QString &file, const QString &sql)
     });
 }
 
+// The process's resident memory, from /proc.
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -161,6 +177,16 @@ int main(int argc, char *argv[])
         screen->grab();
     });
     line("the day shown and painted, 6 vets", painted, "sqlite3 shell's day", shellDay);
+    const long before = residentKb();
+    screen->findChild<QComboBox *>(QStringLiteral("Combo4"))->setCurrentIndex(2);
+    screen->findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
+    const double weekPainted = best([&] {
+        screen->showDay(BusyDay);
+        screen->grab();
+    });
+    line("a vet's week shown and painted", weekPainted, "sqlite3 shell's week", shellWeek);
+    std::printf("memory with the week open: %ld kB resident (the day open: %ld kB)\n", residentKb(),
+                before);
     screen->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Messages::setSink({});
