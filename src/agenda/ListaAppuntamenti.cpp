@@ -22,7 +22,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <ranges>
 
 using Form::Kind;
 
@@ -134,7 +133,8 @@ void ListaAppuntamenti::list()
     // The list shows the last row given first: given latest first, it reads in time order.
     std::vector<QStringList> rows;
     rows.reserve(m_shown.size());
-    for (const Appointment &appointment : std::views::reverse(std::as_const(m_shown))) {
+    for (qsizetype i = m_shown.size() - 1; i >= 0; --i) {
+        const Appointment &appointment = m_shown.at(i);
         rows.push_back({appointment.start.toString(QLatin1StringView(TimeForm)),
                         QString::number(appointment.minutes), appointment.vet,
                         appointment.clientName, appointment.patientName, appointment.reason,
