@@ -1,8 +1,10 @@
 #include "agenda/AgendaScreens.h"
 
 #include "agenda/Agenda.h"
+#include "agenda/Appuntamenti.h"
 #include "agenda/InserisciNota.h"
 #include "agenda/Legginota.h"
+#include "agenda/ListaAppuntamenti.h"
 #include "agenda/PostaRichiami.h"
 #include "agenda/Richiami.h"
 #include "agenda/RichiamiScadenza.h"
@@ -23,6 +25,11 @@ void addAgendaScreens(ScreenCatalog &catalog)
         return new InserisciNota(agenda ? agenda->pickedDay() : QString());
     });
     catalog.add(QStringLiteral("Legginota"), [] { return new Legginota; });
+    catalog.add(QStringLiteral("Appuntamenti"), [] { return new Appuntamenti; });
+    catalog.add(QStringLiteral("ListaAppuntamenti"), [&catalog] {
+        return new ListaAppuntamenti(
+            [&catalog](const QString &name) { return catalog.open(name); });
+    });
     catalog.add(QStringLiteral("Richiami"), [] { return new Richiami; });
     catalog.add(QStringLiteral("RichiamiScadenza"), [] { return new RichiamiScadenza; });
     catalog.add(QStringLiteral("PostaRichiami"), [] { return new PostaRichiami; });

@@ -8,6 +8,7 @@
 #include "cli/EInvoiceCommand.h"
 #include "cli/ImportCommand.h"
 #include "cli/RecallCommand.h"
+#include "cli/ReminderCommand.h"
 #include "cli/StsCommands.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
@@ -100,6 +101,12 @@ const std::vector<Command> &commands()
                         "che stampa e che va cambiata al primo accesso; solo per "
                         "l'amministratore del computer o il proprietario del database"),
          recoverAdministrator},
+        {QStringLiteral("--appuntamenti-promemoria"), QString(),
+         QStringLiteral("invia per e-mail i promemoria degli appuntamenti di domani, uno per "
+                        "appuntamento, con il server di posta dei richiami; mai due volte per lo "
+                        "stesso appuntamento, nessuno a chi non li vuole (per un'attività "
+                        "pianificata giornaliera)"),
+         appointmentReminders},
     };
     return all;
 }

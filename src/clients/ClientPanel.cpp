@@ -159,4 +159,5 @@ void ClientPanel::showDetail()
         return;
     Sections::showRow(this, *client, detailBoxes());
     m_shownClient = client->code;
+    clientShown(*client);
 }

@@ -19,6 +19,8 @@ class ClientPanel : public Screen
     Q_DISABLE_COPY_MOVE(ClientPanel)
 
 protected:
+    // A screen's own boxes beside the panel's, filled when a client is shown.
+    virtual void clientShown(const Client &client) { Q_UNUSED(client) }
     enum class Detail { Editable, ShownOnly };
 
     ClientPanel(const QString &name, const QString &title, Detail detail);

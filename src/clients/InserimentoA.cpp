@@ -7,6 +7,7 @@
 #include "ui/Picture.h"
 #include "ui/Validation.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -56,6 +57,11 @@ InserimentoA::InserimentoA()
                  2);
     auto *pictureRow = new QWidget;
     auto *pictureLayout = new QHBoxLayout(pictureRow);
+    // Beside the picture, so that no box of the screen moves.
+    auto *consent = new QCheckBox(QStringLiteral("Accetta i promemoria degli appuntamenti"));
+    consent->setObjectName(QStringLiteral("Check1"));
+    consent->setChecked(true);
+    pictureLayout->addWidget(consent, 0, Qt::AlignTop);
     pictureLayout->addStretch();
     pictureLayout->addWidget(
         Picture::fromProgramFolder(QStringLiteral("Picture1"), QStringLiteral("sv.gif")));
@@ -136,6 +142,9 @@ void InserimentoA::save()
     client.email = text("Text13");
     client.registeredBy = text("Text15");
     client.registeredOn = text("Text16");
+    client.messageConsent = control<QCheckBox>(QStringLiteral("Check1"))->isChecked()
+                                ? QStringLiteral("si")
+                                : QStringLiteral("no");
     if (!ClientChecks::confirmMalformed(this, client))
         return;
     const Connection fresh;

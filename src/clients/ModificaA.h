@@ -2,6 +2,8 @@
 
 #include "clients/ClientPanel.h"
 
+class QCheckBox;
+
 // Client modification: the chosen client's data are changed in the detail boxes and stored.
 class ModificaA : public ClientPanel
 {
@@ -11,6 +13,11 @@ class ModificaA : public ClientPanel
 public:
     ModificaA();
 
+protected:
+    void clientShown(const Client &client) override;
+
 private:
     void modify();
+
+    QCheckBox *m_consent;
 };

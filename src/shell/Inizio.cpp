@@ -120,6 +120,8 @@ const QList<Menu> &menus()
          "&Agenda",
          {{"mnuagrndagest", "&Inserisci Nota", "Agenda"},
           {"mnuvisnota", "&Visualizza Nota", "Legginota"},
+          {"mnuAppuntamenti", "&Appuntamenti", "Appuntamenti"},
+          {"mnuListaAppuntamenti", "&Lista Appuntamenti del Giorno", "ListaAppuntamenti"},
           {"mnuRichiami", "&Richiami", "Richiami"},
           {"mnuRichiamiScadenza", "Richiami in &Scadenza", "RichiamiScadenza"},
           {"mnuPostaRichiami", "&Posta per i Richiami", "PostaRichiami"}}},

@@ -4,6 +4,7 @@
 #include "ui/Form.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QPushButton>
 
 using namespace Register;
@@ -164,6 +165,37 @@ private slots:
                      0);
             QCOMPARE(count("Anagrafica"), 1);
         }
+    }
+
+    // The owner's word on the reminders is shown with the client and changed with the rest.
+    void modificationChangesTheConsentToReminders()
+    {
+        WorkFolder folder;
+        const qint64 refused =
+            Fixtures::client("Rossi", "Ada", {{"consenso_promemoria", "no"}, {"citta", "Roma"}});
+        MessageLog log;
+        QWidget *screen = exposed("ModificaA");
+        auto *consent = screen->findChild<QCheckBox *>("Check1");
+        QVERIFY(consent);
+        search("ModificaA", "Rossi", "Ada");
+        pick(screen, 0);
+        Ui::click(screen, "Command1");
+        QVERIFY(!consent->isChecked());
+        Ui::setText(screen, "Text3", "Napoli");
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+        const auto stored = [refused] {
+            return TestDb::rows("SELECT citta, consenso_promemoria FROM Anagrafica WHERE "
+                                "Codice_cliente = ?",
+                                {refused})
+                .value(0);
+        };
+        QCOMPARE(stored().value("consenso_promemoria").toString(), "no");
+        QCOMPARE(stored().value("citta").toString(), "Napoli");
+        consent->setChecked(true);
+        Ui::click(screen, "Command4");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Aggiornamento effettuato"});
+        QCOMPARE(stored().value("consenso_promemoria").toString(), "si");
     }
 
     void nothingFound_data() { bothScreens(); }

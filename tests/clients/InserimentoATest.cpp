@@ -5,6 +5,7 @@
 #include "ui/Form.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,6 +200,32 @@ private slots:
         const QList<QVariantMap> twice = TestDb::rows("SELECT Codice_cliente FROM Anagrafica");
         QCOMPARE(twice.size(), 2);
         QVERIFY(twice[0]["Codice_cliente"] != twice[1]["Codice_cliente"]);
+    }
+
+    // The owner's word on the appointments' reminders, asked beside the picture.
+    void theConsentToRemindersIsKept_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("accepted, as it opens") << true << "si";
+        QTest::newRow("refused") << false << "no";
+    }
+    void theConsentToRemindersIsKept()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(QString, stored);
+        WorkFolder folder;
+        MessageLog log;
+        QWidget *screen = Ui::open("InserimentoA");
+        auto *consent = screen->findChild<QCheckBox *>("Check1");
+        QVERIFY(consent);
+        QVERIFY(consent->isChecked());
+        QCOMPARE(consent->text(), "Accetta i promemoria degli appuntamenti");
+        fillPrivatePerson(screen);
+        consent->setChecked(ticked);
+        Ui::click(screen, "Command1");
+        QCOMPARE(log.takeSummary(), QStringList{"Confirmation:CONFERMA:Inserimento effettuato"});
+        QCOMPARE(TestDb::scalar("SELECT consenso_promemoria FROM Anagrafica").toString(), stored);
     }
 
     void legalPersonStoredWithoutNameAndTaxCode()

@@ -102,13 +102,26 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
-        QTest::newRow("Anagrafica")
-            << "Anagrafica"
-            << QStringList{"Codice_cliente", "tipo_persona",   "cognome",       "nome",
-                           "citta",          "provincia",      "cap",           "indirizzo",
-                           "nato_a",         "sesso",          "partita_iva",   "codice_fiscale",
-                           "tel_abitazione", "tel_secondario", "tel_cellulare", "e_mail",
-                           "registrato_da",  "registrato_il"};
+        QTest::newRow("Anagrafica") << "Anagrafica"
+                                    << QStringList{"Codice_cliente",
+                                                   "tipo_persona",
+                                                   "cognome",
+                                                   "nome",
+                                                   "citta",
+                                                   "provincia",
+                                                   "cap",
+                                                   "indirizzo",
+                                                   "nato_a",
+                                                   "sesso",
+                                                   "partita_iva",
+                                                   "codice_fiscale",
+                                                   "tel_abitazione",
+                                                   "tel_secondario",
+                                                   "tel_cellulare",
+                                                   "e_mail",
+                                                   "registrato_da",
+                                                   "registrato_il",
+                                                   "consenso_promemoria"};
         QTest::newRow("Animali") << "Animali"
                                  << QStringList{"Codice_paziente",
                                                 "Nome",
@@ -245,6 +258,21 @@ private slots:
                                                                "data",          "ora",
                                                                "registrato_da", "anteprima",
                                                                "contenuto"};
+        QTest::newRow("Appuntamenti") << "Appuntamenti" << QStringList{"codice",
+                                                                       "giorno",
+                                                                       "ora",
+                                                                       "durata",
+                                                                       "veterinario",
+                                                                       "codice_cliente",
+                                                                       "codice_paziente",
+                                                                       "nome_cliente",
+                                                                       "nome_animale",
+                                                                       "telefono",
+                                                                       "motivo",
+                                                                       "stato",
+                                                                       "nota",
+                                                                       "prenotato_da",
+                                                                       "prenotato_il"};
     }
     void newDatabaseHasEveryTable()
     {

@@ -116,6 +116,7 @@ private slots:
             {5, "98e031f92f8d2da2187a42602fbe837fa4c2478621a2ab1fdc8b135d3e0e20ca"},
             {6, "90031a525a60d8deacaf479f2c145be9593cf5b1dded9ec82e2367b238bc847d"},
             {7, "88002170340597a02ed2e3a7c44aea3bd4003d899622ee0220b1c92fa3a6fe8c"},
+            {8, "36a37111ee00bec5b9ed8a06c88fb512f45abbaf0793553c121808b24850c46d"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -153,6 +154,10 @@ private slots:
                                       "SELECT lotto FROM MovimentiFarmaci",
                                       "SELECT elenco FROM ElenchiREV", "SELECT pin FROM Ricette",
                                       "SELECT codice_ricetta FROM RigheRicetta"};
+        const QStringList agenda{"DROP TABLE Appuntamenti",
+                                 "ALTER TABLE Anagrafica DROP COLUMN consenso_promemoria"};
+        const QStringList agendaAbsent{"SELECT giorno, veterinario FROM Appuntamenti",
+                                       "SELECT consenso_promemoria FROM Anagrafica"};
         const QStringList users{"DROP TABLE Utenti"};
         const QStringList usersAbsent{"SELECT nome_utente, ruolo FROM Utenti"};
         const QStringList story{"DROP TABLE Pesi",
@@ -169,23 +174,26 @@ private slots:
             << 1
             << QStringList{"DROP TABLE DatiStudio",
                            "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} +
-                   outbox + story + drugs + users
+                   outbox + story + drugs + users + agenda
             << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
-                   storyAbsent + drugsAbsent + usersAbsent;
+                   storyAbsent + drugsAbsent + usersAbsent + agendaAbsent;
         QTest::newRow("revision 2, before the kind of each e-invoice file")
             << 2
             << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} + outbox +
-                   story + drugs + users
+                   story + drugs + users + agenda
             << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
-                   storyAbsent + drugsAbsent + usersAbsent;
+                   storyAbsent + drugsAbsent + usersAbsent + agendaAbsent;
         QTest::newRow("revision 3, before the outbox")
-            << 3 << outbox + story + drugs + users
-            << outboxAbsent + storyAbsent + drugsAbsent + usersAbsent;
+            << 3 << outbox + story + drugs + users + agenda
+            << outboxAbsent + storyAbsent + drugsAbsent + usersAbsent + agendaAbsent;
         QTest::newRow("revision 4, before the animal's story")
-            << 4 << story + drugs + users << storyAbsent + drugsAbsent + usersAbsent;
+            << 4 << story + drugs + users + agenda
+            << storyAbsent + drugsAbsent + usersAbsent + agendaAbsent;
         QTest::newRow("revision 5, before the drug catalogue")
-            << 5 << drugs + users << drugsAbsent + usersAbsent;
-        QTest::newRow("revision 6, before a login for each person") << 6 << users << usersAbsent;
+            << 5 << drugs + users + agenda << drugsAbsent + usersAbsent + agendaAbsent;
+        QTest::newRow("revision 6, before a login for each person")
+            << 6 << users + agenda << usersAbsent + agendaAbsent;
+        QTest::newRow("revision 7, before the appointments") << 7 << agenda << agendaAbsent;
     }
     void stepsBringAnEarlierDatabaseUp()
     {

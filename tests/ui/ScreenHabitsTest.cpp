@@ -324,6 +324,7 @@ private slots:
         QTest::newRow("drug sale") << "InserimentoF";
         QTest::newRow("client look-up") << "LeggiAnagrafe";
         QTest::newRow("patient's story") << "StoriaP";
+        QTest::newRow("appointments") << "Appuntamenti";
     }
     void tabSkipsReadOnlyBoxes()
     {
@@ -356,8 +357,10 @@ private slots:
         QCOMPARE(current, start);
         // Every box one can type in is still a stop.
         for (QWidget *box : window->findChildren<QWidget *>()) {
-            const bool typable = (qobject_cast<QLineEdit *>(box) &&
-                                  !qobject_cast<QWidget *>(box->parent())->inherits("QComboBox")) ||
+            // The box inside a drop-down list or a date box is the list's own stop.
+            const QObject *owner = box->parent();
+            const bool typable = (qobject_cast<QLineEdit *>(box) && !owner->inherits("QComboBox") &&
+                                  !owner->inherits("QAbstractSpinBox")) ||
                                  qobject_cast<QPlainTextEdit *>(box);
             if (typable && !isReadOnlyBox(box) && box->isEnabled() && box->isVisible() &&
                 box != start)
@@ -435,6 +438,8 @@ private slots:
         QTest::newRow("prescription") << "Ricetta";
         QTest::newRow("users") << "Utenti";
         QTest::newRow("rights") << "Diritti";
+        QTest::newRow("appointments") << "Appuntamenti";
+        QTest::newRow("front desk's list") << "ListaAppuntamenti";
     }
     void escapeClosesTheScreen()
     {
@@ -475,7 +480,8 @@ private slots:
                        {"MagazzinoFarmaci", "Text1"},
                        {"Ricetta", "Text4"},
                        {"StoriaP", "Text7"},
-                       {"CambiaPassword", "Text1"}};
+                       {"CambiaPassword", "Text1"},
+                       {"Appuntamenti", "Text6"}};
         for (const auto &row : screens) {
             for (const char *closing : {"Esc", "Esci", "window"})
                 QTest::addRow("%s, %s", row.screen, closing) << row.screen << row.box << closing;
@@ -573,6 +579,8 @@ private slots:
                                         << "Text1";
         QTest::newRow("REV lists") << "ElenchiREV"
                                    << "Text1";
+        QTest::newRow("front desk's list") << "ListaAppuntamenti"
+                                           << "Text1";
     }
     void screensWithoutDataToSaveCloseAtOnce()
     {
@@ -864,6 +872,7 @@ private slots:
         QTest::newRow("prescription") << "Ricetta";
         QTest::newRow("users") << "Utenti";
         QTest::newRow("rights") << "Diritti";
+        QTest::newRow("front desk's list") << "ListaAppuntamenti";
     }
     void listsShowTheirColumns()
     {

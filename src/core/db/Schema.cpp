@@ -4,6 +4,7 @@
 #include "core/db/SchemaSteps.h"
 #include "core/db/ServerSchema.h"
 #include "core/db/Sqlite.h"
+#include "core/db/columns/AppointmentColumns.h"
 #include "core/db/columns/AttachmentColumns.h"
 #include "core/db/columns/ClientColumns.h"
 #include "core/db/columns/ClinicColumns.h"
@@ -125,6 +126,7 @@ const QStringList statements = [] {
     namespace Prescription = PrescriptionColumns;
     namespace PrescriptionLine = PrescriptionLineColumns;
     namespace User = UserColumns;
+    namespace Visit = AppointmentColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -143,7 +145,8 @@ const QStringList statements = [] {
                                     {Client::MobilePhone, Text},
                                     {Client::Email, Text},
                                     {Client::RegisteredBy, Text},
-                                    {Client::RegisteredOn, Text}}),
+                                    {Client::RegisteredOn, Text},
+                                    {Client::MessageConsent, Text}}),
         createIndex(Client::Table, Client::Surname),
         createTable(Patient::Table, {{Patient::Code, Counter},
                                      {Patient::Name, Text},
@@ -425,6 +428,24 @@ const QStringList statements = [] {
                      {User::LockedUntil, Text},
                      {User::MustChange, QLatin1StringView("INTEGER NOT NULL DEFAULT 0")}},
                     QStringLiteral("UNIQUE (%1)").arg(User::Name)),
+        // The appointments: a day's read by its day, a vet's week by the vet and the day.
+        createTable(Visit::Table, {{Visit::Code, Counter},
+                                   {Visit::Day, Text},
+                                   {Visit::Start, Text},
+                                   {Visit::Minutes, Integer},
+                                   {Visit::Vet, Text},
+                                   {Visit::ClientCode, Integer},
+                                   {Visit::PatientCode, Integer},
+                                   {Visit::ClientName, Text},
+                                   {Visit::PatientName, Text},
+                                   {Visit::Phone, Text},
+                                   {Visit::Reason, Text},
+                                   {Visit::State, Text},
+                                   {Visit::Note, Text},
+                                   {Visit::BookedBy, Text},
+                                   {Visit::BookedOn, Text}}),
+        createIndex(Visit::Table, QLatin1StringView("giorno_veterinario"),
+                    {Visit::Day, Visit::Vet, Visit::Start}),
     };
 }();
 

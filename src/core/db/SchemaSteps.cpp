@@ -65,6 +65,8 @@ const QList<Step> &steps()
          "MovimentiFarmaci, ElenchiREV, Ricette, RigheRicetta)",
          addMissingLayout},
         {7, "one login for each person, the first one Accesso's (Utenti)", addUsers},
+        {8, "the clinic's appointments (Appuntamenti) and the owner's consent to reminders",
+         addMissingLayout},
     };
     return list;
 }

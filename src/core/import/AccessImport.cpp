@@ -69,7 +69,7 @@ struct ArchiveTable
 };
 
 const ArchiveTable archive[] = {
-    {ClientColumns::Table, {}, {}},
+    {ClientColumns::Table, {}, {ClientColumns::MessageConsent}},
     {PatientColumns::Table,
      {},
      {PatientColumns::ChipImplantedOn, PatientColumns::RegisteredOn, PatientColumns::RegistryState,

@@ -31,6 +31,7 @@ Client fromRow(const Query &row)
     client.email = row.text(Column::Email);
     client.registeredBy = row.text(Column::RegisteredBy);
     client.registeredOn = row.text(Column::RegisteredOn);
+    client.messageConsent = row.text(Column::MessageConsent);
     return client;
 }
 
@@ -154,13 +155,17 @@ std::optional<Client> byCode(const Connection &db, const QString &code, bool *fa
 
 qint64 insert(const Connection &db, const Client &client)
 {
-    return Sql::insert(db, Column::Table, columnValues(client));
+    Sql::Values values = columnValues(client);
+    values.append({Column::MessageConsent, client.messageConsent});
+    return Sql::insert(db, Column::Table, values);
 }
 
 Outcome update(const Connection &db, const Client &client)
 {
-    return outcomeOfRows(
-        Sql::update(db, Column::Table, columnValues(client), {Column::Code, client.code}));
+    Sql::Values values = columnValues(client);
+    if (!client.messageConsent.isEmpty())
+        values.append({Column::MessageConsent, client.messageConsent});
+    return outcomeOfRows(Sql::update(db, Column::Table, values, {Column::Code, client.code}));
 }
 
 Outcome remove(const Connection &db, qint64 code)

@@ -33,6 +33,9 @@ struct Client
     QString email;        // e_mail
     QString registeredBy; // registrato_da
     QString registeredOn; // registrato_il
+    // consenso_promemoria: "no" when the owner refused the appointments' reminders, "si" when
+    // accepted; a change with it empty leaves the stored one as it is.
+    QString messageConsent;
 };
 
 // The clients of the clinic. Surnames are looked up and written in their storage form, whatever

@@ -46,4 +46,18 @@ std::unique_ptr<ListRows> ofDayRows(const QString &day, const ListRows::Sizes &s
     return ListRows::open(query, sizes);
 }
 
+QList<Note> forDay(const Connection &db, const QString &day, bool *failed)
+{
+    Query query(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = :day ORDER BY %3")
+                        .arg(NoteColumns::Table, NoteColumns::Day, NoteColumns::Code));
+    query.bind(QStringLiteral(":day"), day);
+    QList<Note> found;
+    const bool ok = query.exec();
+    if (failed)
+        *failed = !ok;
+    while (ok && query.next())
+        found.append(fromRow(query));
+    return found;
+}
+
 } // namespace Notes

@@ -28,4 +28,6 @@ Note fromRow(const Query &row);
 std::unique_ptr<ListRows> allRows(const ListRows::Sizes &sizes = ListRows::Sizes());
 std::unique_ptr<ListRows> ofDayRows(const QString &day,
                                     const ListRows::Sizes &sizes = ListRows::Sizes());
+// The notes whose day is exactly that text, in the order they were written.
+QList<Note> forDay(const Connection &db, const QString &day, bool *failed = nullptr);
 } // namespace Notes

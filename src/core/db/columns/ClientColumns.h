@@ -24,4 +24,6 @@ inline constexpr QLatin1StringView MobilePhone{"tel_cellulare"};
 inline constexpr QLatin1StringView Email{"e_mail"};
 inline constexpr QLatin1StringView RegisteredBy{"registrato_da"};
 inline constexpr QLatin1StringView RegisteredOn{"registrato_il"};
+// Whether the owner takes the clinic's reminders: "no" when refused; empty or "si" otherwise.
+inline constexpr QLatin1StringView MessageConsent{"consenso_promemoria"};
 } // namespace ClientColumns

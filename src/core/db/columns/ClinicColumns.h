@@ -40,4 +40,14 @@ inline constexpr QLatin1StringView MailText{"posta_testo"};
 // The minutes without use after which the program locks itself, once it has a second person
 // (absent: 15; 0: never).
 inline constexpr QLatin1StringView IdleLockMinutes{"blocco_inattivita_minuti"};
+// The appointment book: the vets, one name a line; the length of a slot in minutes; the
+// opening and closing times (HH:mm); the days the clinic works (1 Monday ... 7 Sunday, "1,2,3").
+inline constexpr QLatin1StringView Vets{"agenda_veterinari"};
+inline constexpr QLatin1StringView SlotMinutes{"agenda_durata_slot"};
+inline constexpr QLatin1StringView Opens{"agenda_apertura"};
+inline constexpr QLatin1StringView Closes{"agenda_chiusura"};
+inline constexpr QLatin1StringView WorkingDays{"agenda_giorni"};
+// The appointments' reminders: their subject and text, with placeholders.
+inline constexpr QLatin1StringView ReminderSubject{"promemoria_oggetto"};
+inline constexpr QLatin1StringView ReminderText{"promemoria_testo"};
 } // namespace ClinicKeys
