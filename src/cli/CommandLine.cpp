@@ -9,6 +9,7 @@
 #include "cli/ImportCommand.h"
 #include "cli/RecallCommand.h"
 #include "cli/StsCommands.h"
+#include "cli/TrailCommand.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
 #include "core/db/Failures.h"
@@ -100,6 +101,11 @@ const std::vector<Command> &commands()
                         "che stampa e che va cambiata al primo accesso; solo per "
                         "l'amministratore del computer o il proprietario del database"),
          recoverAdministrator},
+        {QStringLiteral("--verifica-registro"), QString(),
+         QStringLiteral("controlla che il registro delle attività (chi ha fatto cosa) sia integro: "
+                        "nessun evento tolto o cambiato; altrimenti indica il primo evento da cui "
+                        "la catena si interrompe"),
+         verifyTrail},
     };
     return all;
 }

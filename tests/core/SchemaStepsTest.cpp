@@ -116,6 +116,7 @@ private slots:
             {5, "98e031f92f8d2da2187a42602fbe837fa4c2478621a2ab1fdc8b135d3e0e20ca"},
             {6, "90031a525a60d8deacaf479f2c145be9593cf5b1dded9ec82e2367b238bc847d"},
             {7, "88002170340597a02ed2e3a7c44aea3bd4003d899622ee0220b1c92fa3a6fe8c"},
+            {9, "2d41cd714dd4133453a6327e5edcc7d7f761a09c5a7dbced5650c977b4c2c482"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -155,6 +156,8 @@ private slots:
                                       "SELECT codice_ricetta FROM RigheRicetta"};
         const QStringList users{"DROP TABLE Utenti"};
         const QStringList usersAbsent{"SELECT nome_utente, ruolo FROM Utenti"};
+        const QStringList trail{"DROP TABLE RegistroEventi"};
+        const QStringList trailAbsent{"SELECT impronta FROM RegistroEventi"};
         const QStringList story{"DROP TABLE Pesi",
                                 "DROP TABLE Vaccinazioni",
                                 "DROP TABLE Allegati",
@@ -169,23 +172,26 @@ private slots:
             << 1
             << QStringList{"DROP TABLE DatiStudio",
                            "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} +
-                   outbox + story + drugs + users
+                   outbox + story + drugs + users + trail
             << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
-                   storyAbsent + drugsAbsent + usersAbsent;
+                   storyAbsent + drugsAbsent + usersAbsent + trailAbsent;
         QTest::newRow("revision 2, before the kind of each e-invoice file")
             << 2
             << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} + outbox +
-                   story + drugs + users
+                   story + drugs + users + trail
             << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
-                   storyAbsent + drugsAbsent + usersAbsent;
+                   storyAbsent + drugsAbsent + usersAbsent + trailAbsent;
         QTest::newRow("revision 3, before the outbox")
-            << 3 << outbox + story + drugs + users
-            << outboxAbsent + storyAbsent + drugsAbsent + usersAbsent;
+            << 3 << outbox + story + drugs + users + trail
+            << outboxAbsent + storyAbsent + drugsAbsent + usersAbsent + trailAbsent;
         QTest::newRow("revision 4, before the animal's story")
-            << 4 << story + drugs + users << storyAbsent + drugsAbsent + usersAbsent;
+            << 4 << story + drugs + users + trail
+            << storyAbsent + drugsAbsent + usersAbsent + trailAbsent;
         QTest::newRow("revision 5, before the drug catalogue")
-            << 5 << drugs + users << drugsAbsent + usersAbsent;
-        QTest::newRow("revision 6, before a login for each person") << 6 << users << usersAbsent;
+            << 5 << drugs + users + trail << drugsAbsent + usersAbsent + trailAbsent;
+        QTest::newRow("revision 6, before a login for each person")
+            << 6 << users + trail << usersAbsent + trailAbsent;
+        QTest::newRow("revision 7, before the trail of events") << 7 << trail << trailAbsent;
     }
     void stepsBringAnEarlierDatabaseUp()
     {

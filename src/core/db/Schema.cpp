@@ -11,6 +11,7 @@
 #include "core/db/columns/DrugCatalogueColumns.h"
 #include "core/db/columns/DrugSaleColumns.h"
 #include "core/db/columns/DrugStockColumns.h"
+#include "core/db/columns/EventColumns.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/db/columns/LoginColumns.h"
 #include "core/db/columns/NoteColumns.h"
@@ -21,9 +22,9 @@
 #include "core/db/columns/RecordCardColumns.h"
 #include "core/db/columns/RevListColumns.h"
 #include "core/db/columns/TaxColumns.h"
+#include "core/db/columns/UserColumns.h"
 #include "core/db/columns/VaccinationColumns.h"
 #include "core/db/columns/WeightColumns.h"
-#include "core/db/columns/UserColumns.h"
 
 #include <QDir>
 #include <QHash>
@@ -125,6 +126,7 @@ const QStringList statements = [] {
     namespace Prescription = PrescriptionColumns;
     namespace PrescriptionLine = PrescriptionLineColumns;
     namespace User = UserColumns;
+    namespace Event = EventColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -425,6 +427,23 @@ const QStringList statements = [] {
                      {User::LockedUntil, Text},
                      {User::MustChange, QLatin1StringView("INTEGER NOT NULL DEFAULT 0")}},
                     QStringLiteral("UNIQUE (%1)").arg(User::Name)),
+        // The trail of who did what: only ever appended, each event chained to the one before.
+        createTable(Event::Table, {{Event::Code, Counter},
+                                   {Event::When, QLatin1StringView("TEXT NOT NULL")},
+                                   {Event::Who, Text},
+                                   {Event::Desk, Text},
+                                   {Event::Kind, Text},
+                                   {Event::TableName, Text},
+                                   {Event::Key, Text},
+                                   {Event::Before, Text},
+                                   {Event::After, Text},
+                                   {Event::PreviousHash, QLatin1StringView("TEXT NOT NULL")},
+                                   {Event::Hash, QLatin1StringView("TEXT NOT NULL")}}),
+        createIndex(Event::Table, Event::When),
+        createIndex(Event::Table, QLatin1StringView("chi_quando"), {Event::Who, Event::When}),
+        createIndex(Event::Table, QLatin1StringView("azione_quando"), {Event::Kind, Event::When}),
+        createIndex(Event::Table, QLatin1StringView("tabella_quando"),
+                    {Event::TableName, Event::When}),
     };
 }();
 

@@ -65,6 +65,7 @@ const QList<Step> &steps()
          "MovimentiFarmaci, ElenchiREV, Ricette, RigheRicetta)",
          addMissingLayout},
         {7, "one login for each person, the first one Accesso's (Utenti)", addUsers},
+        {9, "the trail of who did what (RegistroEventi)", addMissingLayout},
     };
     return list;
 }

@@ -1,0 +1,216 @@
+#include "core/stores/Trail.h"
+
+#include "core/Clock.h"
+#include "core/People.h"
+#include "core/db/Engine.h"
+#include "core/db/columns/EventColumns.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSysInfo>
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace Trail {
+
+namespace {
+
+namespace Column = EventColumns;
+
+const QString FirstPrevious = QString(64, QLatin1Char('0'));
+
+} // namespace
+
+QString kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Insertion:
+        return QStringLiteral("inserimento");
+    case Kind::Change:
+        return QStringLiteral("modifica");
+    case Kind::Deletion:
+        return QStringLiteral("cancellazione");
+    case Kind::Voiding:
+        return QStringLiteral("annullo");
+    case Kind::CreditNote:
+        return QStringLiteral("nota di credito");
+    case Kind::StsSending:
+        return QStringLiteral("invio STS");
+    case Kind::MailSending:
+        return QStringLiteral("invio e-mail");
+    case Kind::Export:
+        return QStringLiteral("esportazione");
+    case Kind::Copy:
+        return QStringLiteral("copia");
+    case Kind::Restore:
+        return QStringLiteral("ripristino");
+    case Kind::Login:
+        return QStringLiteral("accesso");
+    case Kind::LoginRefused:
+        return QStringLiteral("accesso negato");
+    case Kind::UserChange:
+        return QStringLiteral("cambio utente");
+    case Kind::RoleChange:
+        return QStringLiteral("cambio ruolo");
+    case Kind::PasswordChange:
+        return QStringLiteral("cambio password");
+    }
+    return {};
+}
+
+QStringList kindNames()
+{
+    QStringList names;
+    for (int kind = 0; kind <= static_cast<int>(Kind::PasswordChange); ++kind)
+        names << kindName(static_cast<Kind>(kind));
+    return names;
+}
+
+QString json(const Sql::Values &values)
+{
+    QJsonObject object;
+    for (const auto &[name, value] : values)
+        object.insert(name, QJsonValue::fromVariant(value));
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QByteArray hashOf(const QStringList &fields)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &field : fields) {
+        const QByteArray bytes = field.toUtf8();
+        hash.addData(QByteArray::number(bytes.size()));
+        hash.addData(QByteArrayView(":"));
+        hash.addData(bytes);
+        hash.addData(QByteArrayView("\n"));
+    }
+    return hash.result().toHex();
+}
+
+bool record(const Connection &db, const Event &event)
+{
+    // On a file the caller's BEGIN IMMEDIATE already holds every other writer off.
+    if (Engine::isServer(db.database()) &&
+        !Engine::execute(db, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(Column::Table)))
+        return false;
+    Query last(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 DESC LIMIT 1")
+                       .arg(Column::Hash, Column::Table, Column::Code));
+    if (!last.exec())
+        return false;
+    const QString previous = last.next() ? last.text(Column::Hash) : FirstPrevious;
+    const QString when =
+        Clock::now().toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QStringList fields{previous,
+                             when,
+                             People::current().userName,
+                             QSysInfo::machineHostName(),
+                             kindName(event.kind),
+                             event.table,
+                             event.key,
+                             event.before,
+                             event.after};
+    return Sql::insert(db, Column::Table,
+                       {{Column::When, fields[1]},
+                        {Column::Who, fields[2]},
+                        {Column::Desk, fields[3]},
+                        {Column::Kind, fields[4]},
+                        {Column::TableName, fields[5]},
+                        {Column::Key, fields[6]},
+                        {Column::Before, fields[7]},
+                        {Column::After, fields[8]},
+                        {Column::PreviousHash, previous},
+                        {Column::Hash, QString::fromLatin1(hashOf(fields))}}) >= 0;
+}
+
+std::optional<Sql::Values> current(const Connection &db, const QString &table,
+                                   const std::pair<QString, QVariant> &key,
+                                   const Sql::Values &columns)
+{
+    QStringList names;
+    for (const auto &column : columns)
+        names << Engine::quoted(db, column.first);
+    Query query(db,
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :key")
+                    .arg(names.join(QStringLiteral(", ")), table, Engine::quoted(db, key.first)));
+    query.bind(QStringLiteral(":key"), key.second);
+    if (!query.exec())
+        return std::nullopt;
+    Sql::Values values;
+    if (!query.next())
+        return values;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        values.append({columns[i].first, query.raw().value(static_cast<int>(i))});
+    return values;
+}
+
+bool inserted(const Connection &db, const QString &table, const QVariant &key,
+              const Sql::Values &values)
+{
+    return record(db, {Kind::Insertion, table, key.toString(), {}, json(values)});
+}
+
+bool changed(const Connection &db, const QString &table, const QVariant &key,
+             const Sql::Values &before, const Sql::Values &after)
+{
+    Sql::Values was;
+    Sql::Values is;
+    for (const auto &[name, value] : after) {
+        const auto old = std::find_if(before.cbegin(), before.cend(),
+                                      [&name](const auto &column) { return column.first == name; });
+        const QVariant oldValue = old == before.cend() ? QVariant() : old->second;
+        if (oldValue.toString() == value.toString())
+            continue;
+        was.append({name, oldValue});
+        is.append({name, value});
+    }
+    return record(db, {Kind::Change, table, key.toString(), json(was), json(is)});
+}
+
+bool removed(const Connection &db, const QString &table, const QVariant &key,
+             const Sql::Values &before)
+{
+    return record(db, {Kind::Deletion, table, key.toString(), json(before), {}});
+}
+
+Check verify(const Connection &db)
+{
+    Check check;
+    Query events(db, QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11 FROM %12 "
+                                    "ORDER BY %1")
+                         .arg(Column::Code, Column::PreviousHash, Column::When, Column::Who,
+                              Column::Desk, Column::Kind, Column::TableName, Column::Key,
+                              Column::Before)
+                         .arg(Column::After, Column::Hash, Column::Table));
+    if (!events.exec())
+        return check;
+    check.read = true;
+    QString previous = FirstPrevious;
+    while (events.next()) {
+        const qint64 code = events.value(Column::Code).toLongLong();
+        const QStringList fields{events.text(Column::PreviousHash), events.text(Column::When),
+                                 events.text(Column::Who),          events.text(Column::Desk),
+                                 events.text(Column::Kind),         events.text(Column::TableName),
+                                 events.text(Column::Key),          events.text(Column::Before),
+                                 events.text(Column::After)};
+        if (fields.first() != previous) {
+            check.brokenAt = code;
+            check.why = QStringLiteral("l'impronta dell'evento precedente non corrisponde (un "
+                                       "evento prima di questo è stato tolto o cambiato)");
+            return check;
+        }
+        previous = events.text(Column::Hash);
+        if (QString::fromLatin1(hashOf(fields)) != previous) {
+            check.brokenAt = code;
+            check.why = QStringLiteral("l'impronta non corrisponde ai dati dell'evento (l'evento "
+                                       "è stato cambiato)");
+            return check;
+        }
+        ++check.events;
+    }
+    check.whole = true;
+    return check;
+}
+
+} // namespace Trail
