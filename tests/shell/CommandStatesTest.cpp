@@ -65,6 +65,7 @@ QList<DataCommand> dataCommands()
         {"copy-database", {"--copy-database", DatabaseFileName, "copia.sqlite"}},
         {"importa-farmaci", {"--importa-farmaci", "farmaci.csv"}},
         {"ripristina-amministratore", {"--ripristina-amministratore", "Medico"}},
+        {"verifica-registro", {"--verifica-registro"}},
     };
 }
 

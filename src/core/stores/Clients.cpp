@@ -5,6 +5,7 @@
 #include "core/db/Engine.h"
 #include "core/db/columns/ClientColumns.h"
 #include "core/stores/Recalls.h"
+#include "core/stores/Trail.h"
 
 namespace Clients {
 
@@ -154,13 +155,33 @@ std::optional<Client> byCode(const Connection &db, const QString &code, bool *fa
 
 qint64 insert(const Connection &db, const Client &client)
 {
-    return Sql::insert(db, Column::Table, columnValues(client));
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return -1;
+    const Sql::Values values = columnValues(client);
+    const qint64 code = Sql::insert(db, Column::Table, values);
+    if (code < 0 || !Trail::inserted(db, Column::Table, code, values) || !transaction.commit())
+        return -1;
+    return code;
 }
 
 Outcome update(const Connection &db, const Client &client)
 {
-    return outcomeOfRows(
-        Sql::update(db, Column::Table, columnValues(client), {Column::Code, client.code}));
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return Outcome::Failed;
+    const Sql::Values values = columnValues(client);
+    const std::optional<Sql::Values> before =
+        Trail::current(db, Column::Table, {Column::Code, client.code}, values);
+    if (!before)
+        return Outcome::Failed;
+    const Outcome updated =
+        outcomeOfRows(Sql::update(db, Column::Table, values, {Column::Code, client.code}));
+    if (updated != Outcome::Done)
+        return updated;
+    if (!Trail::changed(db, Column::Table, client.code, *before, values) || !transaction.commit())
+        return Outcome::Failed;
+    return Outcome::Done;
 }
 
 Outcome remove(const Connection &db, qint64 code)
@@ -170,6 +191,10 @@ Outcome remove(const Connection &db, qint64 code)
     Transaction transaction(db);
     if (!transaction.isActive())
         return Outcome::Failed;
+    const std::optional<Sql::Values> before =
+        Trail::current(db, Column::Table, {Column::Code, code}, columnValues({}));
+    if (!before)
+        return Outcome::Failed;
     Query query(db,
                 QStringLiteral("DELETE FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
     query.bind(QStringLiteral(":code"), code);
@@ -178,7 +203,8 @@ Outcome remove(const Connection &db, qint64 code)
     if (query.numRowsAffected() == 0)
         return Outcome::Missing;
     // The client's other rows stay, but no notice may go to an owner who is gone.
-    if (!Recalls::cancelOpenOfOwner(db, code) || !transaction.commit())
+    if (!Recalls::cancelOpenOfOwner(db, code) ||
+        !Trail::removed(db, Column::Table, code, *before) || !transaction.commit())
         return Outcome::Failed;
     return Outcome::Done;
 }

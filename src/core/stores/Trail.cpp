@@ -89,7 +89,7 @@ QByteArray hashOf(const QStringList &fields)
     return hash.result().toHex();
 }
 
-bool record(const Connection &db, const Event &event)
+bool record(const Connection &db, const Event &event, const QString &who)
 {
     // On a file the caller's BEGIN IMMEDIATE already holds every other writer off.
     if (Engine::isServer(db.database()) &&
@@ -104,7 +104,7 @@ bool record(const Connection &db, const Event &event)
         Clock::now().toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     const QStringList fields{previous,
                              when,
-                             People::current().userName,
+                             who.isEmpty() ? People::current().userName : who,
                              QSysInfo::machineHostName(),
                              kindName(event.kind),
                              event.table,

@@ -63,7 +63,8 @@ QString json(const Sql::Values &values);
 // (on a server the events' table is locked until the commit), so that events written by two
 // desks at once still form one chain. False after reporting the failure: the caller abandons
 // its transaction, so that no write goes unrecorded.
-bool record(const Connection &db, const Event &event);
+// `who` names another than the person working (the one logging in).
+bool record(const Connection &db, const Event &event, const QString &who = QString());
 
 // The row's columns named in `columns` (their values ignored) as they are now: what a change
 // or a deletion records as "before". Empty when there is no such row; nullopt after reporting a
