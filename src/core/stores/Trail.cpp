@@ -21,6 +21,12 @@ namespace Column = EventColumns;
 
 const QString FirstPrevious = QString(64, QLatin1Char('0'));
 
+const QString &deskName()
+{
+    static const QString name = QSysInfo::machineHostName();
+    return name;
+}
+
 } // namespace
 
 QString kindName(Kind kind)
@@ -105,7 +111,7 @@ bool record(const Connection &db, const Event &event, const QString &who)
     const QStringList fields{previous,
                              when,
                              who.isEmpty() ? People::current().userName : who,
-                             QSysInfo::machineHostName(),
+                             deskName(),
                              kindName(event.kind),
                              event.table,
                              event.key,
