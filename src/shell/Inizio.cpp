@@ -1,10 +1,10 @@
 #include "shell/Inizio.h"
 
 #include "core/Clock.h"
+#include "core/Rights.h"
 #include "core/db/Database.h"
 #include "core/stores/DrugNotices.h"
 #include "core/stores/RevLists.h"
-#include "core/Rights.h"
 #include "shell/Screens.h"
 #include "ui/Messages.h"
 #include "ui/Screen.h"
@@ -85,6 +85,7 @@ const QList<Menu> &menus()
           {"mnuFatturedata", "&Fatture alla Data", "AlladataS"},
           {"mnuUtenti", "&Utenti", "Utenti"},
           {"mnuDiritti", "&Diritti dei ruoli", "Diritti"},
+          {"mnuRegistroAttivita", "&Registro attività", "RegistroAttivita"},
           {"mnuCambiaPassword", "Cambia &password", "CambiaPassword"}}},
         {"nmuFatture",
          "&Fatture",

@@ -435,6 +435,7 @@ private slots:
         QTest::newRow("prescription") << "Ricetta";
         QTest::newRow("users") << "Utenti";
         QTest::newRow("rights") << "Diritti";
+        QTest::newRow("activity log") << "RegistroAttivita";
     }
     void escapeClosesTheScreen()
     {
@@ -864,6 +865,7 @@ private slots:
         QTest::newRow("prescription") << "Ricetta";
         QTest::newRow("users") << "Utenti";
         QTest::newRow("rights") << "Diritti";
+        QTest::newRow("activity log") << "RegistroAttivita";
     }
     void listsShowTheirColumns()
     {

@@ -19,6 +19,7 @@ namespace {
 
 namespace Column = EventColumns;
 
+const QString TimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 const QString FirstPrevious = QString(64, QLatin1Char('0'));
 
 const QString &deskName()
@@ -106,8 +107,7 @@ bool record(const Connection &db, const Event &event, const QString &who)
     if (!last.exec())
         return false;
     const QString previous = last.next() ? last.text(Column::Hash) : FirstPrevious;
-    const QString when =
-        Clock::now().toTimeZone(QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    const QString when = Clock::now().toTimeZone(QTimeZone::utc()).toString(TimeFormat);
     const QStringList fields{previous,
                              when,
                              who.isEmpty() ? People::current().userName : who,
@@ -178,6 +178,42 @@ bool removed(const Connection &db, const QString &table, const QVariant &key,
              const Sql::Values &before)
 {
     return record(db, {Kind::Deletion, table, key.toString(), json(before), {}});
+}
+
+std::unique_ptr<ListRows> list(const Filter &filter, const ListRows::Sizes &sizes)
+{
+    // The times are kept as UTC text; the days asked for are this computer's.
+    const auto utcText = [](const QDate &day) {
+        return QDateTime(day, QTime(0, 0)).toUTC().toString(TimeFormat);
+    };
+    QStringList where{QStringLiteral("%1 >= :from AND %1 < :to").arg(Column::When)};
+    QList<std::pair<QString, QVariant>> values{
+        {QStringLiteral(":from"), utcText(filter.from)},
+        {QStringLiteral(":to"), utcText(filter.to.addDays(1))}};
+    const auto exactly = [&](QLatin1StringView column, const QString &value) {
+        if (value.isEmpty())
+            return;
+        const QString placeholder = QLatin1Char(':') + column;
+        where << QStringLiteral("%1 = %2").arg(column, placeholder);
+        values.append({placeholder, value});
+    };
+    exactly(Column::Who, filter.who);
+    exactly(Column::Kind, filter.kind);
+    exactly(Column::TableName, filter.table);
+    ListQuery query{Column::Table,
+                    {Column::When, Column::Who, Column::Desk, Column::Kind, Column::TableName,
+                     Column::Key, Column::Before, Column::After},
+                    {Column::Code}};
+    query.texts.emplace_back([](const QVariant &value) {
+        QDateTime when = QDateTime::fromString(value.toString(), TimeFormat);
+        when.setTimeZone(QTimeZone::utc());
+        return when.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    });
+    for (int column = 1; column < 8; ++column)
+        query.texts.emplace_back([](const QVariant &value) { return value.toString(); });
+    query.where = where.join(QStringLiteral(" AND "));
+    query.values = values;
+    return ListRows::open(query, sizes);
 }
 
 Check verify(const Connection &db)

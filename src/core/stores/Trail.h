@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/ListRows.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -80,6 +83,19 @@ bool changed(const Connection &db, const QString &table, const QVariant &key,
              const Sql::Values &before, const Sql::Values &after);
 bool removed(const Connection &db, const QString &table, const QVariant &key,
              const Sql::Values &before);
+
+// The events "Registro attività" lists: those of the days from `from` to `to`, both included,
+// of one person, kind and table when given (empty: any), newest first, read by blocks.
+struct Filter
+{
+    QDate from;
+    QDate to;
+    QString who;
+    QString kind;
+    QString table;
+};
+// The columns of each row: quando, chi, postazione, azione, tabella, chiave, prima, dopo.
+std::unique_ptr<ListRows> list(const Filter &filter, const ListRows::Sizes &sizes = {});
 
 // The hash of an event's fields, as described above.
 QByteArray hashOf(const QStringList &fields);
