@@ -4,10 +4,13 @@
 //
 //   name: 12.3 ms (anchor 4.5 ms, 2.7x)
 //
+// and "Registro attività" at that many events, its first rows, next to the sqlite3 shell.
+//
 //   bench_trail              1,000,000 events
 //   bench_trail -events N    another number of events
 
 #include "core/db/Database.h"
+#include "core/db/ListRows.h"
 #include "core/db/columns/EventColumns.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/stores/Invoices.h"
@@ -195,6 +198,48 @@ int main(int argc, char *argv[])
     });
     line(QStringLiteral("chain of %1 events checked whole").arg(events), verified,
          QStringLiteral("sqlite3 shell reading them"), shell);
+    // "Registro attività": a month of one person's events, counted and its first rows read,
+    // next to the shell counting and reading the same rows.
+    const auto shellRun = [](const QString &sql) {
+        QProcess sqlite;
+        sqlite.setStandardOutputFile(QProcess::nullDevice());
+        sqlite.start(QStringLiteral("sqlite3"), {QString::fromLatin1(DatabaseFileName), sql});
+        sqlite.waitForFinished(-1);
+    };
+    const Trail::Filter month{
+        QDate(2026, 3, 1), QDate(2026, 3, 31), QStringLiteral("Vice"), {}, {}};
+    const double listed = medianOf(5, [&] {
+        std::unique_ptr<ListRows> rows = Trail::list(month);
+        if (!rows)
+            qFatal("the events were not listed");
+        for (qsizetype row = 0; row < std::min<qsizetype>(rows->size(), 40); ++row)
+            rows->row(row);
+    });
+    const double listedByShell = medianOf(5, [&] {
+        shellRun(QStringLiteral("SELECT count(*) FROM RegistroEventi WHERE quando >= "
+                                "'2026-03-01' AND quando < '2026-04-01' AND chi = 'Vice'; SELECT "
+                                "* FROM RegistroEventi WHERE quando >= '2026-03-01' AND quando < "
+                                "'2026-04-01' AND chi = 'Vice' ORDER BY codice DESC LIMIT 40"));
+    });
+    line(QStringLiteral("Registro attività, a month of one person at %1 events, first rows")
+             .arg(events),
+         listed, QStringLiteral("sqlite3 shell"), listedByShell);
+    const Trail::Filter year{QDate(2026, 1, 1), QDate(2026, 12, 31), {}, {}, {}};
+    const double all = medianOf(5, [&] {
+        std::unique_ptr<ListRows> rows = Trail::list(year);
+        if (!rows)
+            qFatal("the events were not listed");
+        for (qsizetype row = 0; row < std::min<qsizetype>(rows->size(), 40); ++row)
+            rows->row(row);
+    });
+    const double allByShell = medianOf(5, [&] {
+        shellRun(QStringLiteral("SELECT count(*) FROM RegistroEventi WHERE quando >= "
+                                "'2026-01-01' AND quando < '2027-01-01'; SELECT * FROM "
+                                "RegistroEventi WHERE quando >= '2026-01-01' AND quando < "
+                                "'2027-01-01' ORDER BY codice DESC LIMIT 40"));
+    });
+    line(QStringLiteral("Registro attività, a whole year at %1 events, first rows").arg(events),
+         all, QStringLiteral("sqlite3 shell"), allByShell);
     QDir::setCurrent(QDir::rootPath());
     return 0;
 }
