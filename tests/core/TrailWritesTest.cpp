@@ -2,11 +2,14 @@
 #include "core/Passwords.h"
 #include "core/People.h"
 #include "core/db/Database.h"
+#include "core/stores/Attachments.h"
 #include "core/stores/Clients.h"
 #include "core/stores/Invoices.h"
 #include "core/stores/Patients.h"
+#include "core/stores/PetRegistry.h"
 #include "core/stores/Trail.h"
 #include "core/stores/Users.h"
+#include "core/stores/Weights.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
@@ -161,6 +164,32 @@ private slots:
                                         << "1/2027"
                                         << ""
                                         << R"({"stato_fattura":"Annullata"})";
+        QTest::newRow("weighing") << Write([](const Connection &db) {
+            return Weights::add(db, {0, 1, QDate(2027, 1, 4), 12.5, "Medico"}) == Outcome::Done;
+        }) << "inserimento"
+                                  << "Pesi"
+                                  << "1"
+                                  << ""
+                                  << R"("peso":12.5)";
+        QTest::newRow("attachment, its bytes kept out") << Write([](const Connection &db) {
+            Attachment file;
+            file.patientCode = 1;
+            file.fileName = "lastra.pdf";
+            file.kind = "application/pdf";
+            file.day = QDate(2027, 1, 4);
+            return Attachments::add(db, file, QByteArray("%PDF-segreto")) == 1;
+        }) << "inserimento"
+                                                        << "Allegati"
+                                                        << "1"
+                                                        << ""
+                                                        << R"("nome_file":"lastra.pdf")";
+        QTest::newRow("registry data changed") << Write([](const Connection &db) {
+            return PetRegistry::write(db, 1, {{}, {}, {}, "IT123"}) == Outcome::Done;
+        }) << "modifica"
+                                               << "Animali"
+                                               << "1"
+                                               << ""
+                                               << R"("numero_passaporto":"IT123")";
         QTest::newRow("user added") << Write([](const Connection &db) {
             return Users::add(db, "Banco", "Sig.ra Neri", Role::Secretary, "provvisoria") ==
                    Users::Change::Done;
@@ -215,6 +244,7 @@ private slots:
         else
             QVERIFY2(event.after.contains(after), qPrintable(event.after));
         QVERIFY(!event.before.contains("argon2") && !event.after.contains("argon2"));
+        QVERIFY(!event.after.contains("segreto"));
         const Trail::Check check = Trail::verify(db);
         QVERIFY(check.whole);
     }

@@ -180,6 +180,49 @@ bool removed(const Connection &db, const QString &table, const QVariant &key,
     return record(db, {Kind::Deletion, table, key.toString(), json(before), {}});
 }
 
+namespace {
+
+Sql::Values withoutBytes(const Sql::Values &values)
+{
+    Sql::Values kept;
+    for (const auto &value : values) {
+        if (value.second.metaType() != QMetaType::fromType<QByteArray>())
+            kept.append(value);
+    }
+    return kept;
+}
+
+} // namespace
+
+qint64 insert(const Connection &db, const QString &table, const Sql::Values &values)
+{
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return -1;
+    const qint64 code = Sql::insert(db, table, values);
+    if (code < 0 || !inserted(db, table, code, withoutBytes(values)) || !transaction.commit())
+        return -1;
+    return code;
+}
+
+int update(const Connection &db, const QString &table, const Sql::Values &values,
+           const std::pair<QString, QVariant> &key)
+{
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return -1;
+    const Sql::Values shown = withoutBytes(values);
+    const std::optional<Sql::Values> before = current(db, table, key, shown);
+    if (!before)
+        return -1;
+    const int rows = Sql::update(db, table, values, key);
+    if (rows < 0)
+        return -1;
+    if (rows > 0 && !changed(db, table, key.second, *before, shown))
+        return -1;
+    return transaction.commit() ? rows : -1;
+}
+
 std::unique_ptr<ListRows> list(const Filter &filter, const ListRows::Sizes &sizes)
 {
     // The times are kept as UTC text; the days asked for are this computer's.

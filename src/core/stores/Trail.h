@@ -97,6 +97,12 @@ struct Filter
 // The columns of each row: quando, chi, postazione, azione, tabella, chiave, prima, dopo.
 std::unique_ptr<ListRows> list(const Filter &filter, const ListRows::Sizes &sizes = {});
 
+// Sql::insert and Sql::update with their event, in one transaction (the caller's, when one is
+// open): same results. A file's bytes (a QByteArray value) are left out of the event.
+qint64 insert(const Connection &db, const QString &table, const Sql::Values &values);
+int update(const Connection &db, const QString &table, const Sql::Values &values,
+           const std::pair<QString, QVariant> &key);
+
 // The hash of an event's fields, as described above.
 QByteArray hashOf(const QStringList &fields);
 inline constexpr int HashedFields = 9;
