@@ -194,7 +194,7 @@ private slots:
                                              "codice = 3"
                                           << 3;
         QTest::newRow("the columns after changed")
-            << "UPDATE RegistroEventi SET dopo = '{\"Nome\":\"Nico\"}' WHERE codice = 3" << 3;
+            << R"(UPDATE RegistroEventi SET dopo = '{"Nome":"Nico"}' WHERE codice = 3)" << 3;
         QTest::newRow("an event removed") << "DELETE FROM RegistroEventi WHERE codice = 2" << 3;
         QTest::newRow("the first event removed")
             << "DELETE FROM RegistroEventi WHERE codice = 1" << 2;

@@ -162,14 +162,15 @@ bool changed(const Connection &db, const QString &table, const QVariant &key,
 {
     Sql::Values was;
     Sql::Values is;
-    for (const auto &[name, value] : after) {
+    for (const auto &column : after) {
+        const QString &name = column.first;
         const auto old = std::find_if(before.cbegin(), before.cend(),
-                                      [&name](const auto &column) { return column.first == name; });
+                                      [&name](const auto &other) { return other.first == name; });
         const QVariant oldValue = old == before.cend() ? QVariant() : old->second;
-        if (oldValue.toString() == value.toString())
+        if (oldValue.toString() == column.second.toString())
             continue;
         was.append({name, oldValue});
-        is.append({name, value});
+        is.append(column);
     }
     return record(db, {Kind::Change, table, key.toString(), json(was), json(is)});
 }
