@@ -10,6 +10,7 @@
 #include "cli/RecallCommand.h"
 #include "cli/ReminderCommand.h"
 #include "cli/StsCommands.h"
+#include "cli/TrailCommand.h"
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
 #include "core/db/Failures.h"
@@ -107,6 +108,11 @@ const std::vector<Command> &commands()
                         "stesso appuntamento, nessuno a chi non li vuole (per un'attività "
                         "pianificata giornaliera)"),
          appointmentReminders},
+        {QStringLiteral("--verifica-registro"), QString(),
+         QStringLiteral("controlla che il registro delle attività (chi ha fatto cosa) sia integro: "
+                        "nessun evento tolto o cambiato; altrimenti indica il primo evento da cui "
+                        "la catena si interrompe"),
+         verifyTrail},
     };
     return all;
 }

@@ -97,6 +97,7 @@ QList<std::pair<QString, Action>> commands()
         {QStringLiteral("mnupreventiv"), Action::Documents},
         {QStringLiteral("mnuUtenti"), Action::Users},
         {QStringLiteral("mnuDiritti"), Action::Users},
+        {QStringLiteral("mnuRegistroAttivita"), Action::Users},
     };
     return list;
 }

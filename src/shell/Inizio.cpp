@@ -85,6 +85,7 @@ const QList<Menu> &menus()
           {"mnuFatturedata", "&Fatture alla Data", "AlladataS"},
           {"mnuUtenti", "&Utenti", "Utenti"},
           {"mnuDiritti", "&Diritti dei ruoli", "Diritti"},
+          {"mnuRegistroAttivita", "&Registro attività", "RegistroAttivita"},
           {"mnuCambiaPassword", "Cambia &password", "CambiaPassword"}}},
         {"nmuFatture",
          "&Fatture",

@@ -169,6 +169,14 @@ private slots:
                                             "10/12/26\n"));
         QCOMPARE(states(), (QStringList{"avvisato|1|14/12/26|e-mail", "avvisato|1|14/12/26|e-mail",
                                         "avvisato|1|14/12/26|e-mail", "da avvisare|0||"}));
+        // The trail keeps each message sent, with its address.
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM RegistroEventi WHERE azione = 'invio e-mail'")
+                     .toInt(),
+                 2);
+        QCOMPARE(TestDb::scalar("SELECT count(*) FROM RegistroEventi WHERE dopo = "
+                                "'{\"a\":\"Anna <anna@esempio.it>\"}'")
+                     .toInt(),
+                 1);
 
         // The same day again: nothing is due any more.
         QVERIFY(sendDue(settingsFor(server, security)).empty());

@@ -117,6 +117,7 @@ private slots:
             {6, "90031a525a60d8deacaf479f2c145be9593cf5b1dded9ec82e2367b238bc847d"},
             {7, "88002170340597a02ed2e3a7c44aea3bd4003d899622ee0220b1c92fa3a6fe8c"},
             {8, "36a37111ee00bec5b9ed8a06c88fb512f45abbaf0793553c121808b24850c46d"},
+            {9, "e4cc0770593eb4a2ba7bf57fb8c6ee39fe31b0c063f454a5570711540d758b30"},
         };
         QStringList layout;
         for (const Schema::Table &table : Schema::declaredTables()) {
@@ -160,6 +161,8 @@ private slots:
                                        "SELECT consenso_promemoria FROM Anagrafica"};
         const QStringList users{"DROP TABLE Utenti"};
         const QStringList usersAbsent{"SELECT nome_utente, ruolo FROM Utenti"};
+        const QStringList trail{"DROP TABLE RegistroEventi"};
+        const QStringList trailAbsent{"SELECT impronta FROM RegistroEventi"};
         const QStringList story{"DROP TABLE Pesi",
                                 "DROP TABLE Vaccinazioni",
                                 "DROP TABLE Allegati",
@@ -174,26 +177,29 @@ private slots:
             << 1
             << QStringList{"DROP TABLE DatiStudio",
                            "ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} +
-                   outbox + story + drugs + users + agenda
+                   outbox + story + drugs + users + agenda + trail
             << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
-                   storyAbsent + drugsAbsent + usersAbsent + agendaAbsent;
+                   storyAbsent + drugsAbsent + usersAbsent + agendaAbsent + trailAbsent;
         QTest::newRow("revision 2, before the kind of each e-invoice file")
             << 2
             << QStringList{"ALTER TABLE FattureElettroniche DROP COLUMN tipo_documento"} + outbox +
-                   story + drugs + users + agenda
+                   story + drugs + users + agenda + trail
             << QStringList{"SELECT tipo_documento FROM FattureElettroniche"} + outboxAbsent +
-                   storyAbsent + drugsAbsent + usersAbsent + agendaAbsent;
+                   storyAbsent + drugsAbsent + usersAbsent + agendaAbsent + trailAbsent;
         QTest::newRow("revision 3, before the outbox")
-            << 3 << outbox + story + drugs + users + agenda
-            << outboxAbsent + storyAbsent + drugsAbsent + usersAbsent + agendaAbsent;
+            << 3 << outbox + story + drugs + users + agenda + trail
+            << outboxAbsent + storyAbsent + drugsAbsent + usersAbsent + agendaAbsent + trailAbsent;
         QTest::newRow("revision 4, before the animal's story")
-            << 4 << story + drugs + users + agenda
-            << storyAbsent + drugsAbsent + usersAbsent + agendaAbsent;
+            << 4 << story + drugs + users + agenda + trail
+            << storyAbsent + drugsAbsent + usersAbsent + agendaAbsent + trailAbsent;
         QTest::newRow("revision 5, before the drug catalogue")
-            << 5 << drugs + users + agenda << drugsAbsent + usersAbsent + agendaAbsent;
+            << 5 << drugs + users + agenda + trail
+            << drugsAbsent + usersAbsent + agendaAbsent + trailAbsent;
         QTest::newRow("revision 6, before a login for each person")
-            << 6 << users + agenda << usersAbsent + agendaAbsent;
-        QTest::newRow("revision 7, before the appointments") << 7 << agenda << agendaAbsent;
+            << 6 << users + agenda + trail << usersAbsent + agendaAbsent + trailAbsent;
+        QTest::newRow("revision 7, before the appointments")
+            << 7 << agenda + trail << agendaAbsent + trailAbsent;
+        QTest::newRow("revision 8, before the trail of events") << 8 << trail << trailAbsent;
     }
     void stepsBringAnEarlierDatabaseUp()
     {

@@ -184,6 +184,10 @@ private slots:
         QCOMPARE(operations(), QStringList());
         QCOMPARE(states(), (QStringList{QString("%1 inviata").arg(first),
                                         QString("%1 inviata").arg(second)}));
+        // The trail keeps the sending, with its protocollo.
+        QCOMPARE(
+            TestDb::scalar("SELECT dopo FROM RegistroEventi WHERE azione = 'invio STS'").toString(),
+            R"({"protocollo":"27010112345000001"})");
         // Nothing goes twice.
         const StsSending::Result again = StsSending::send(2026);
         QCOMPARE(again.lines, QStringList{"Nessuna fattura del 2026 da inviare"});

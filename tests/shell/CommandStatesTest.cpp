@@ -66,6 +66,7 @@ QList<DataCommand> dataCommands()
         {"importa-farmaci", {"--importa-farmaci", "farmaci.csv"}},
         {"ripristina-amministratore", {"--ripristina-amministratore", "Medico"}},
         {"appuntamenti-promemoria", {"--appuntamenti-promemoria"}},
+        {"verifica-registro", {"--verifica-registro"}},
     };
 }
 

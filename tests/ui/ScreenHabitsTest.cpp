@@ -440,6 +440,7 @@ private slots:
         QTest::newRow("rights") << "Diritti";
         QTest::newRow("appointments") << "Appuntamenti";
         QTest::newRow("front desk's list") << "ListaAppuntamenti";
+        QTest::newRow("activity log") << "RegistroAttivita";
     }
     void escapeClosesTheScreen()
     {
@@ -873,6 +874,7 @@ private slots:
         QTest::newRow("users") << "Utenti";
         QTest::newRow("rights") << "Diritti";
         QTest::newRow("front desk's list") << "ListaAppuntamenti";
+        QTest::newRow("activity log") << "RegistroAttivita";
     }
     void listsShowTheirColumns()
     {

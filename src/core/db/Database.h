@@ -67,6 +67,8 @@ private:
 // Everything between construction and commit() is one unit of work; without commit() it is
 // rolled back. Writers take the write lock at once, so two screens never deadlock on upgrade.
 // The failures met while it is open are reported once it has ended (committed or rolled back).
+// One made while another is open on the same connection joins it: a store's write that is one
+// unit by itself is then a part of its caller's (its commit leaves the end to the outer one).
 class Transaction
 {
 public:
@@ -80,7 +82,9 @@ public:
 
 private:
     QSqlDatabase m_db;
+    QString m_name;
     bool m_active = false;
+    bool m_joined = false;
     std::optional<Failures::Held> m_failuresHeld;
 };
 

@@ -12,6 +12,7 @@
 #include "core/db/columns/DrugCatalogueColumns.h"
 #include "core/db/columns/DrugSaleColumns.h"
 #include "core/db/columns/DrugStockColumns.h"
+#include "core/db/columns/EventColumns.h"
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/db/columns/LoginColumns.h"
 #include "core/db/columns/NoteColumns.h"
@@ -127,6 +128,7 @@ const QStringList statements = [] {
     namespace PrescriptionLine = PrescriptionLineColumns;
     namespace User = UserColumns;
     namespace Visit = AppointmentColumns;
+    namespace Event = EventColumns;
     return QStringList{
         createTable(Client::Table, {{Client::Code, Counter},
                                     {Client::PersonType, Text},
@@ -446,6 +448,23 @@ const QStringList statements = [] {
                                    {Visit::BookedOn, Text}}),
         createIndex(Visit::Table, QLatin1StringView("giorno_veterinario"),
                     {Visit::Day, Visit::Vet, Visit::Start}),
+        // The trail of who did what: only ever appended, each event chained to the one before.
+        createTable(Event::Table, {{Event::Code, Counter},
+                                   {Event::When, QLatin1StringView("TEXT NOT NULL")},
+                                   {Event::Who, Text},
+                                   {Event::Desk, Text},
+                                   {Event::Kind, Text},
+                                   {Event::TableName, Text},
+                                   {Event::Key, Text},
+                                   {Event::Before, Text},
+                                   {Event::After, Text},
+                                   {Event::PreviousHash, QLatin1StringView("TEXT NOT NULL")},
+                                   {Event::Hash, QLatin1StringView("TEXT NOT NULL")}}),
+        createIndex(Event::Table, Event::When),
+        createIndex(Event::Table, QLatin1StringView("chi_quando"), {Event::Who, Event::When}),
+        createIndex(Event::Table, QLatin1StringView("azione_quando"), {Event::Kind, Event::When}),
+        createIndex(Event::Table, QLatin1StringView("tabella_quando"),
+                    {Event::TableName, Event::When}),
     };
 }();
 

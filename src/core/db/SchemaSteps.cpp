@@ -67,6 +67,7 @@ const QList<Step> &steps()
         {7, "one login for each person, the first one Accesso's (Utenti)", addUsers},
         {8, "the clinic's appointments (Appuntamenti) and the owner's consent to reminders",
          addMissingLayout},
+        {9, "the trail of who did what (RegistroEventi)", addMissingLayout},
     };
     return list;
 }

@@ -1,6 +1,7 @@
 #include "core/stores/Attachments.h"
 
 #include "core/db/columns/AttachmentColumns.h"
+#include "core/stores/Trail.h"
 
 namespace Attachments {
 
@@ -41,7 +42,7 @@ QList<Attachment> ofPatient(const Connection &db, qint64 patientCode, bool *fail
 
 qint64 add(const Connection &db, const Attachment &attachment, const QByteArray &content)
 {
-    return Sql::insert(
+    return Trail::insert(
         db, Column::Table,
         {{Column::PatientCode, attachment.patientCode},
          {Column::CardNumber, attachment.cardNumber > 0 ? QVariant(attachment.cardNumber)

@@ -5,6 +5,7 @@
 #include "core/db/Engine.h"
 #include "core/db/columns/ClientColumns.h"
 #include "core/stores/Recalls.h"
+#include "core/stores/Trail.h"
 
 namespace Clients {
 
@@ -155,17 +156,36 @@ std::optional<Client> byCode(const Connection &db, const QString &code, bool *fa
 
 qint64 insert(const Connection &db, const Client &client)
 {
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return -1;
     Sql::Values values = columnValues(client);
     values.append({Column::MessageConsent, client.messageConsent});
-    return Sql::insert(db, Column::Table, values);
+    const qint64 code = Sql::insert(db, Column::Table, values);
+    if (code < 0 || !Trail::inserted(db, Column::Table, code, values) || !transaction.commit())
+        return -1;
+    return code;
 }
 
 Outcome update(const Connection &db, const Client &client)
 {
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return Outcome::Failed;
     Sql::Values values = columnValues(client);
     if (!client.messageConsent.isEmpty())
         values.append({Column::MessageConsent, client.messageConsent});
-    return outcomeOfRows(Sql::update(db, Column::Table, values, {Column::Code, client.code}));
+    const std::optional<Sql::Values> before =
+        Trail::current(db, Column::Table, {Column::Code, client.code}, values);
+    if (!before)
+        return Outcome::Failed;
+    const Outcome updated =
+        outcomeOfRows(Sql::update(db, Column::Table, values, {Column::Code, client.code}));
+    if (updated != Outcome::Done)
+        return updated;
+    if (!Trail::changed(db, Column::Table, client.code, *before, values) || !transaction.commit())
+        return Outcome::Failed;
+    return Outcome::Done;
 }
 
 Outcome remove(const Connection &db, qint64 code)
@@ -175,6 +195,10 @@ Outcome remove(const Connection &db, qint64 code)
     Transaction transaction(db);
     if (!transaction.isActive())
         return Outcome::Failed;
+    const std::optional<Sql::Values> before =
+        Trail::current(db, Column::Table, {Column::Code, code}, columnValues({}));
+    if (!before)
+        return Outcome::Failed;
     Query query(db,
                 QStringLiteral("DELETE FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
     query.bind(QStringLiteral(":code"), code);
@@ -183,7 +207,8 @@ Outcome remove(const Connection &db, qint64 code)
     if (query.numRowsAffected() == 0)
         return Outcome::Missing;
     // The client's other rows stay, but no notice may go to an owner who is gone.
-    if (!Recalls::cancelOpenOfOwner(db, code) || !transaction.commit())
+    if (!Recalls::cancelOpenOfOwner(db, code) ||
+        !Trail::removed(db, Column::Table, code, *before) || !transaction.commit())
         return Outcome::Failed;
     return Outcome::Done;
 }

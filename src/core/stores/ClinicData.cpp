@@ -5,6 +5,7 @@
 #include "core/db/DatabaseFile.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/ClinicColumns.h"
+#include "core/stores/Trail.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -254,6 +255,30 @@ bool write(const Connection &db, const Values &values, const QStringList &remove
     Transaction transaction(db);
     if (!transaction.isActive())
         return false;
+    // The trail keeps each key's value before and after, as one change to the clinic's data.
+    Sql::Values before;
+    Sql::Values after;
+    const auto noteChange = [&](const QString &key, const QString &value, bool isRemoved) {
+        Query old(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :key")
+                          .arg(ClinicColumns::Value, ClinicColumns::Table, ClinicColumns::Key));
+        if (!old.bind(QStringLiteral(":key"), key).exec())
+            return false;
+        const QVariant was = old.next() ? old.value(ClinicColumns::Value) : QVariant();
+        const QVariant is = isRemoved ? QVariant() : QVariant(value);
+        if (was.toString() != is.toString() || was.isNull() != is.isNull()) {
+            before.append({key, was});
+            after.append({key, is});
+        }
+        return true;
+    };
+    for (const QString &key : removed) {
+        if (!noteChange(key, {}, true))
+            return false;
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!noteChange(it.key(), it.value(), false))
+            return false;
+    }
     for (const QString &key : removed) {
         Query remove(db, QStringLiteral("DELETE FROM %1 WHERE %2 = :key")
                              .arg(ClinicColumns::Table, ClinicColumns::Key));
@@ -269,6 +294,10 @@ bool write(const Connection &db, const Values &values, const QStringList &remove
                  .exec())
             return false;
     }
+    if (!before.isEmpty() &&
+        !Trail::record(db, {Trail::Kind::Change, ClinicColumns::Table, QString(),
+                            Trail::json(before), Trail::json(after)}))
+        return false;
     return transaction.commit();
 }
 

@@ -8,6 +8,7 @@
 #include "core/db/columns/CreditNoteColumns.h"
 #include "core/stores/FlatRate.h"
 #include "core/stores/Invoices.h"
+#include "core/stores/Trail.h"
 
 #include <cmath>
 
@@ -305,7 +306,12 @@ Stored store(const Connection &db, int year, qint64 invoiceNumber, int invoiceYe
     values.append({Column::Stamp, bound(note.stamp)});
     values.append({Column::StampCharged, note.stampCharged ? 1 : 0});
     values.append({Column::Reason, reason.trimmed()});
-    if (Sql::insert(db, Column::Table, values) < 0)
+    if (Sql::insert(db, Column::Table, values) < 0 ||
+        !Trail::record(db, {Trail::Kind::CreditNote,
+                            Column::Table,
+                            QStringLiteral("%1/%2").arg(number).arg(year),
+                            {},
+                            Trail::json(values)}))
         return stored;
     if (!transaction.commit())
         return stored;

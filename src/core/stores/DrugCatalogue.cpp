@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/DrugCatalogueColumns.h"
+#include "core/stores/Trail.h"
 
 #include <QDate>
 #include <QFile>
@@ -391,7 +392,16 @@ ImportSummary importText(const Connection &db, const QByteArray &bytes)
         ++summary.changed;
         *known = *drug;
     }
-    if (!transaction.commit()) {
+    // One event for the whole list: its counts, not its thousands of rows.
+    if (!Trail::record(db, {Trail::Kind::Change,
+                            Column::Table,
+                            QString(),
+                            {},
+                            Trail::json({{QStringLiteral("lette"), summary.read},
+                                         {QStringLiteral("aggiunte"), summary.added},
+                                         {QStringLiteral("cambiate"), summary.changed},
+                                         {QStringLiteral("ritirate"), summary.withdrawn}})}) ||
+        !transaction.commit()) {
         summary.problem = QStringLiteral("il catalogo non è stato salvato.");
         return summary;
     }

@@ -7,6 +7,7 @@
 #include "core/db/columns/DrugStockColumns.h"
 #include "core/stores/DrugCatalogue.h"
 #include "core/stores/Login.h"
+#include "core/stores/Trail.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -195,22 +196,22 @@ Recorded record(const Connection &db, const StockMovement &movement)
     const QString at = Clock::today().toString(Qt::ISODate) + QLatin1Char(' ') +
                        QTime::currentTime().toString(QStringLiteral("HH:mm"));
     const qint64 code =
-        Sql::insert(db, Column::Table,
-                    {
-                        {Column::Aic, movement.aic},
-                        {Column::Lot, movement.lot.trimmed()},
-                        {Column::Expiry, expiry},
-                        {Column::Kind, kindText(movement.kind)},
-                        {Column::Packs, load ? movement.packs : -movement.packs},
-                        {Column::Supplier, movement.supplier},
-                        {Column::ClientCode,
-                         movement.clientCode > 0 ? QVariant(movement.clientCode) : QVariant()},
-                        {Column::PatientCode,
-                         movement.patientCode > 0 ? QVariant(movement.patientCode) : QVariant()},
-                        {Column::Day, movement.day},
-                        {Column::Who, who},
-                        {Column::RecordedAt, at},
-                    });
+        Trail::insert(db, Column::Table,
+                      {
+                          {Column::Aic, movement.aic},
+                          {Column::Lot, movement.lot.trimmed()},
+                          {Column::Expiry, expiry},
+                          {Column::Kind, kindText(movement.kind)},
+                          {Column::Packs, load ? movement.packs : -movement.packs},
+                          {Column::Supplier, movement.supplier},
+                          {Column::ClientCode,
+                           movement.clientCode > 0 ? QVariant(movement.clientCode) : QVariant()},
+                          {Column::PatientCode,
+                           movement.patientCode > 0 ? QVariant(movement.patientCode) : QVariant()},
+                          {Column::Day, movement.day},
+                          {Column::Who, who},
+                          {Column::RecordedAt, at},
+                      });
     if (code < 0 || !transaction.commit())
         return result;
     result.code = code;
@@ -272,19 +273,19 @@ Recorded sell(const Connection &db, const DrugSale &sale, const QString &aic)
             break;
         const qint64 taken = std::min(wanted, lot.packs);
         wanted -= taken;
-        if (Sql::insert(db, Column::Table,
-                        {
-                            {Column::Aic, aic},
-                            {Column::Lot, lot.lot},
-                            {Column::Expiry, lot.expiry},
-                            {Column::Kind, kindText(MovementKind::ToOwner)},
-                            {Column::Packs, -taken},
-                            {Column::ClientCode,
-                             sale.clientCode > 0 ? QVariant(sale.clientCode) : QVariant()},
-                            {Column::Day, day},
-                            {Column::Who, who},
-                            {Column::RecordedAt, at},
-                        }) < 0)
+        if (Trail::insert(db, Column::Table,
+                          {
+                              {Column::Aic, aic},
+                              {Column::Lot, lot.lot},
+                              {Column::Expiry, lot.expiry},
+                              {Column::Kind, kindText(MovementKind::ToOwner)},
+                              {Column::Packs, -taken},
+                              {Column::ClientCode,
+                               sale.clientCode > 0 ? QVariant(sale.clientCode) : QVariant()},
+                              {Column::Day, day},
+                              {Column::Who, who},
+                              {Column::RecordedAt, at},
+                          }) < 0)
             return result;
     }
     if (!transaction.commit())

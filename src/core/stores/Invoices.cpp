@@ -6,6 +6,7 @@
 #include "core/db/columns/InvoiceColumns.h"
 #include "core/stores/InvoiceTotals.h"
 #include "core/stores/StoredAmount.h"
+#include "core/stores/Trail.h"
 
 #include <QVariant>
 
@@ -17,6 +18,12 @@ namespace Invoices {
 namespace {
 
 namespace Column = InvoiceColumns;
+
+// An invoice in the trail: "12/2026".
+QString trailKey(qint64 number, int year)
+{
+    return QStringLiteral("%1/%2").arg(number).arg(year);
+}
 
 const QString SelectColumns =
     QStringList{Column::Year,        Column::Number,       Column::Visit,      Column::Vaccines,
@@ -248,15 +255,24 @@ bool cancel(const Connection &db, qint64 number, int year, bool *failed)
             *failed = true;
         return false;
     }
+    Transaction transaction(db);
     Query update(db, QStringLiteral("UPDATE %1 SET %2 = :state WHERE %3 = :number AND %4 = :year")
                          .arg(Column::Table, Column::State, Column::Number, Column::Year));
     update.bind(QStringLiteral(":state"), Cancelled)
         .bind(QStringLiteral(":number"), number)
         .bind(QStringLiteral(":year"), year);
-    const bool ok = update.exec();
+    const bool ok = transaction.isActive() && update.exec();
+    const bool voided = ok && update.numRowsAffected() > 0;
+    const bool kept = ok &&
+                      (!voided || Trail::record(db, {Trail::Kind::Voiding,
+                                                     Column::Table,
+                                                     trailKey(number, year),
+                                                     {},
+                                                     Trail::json({{Column::State, Cancelled}})})) &&
+                      transaction.commit();
     if (failed)
-        *failed = !ok;
-    return ok && update.numRowsAffected() > 0;
+        *failed = !kept;
+    return kept && voided;
 }
 
 std::optional<RegisterList> registerList(const ListRows::Sizes &sizes)
@@ -362,6 +378,16 @@ bool numberTaken(const Connection &db, qint64 year, qint64 number, qint64 except
 
 bool update(const Connection &db, qint64 rowid, const ColumnValues &changes)
 {
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return false;
+    Sql::Values read{{Column::Number, QVariant()}, {Column::Year, QVariant()}};
+    for (const auto &change : changes)
+        read.append({change.first, change.second});
+    const std::optional<Sql::Values> before =
+        Trail::current(db, Column::Table, {QStringLiteral("rowid"), rowid}, read);
+    if (!before)
+        return false;
     QStringList assignments;
     for (qsizetype i = 0; i < changes.size(); ++i)
         assignments << QStringLiteral("%1 = :v%2").arg(Engine::quoted(db, changes[i].first)).arg(i);
@@ -370,7 +396,13 @@ bool update(const Connection &db, qint64 rowid, const ColumnValues &changes)
     for (qsizetype i = 0; i < changes.size(); ++i)
         update.bind(QStringLiteral(":v%1").arg(i), changes[i].second);
     update.bind(QStringLiteral(":row"), rowid);
-    return update.exec();
+    if (!update.exec())
+        return false;
+    const QString key = before->size() < 2 ? QString::number(rowid)
+                                           : trailKey(before->at(0).second.toLongLong(),
+                                                      before->at(1).second.toInt());
+    return Trail::changed(db, Column::Table, key, before->mid(2), Sql::Values(changes)) &&
+           transaction.commit();
 }
 
 std::optional<qint64> upcomingNumber(const Connection &db, int year)
@@ -441,7 +473,8 @@ qint64 store(const Connection &db, Invoice invoice)
     optional(Column::Stamp, invoice.stamp);
     if (invoice.stamp)
         values.append({Column::StampCharged, invoice.stampCharged ? 1 : 0});
-    if (Sql::insert(db, Column::Table, values) < 0)
+    if (Sql::insert(db, Column::Table, values) < 0 ||
+        !Trail::inserted(db, Column::Table, trailKey(number, invoice.year), values))
         return 0;
     return transaction.commit() ? number : 0;
 }

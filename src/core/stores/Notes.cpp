@@ -1,6 +1,7 @@
 #include "core/stores/Notes.h"
 
 #include "core/db/columns/NoteColumns.h"
+#include "core/stores/Trail.h"
 
 namespace Notes {
 
@@ -25,12 +26,18 @@ ListQuery listQuery()
 
 qint64 insert(const Connection &db, const Note &note)
 {
-    return Sql::insert(db, NoteColumns::Table,
-                       {
-                           {NoteColumns::Type, note.type},
-                           {NoteColumns::Day, note.day},
-                           {NoteColumns::Text, note.text},
-                       });
+    const Sql::Values values{
+        {NoteColumns::Type, note.type},
+        {NoteColumns::Day, note.day},
+        {NoteColumns::Text, note.text},
+    };
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return -1;
+    const qint64 code = Sql::insert(db, NoteColumns::Table, values);
+    if (code < 0 || !Trail::inserted(db, NoteColumns::Table, code, values) || !transaction.commit())
+        return -1;
+    return code;
 }
 
 std::unique_ptr<ListRows> allRows(const ListRows::Sizes &sizes)

@@ -4,6 +4,7 @@
 #include "core/db/Engine.h"
 #include "core/db/columns/PatientColumns.h"
 #include "core/stores/Recalls.h"
+#include "core/stores/Trail.h"
 
 namespace Patients {
 
@@ -122,13 +123,32 @@ qint64 insert(const Connection &db, const Patient &patient)
 {
     Sql::Values values = changeableValues(patient);
     values.append({Column::OwnerCode, patient.ownerCode});
-    return Sql::insert(db, Column::Table, values);
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return -1;
+    const qint64 code = Sql::insert(db, Column::Table, values);
+    if (code < 0 || !Trail::inserted(db, Column::Table, code, values) || !transaction.commit())
+        return -1;
+    return code;
 }
 
 Outcome update(const Connection &db, const Patient &patient)
 {
-    return outcomeOfRows(
-        Sql::update(db, Column::Table, changeableValues(patient), {Column::Code, patient.code}));
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return Outcome::Failed;
+    const Sql::Values values = changeableValues(patient);
+    const std::optional<Sql::Values> before =
+        Trail::current(db, Column::Table, {Column::Code, patient.code}, values);
+    if (!before)
+        return Outcome::Failed;
+    const Outcome updated =
+        outcomeOfRows(Sql::update(db, Column::Table, values, {Column::Code, patient.code}));
+    if (updated != Outcome::Done)
+        return updated;
+    if (!Trail::changed(db, Column::Table, patient.code, *before, values) || !transaction.commit())
+        return Outcome::Failed;
+    return Outcome::Done;
 }
 
 Outcome remove(const Connection &db, qint64 code)
@@ -138,6 +158,12 @@ Outcome remove(const Connection &db, qint64 code)
     Transaction transaction(db);
     if (!transaction.isActive())
         return Outcome::Failed;
+    Sql::Values columns = changeableValues({});
+    columns.append({Column::OwnerCode, QVariant()});
+    const std::optional<Sql::Values> before =
+        Trail::current(db, Column::Table, {Column::Code, code}, columns);
+    if (!before)
+        return Outcome::Failed;
     Query query(db,
                 QStringLiteral("DELETE FROM %1 WHERE %2 = :code").arg(Column::Table, Column::Code));
     query.bind(QStringLiteral(":code"), code);
@@ -145,7 +171,8 @@ Outcome remove(const Connection &db, qint64 code)
     if (removed != Outcome::Done)
         return removed;
     // The animal's record cards stay, but its recalls must not call it back.
-    if (!Recalls::cancelOpenOfPatient(db, code) || !transaction.commit())
+    if (!Recalls::cancelOpenOfPatient(db, code) ||
+        !Trail::removed(db, Column::Table, code, *before) || !transaction.commit())
         return Outcome::Failed;
     return Outcome::Done;
 }

@@ -1,6 +1,7 @@
 #include "core/stores/PetRegistry.h"
 
 #include "core/db/columns/PatientColumns.h"
+#include "core/stores/Trail.h"
 
 #include <QRegularExpression>
 
@@ -65,12 +66,12 @@ Outcome write(const Connection &db, qint64 patientCode, const RegistryEntry &ent
     const auto day = [](const QDate &date) {
         return date.isValid() ? QVariant(date.toString(Qt::ISODate)) : QVariant(QString());
     };
-    return outcomeOfRows(Sql::update(db, Column::Table,
-                                     {{Column::ChipImplantedOn, day(entry.chipImplantedOn)},
-                                      {Column::RegisteredOn, day(entry.registeredOn)},
-                                      {Column::RegistryState, entry.state},
-                                      {Column::Passport, entry.passport}},
-                                     {Column::Code, patientCode}));
+    return outcomeOfRows(Trail::update(db, Column::Table,
+                                       {{Column::ChipImplantedOn, day(entry.chipImplantedOn)},
+                                        {Column::RegisteredOn, day(entry.registeredOn)},
+                                        {Column::RegistryState, entry.state},
+                                        {Column::Passport, entry.passport}},
+                                       {Column::Code, patientCode}));
 }
 
 } // namespace PetRegistry

@@ -3,6 +3,7 @@
 #include "core/Rights.h"
 #include "core/db/columns/DrugCatalogueColumns.h"
 #include "core/db/columns/PrescriptionColumns.h"
+#include "core/stores/Trail.h"
 
 #include <QRegularExpression>
 
@@ -49,15 +50,20 @@ qint64 store(const Connection &db, const Prescription &prescription)
                      {Column::Pin, prescription.pin},
                      {Column::Day, prescription.day},
                      {Column::Who, prescription.who}});
-    if (code < 0)
+    // The trail shows the prescription without its PIN, as the export does.
+    if (code < 0 || !Trail::inserted(db, Column::Table, code,
+                                     {{Column::PatientCode, prescription.patientCode},
+                                      {Column::Number, prescription.number},
+                                      {Column::Day, prescription.day},
+                                      {Column::Who, prescription.who}}))
         return -1;
     for (const PrescriptionLine &line : prescription.lines) {
-        if (Sql::insert(db, Line::Table,
-                        {{Line::Prescription, code},
-                         {Line::Aic, line.aic},
-                         {Line::Packs, line.packs},
-                         {Line::Dosage, line.dosage},
-                         {Line::Duration, line.duration}}) < 0)
+        if (Trail::insert(db, Line::Table,
+                          {{Line::Prescription, code},
+                           {Line::Aic, line.aic},
+                           {Line::Packs, line.packs},
+                           {Line::Dosage, line.dosage},
+                           {Line::Duration, line.duration}}) < 0)
             return -1;
     }
     return transaction.commit() ? code : -1;

@@ -4,9 +4,11 @@
 #include "core/ShortDate.h"
 #include "core/Surname.h"
 #include "core/db/columns/ClinicColumns.h"
+#include "core/db/columns/OutboxColumns.h"
 #include "core/stores/Clients.h"
 #include "core/stores/ClinicData.h"
 #include "core/stores/Outbox.h"
+#include "core/stores/Trail.h"
 
 #include <QSet>
 
@@ -317,7 +319,13 @@ Sending send(const Connection &db, const std::function<std::vector<OwnerRecalls>
             if (session.stopsRun())
                 stoppedBy = sent.error;
         } else if (!run.markSent(key, QStringLiteral("accettato dal server"), [&] {
-                       return Recalls::recordNotice(db, codes, QStringLiteral("e-mail"), day);
+                       return Recalls::recordNotice(db, codes, QStringLiteral("e-mail"), day) &&
+                              Trail::record(
+                                  db, {Trail::Kind::MailSending,
+                                       OutboxColumns::Table,
+                                       key,
+                                       {},
+                                       Trail::json({{QStringLiteral("a"), owner.first().email}})});
                    })) {
             // It left and nothing says so: never sent again on its own.
             sent.error = SentNotRecorded;

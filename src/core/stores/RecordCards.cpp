@@ -3,6 +3,7 @@
 #include "core/Rights.h"
 #include "core/db/Engine.h"
 #include "core/db/columns/RecordCardColumns.h"
+#include "core/stores/Trail.h"
 
 namespace RecordCards {
 
@@ -70,7 +71,14 @@ qint64 insert(const Connection &db, const RecordCard &card)
     Sql::Values values;
     for (const Column &column : columns)
         values.append({column.name, card.*column.field});
-    return Sql::insert(db, RecordCardColumns::Table, values);
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return -1;
+    const qint64 number = Sql::insert(db, RecordCardColumns::Table, values);
+    if (number < 0 || !Trail::inserted(db, RecordCardColumns::Table, number, values) ||
+        !transaction.commit())
+        return -1;
+    return number;
 }
 
 std::optional<RecordCard> byNumber(const Connection &db, qint64 number, bool *failed)

@@ -8,6 +8,7 @@
 #include "core/db/columns/ClinicColumns.h"
 #include "core/db/columns/UserColumns.h"
 #include "core/stores/ClinicData.h"
+#include "core/stores/Trail.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -160,7 +161,11 @@ Kept keepFirst(const Connection &db, const QString &userName, const QByteArray &
                                      {User::CreatedAt, nowText()},
                                      {User::FailedAttempts, 0},
                                      {User::MustChange, 0}});
-    if (code < 0 || !transaction.commit())
+    if (code < 0 ||
+        !Trail::inserted(
+            db, User::Table, code,
+            {{User::Name, userName}, {User::Role, People::roleName(Role::Administrator)}}) ||
+        !transaction.commit())
         return Kept::Failed;
     return Kept::Kept;
 }
@@ -206,12 +211,19 @@ Attempt logIn(const Connection &db, const QString &userName, const QString &pass
     // cannot be written) still lets its people in to read it; it keeps no count.
     const bool writable = !DatabaseFile::isReadOnly(db);
     if (nameMatches && passwordMatches && user->active) {
-        if (writable)
-            Sql::update(db, User::Table,
-                        {{User::FailedAttempts, 0},
-                         {User::LockedUntil, QVariant()},
-                         {User::LastLogin, timeText(now)}},
-                        {User::Code, user->code});
+        if (writable) {
+            Transaction transaction(db);
+            if (transaction.isActive() &&
+                Sql::update(db, User::Table,
+                            {{User::FailedAttempts, 0},
+                             {User::LockedUntil, QVariant()},
+                             {User::LastLogin, timeText(now)}},
+                            {User::Code, user->code}) >= 0 &&
+                Trail::record(
+                    db, {Trail::Kind::Login, User::Table, QString::number(user->code), {}, {}},
+                    user->userName))
+                transaction.commit();
+        }
         attempt.outcome = Attempt::Accepted;
         attempt.person = {user->userName, user->fullName, user->role};
         attempt.mustChangePassword = user->mustChangePassword;
@@ -232,9 +244,16 @@ Attempt logIn(const Connection &db, const QString &userName, const QString &pass
     locked.bind(QStringLiteral(":code"), user->code);
     locked.bind(QStringLiteral(":limit"), AttemptsBeforeLockOut);
     // A count that could not be kept leaves the refusal as it is (the failure was reported).
-    if (!transaction.isActive() || !counted.exec() || !locked.exec() || !transaction.commit())
+    if (!transaction.isActive() || !counted.exec() || !locked.exec())
         return attempt;
-    if (locked.numRowsAffected() > 0) {
+    // Read before the event's own statements change what the connection last counted.
+    const bool lockedOut = locked.numRowsAffected() > 0;
+    if (!Trail::record(
+            db, {Trail::Kind::LoginRefused, User::Table, QString::number(user->code), {}, {}},
+            user->userName) ||
+        !transaction.commit())
+        return attempt;
+    if (lockedOut) {
         attempt.outcome = Attempt::LockedOut;
         attempt.minutesLeft = LockOutMinutes;
     }
@@ -286,17 +305,34 @@ Change add(const Connection &db, const QString &userName, const QString &fullNam
                                      {User::CreatedAt, nowText()},
                                      {User::FailedAttempts, 0},
                                      {User::MustChange, 1}});
-    if (code < 0 || !transaction.commit())
+    if (code < 0 ||
+        !Trail::inserted(db, User::Table, code,
+                         {{User::Name, userName},
+                          {User::FullName, fullName},
+                          {User::Role, People::roleName(role)},
+                          {User::Active, 1}}) ||
+        !transaction.commit())
         return Change::Failed;
     return Change::Done;
 }
 
 namespace {
 
+// What the trail keeps of a change to a person: never the password's hash.
+Sql::Values withoutHash(const Sql::Values &values)
+{
+    Sql::Values kept;
+    for (const auto &value : values) {
+        if (value.first != User::Hash)
+            kept.append(value);
+    }
+    return kept;
+}
+
 // A change that must leave an active administrator: checked inside the transaction that
 // makes it, so that two desks cannot each remove one of the last two.
 Change keepingAnAdministrator(const Connection &db, qint64 code, bool removesAdministrator,
-                              const Sql::Values &values)
+                              const Sql::Values &values, Trail::Kind kind)
 {
     if (!Rights::check(Rights::Action::Users))
         return Change::Refused;
@@ -316,7 +352,15 @@ Change keepingAnAdministrator(const Connection &db, qint64 code, bool removesAdm
         if (others == 0)
             return Change::LastAdmin;
     }
-    const Change change = ofRows(Sql::update(db, User::Table, values, {User::Code, code}));
+    const std::optional<Sql::Values> before =
+        Trail::current(db, User::Table, {User::Code, code}, withoutHash(values));
+    if (!before)
+        return Change::Failed;
+    Change change = ofRows(Sql::update(db, User::Table, values, {User::Code, code}));
+    if (change == Change::Done &&
+        !Trail::record(db, {kind, User::Table, QString::number(code), Trail::json(*before),
+                            Trail::json(withoutHash(values))}))
+        change = Change::Failed;
     if (change != Change::Done || !transaction.commit())
         return change == Change::Done ? Change::Failed : change;
     return Change::Done;
@@ -327,12 +371,13 @@ Change keepingAnAdministrator(const Connection &db, qint64 code, bool removesAdm
 Change setRole(const Connection &db, qint64 code, Role role)
 {
     return keepingAnAdministrator(db, code, role != Role::Administrator,
-                                  {{User::Role, People::roleName(role)}});
+                                  {{User::Role, People::roleName(role)}}, Trail::Kind::RoleChange);
 }
 
 Change setActive(const Connection &db, qint64 code, bool active)
 {
-    return keepingAnAdministrator(db, code, !active, {{User::Active, active ? 1 : 0}});
+    return keepingAnAdministrator(db, code, !active, {{User::Active, active ? 1 : 0}},
+                                  Trail::Kind::UserChange);
 }
 
 Change setTemporaryPassword(const Connection &db, qint64 code, const QString &password)
@@ -344,7 +389,8 @@ Change setTemporaryPassword(const Connection &db, qint64 code, const QString &pa
                                   {{User::Hash, QString::fromLatin1(hash)},
                                    {User::MustChange, 1},
                                    {User::FailedAttempts, 0},
-                                   {User::LockedUntil, QVariant()}});
+                                   {User::LockedUntil, QVariant()}},
+                                  Trail::Kind::PasswordChange);
 }
 
 Change changePassword(const Connection &db, const QString &userName, const QString &oldPassword,
@@ -361,9 +407,20 @@ Change changePassword(const Connection &db, const QString &userName, const QStri
     const QByteArray hash = Passwords::hash(newPassword);
     if (hash.isEmpty())
         return Change::Failed;
-    return ofRows(Sql::update(db, User::Table,
-                              {{User::Hash, QString::fromLatin1(hash)}, {User::MustChange, 0}},
-                              {User::Code, user->code}));
+    Transaction transaction(db);
+    if (!transaction.isActive())
+        return Change::Failed;
+    const Change change = ofRows(Sql::update(
+        db, User::Table, {{User::Hash, QString::fromLatin1(hash)}, {User::MustChange, 0}},
+        {User::Code, user->code}));
+    if (change != Change::Done)
+        return change;
+    if (!Trail::record(
+            db, {Trail::Kind::PasswordChange, User::Table, QString::number(user->code), {}, {}},
+            user->userName) ||
+        !transaction.commit())
+        return Change::Failed;
+    return Change::Done;
 }
 
 Change resetAdministrator(const Connection &db, const QString &userName,
@@ -383,6 +440,7 @@ Change resetAdministrator(const Connection &db, const QString &userName,
                              {User::FailedAttempts, 0},
                              {User::LockedUntil, QVariant()},
                              {User::MustChange, 1}};
+    qint64 code = user ? user->code : -1;
     if (user) {
         if (Sql::update(db, User::Table, values, {User::Code, user->code}) < 0)
             return Change::Failed;
@@ -391,9 +449,18 @@ Change resetAdministrator(const Connection &db, const QString &userName,
         added.append({User::Name, userName});
         added.append({User::FullName, userName});
         added.append({User::CreatedAt, nowText()});
-        if (Sql::insert(db, User::Table, added) < 0)
+        code = Sql::insert(db, User::Table, added);
+        if (code < 0)
             return Change::Failed;
     }
+    Sql::Values shown = withoutHash(values);
+    shown.prepend({User::Name, userName});
+    if (!Trail::record(db, {user ? Trail::Kind::UserChange : Trail::Kind::Insertion,
+                            User::Table,
+                            QString::number(code),
+                            {},
+                            Trail::json(shown)}))
+        return Change::Failed;
     return transaction.commit() ? Change::Done : Change::Failed;
 }
 

@@ -1,6 +1,7 @@
 #include "core/stores/Vaccinations.h"
 
 #include "core/db/columns/VaccinationColumns.h"
+#include "core/stores/Trail.h"
 
 namespace Vaccinations {
 
@@ -50,7 +51,7 @@ QList<Vaccination> ofPatient(const Connection &db, qint64 patientCode, bool *fai
 
 qint64 add(const Connection &db, const Vaccination &dose)
 {
-    return Sql::insert(
+    return Trail::insert(
         db, Column::Table,
         {{Column::PatientCode, dose.patientCode},
          {Column::CardNumber, dose.cardNumber > 0 ? QVariant(dose.cardNumber)

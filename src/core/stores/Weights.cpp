@@ -2,6 +2,7 @@
 
 #include "core/db/columns/PatientColumns.h"
 #include "core/db/columns/WeightColumns.h"
+#include "core/stores/Trail.h"
 
 #include <QRegularExpression>
 
@@ -83,11 +84,11 @@ Outcome add(const Connection &db, const Weight &weight)
 
 bool record(const Connection &db, const Weight &weight)
 {
-    if (Sql::insert(db, Column::Table,
-                    {{Column::PatientCode, weight.patientCode},
-                     {Column::Day, weight.day.toString(Qt::ISODate)},
-                     {Column::Kg, weight.kg},
-                     {Column::By, weight.by}}) < 0)
+    if (Trail::insert(db, Column::Table,
+                      {{Column::PatientCode, weight.patientCode},
+                       {Column::Day, weight.day.toString(Qt::ISODate)},
+                       {Column::Kg, weight.kg},
+                       {Column::By, weight.by}}) < 0)
         return false;
     Query latest(
         db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :patient ORDER BY %4 DESC, %5 "

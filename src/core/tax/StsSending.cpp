@@ -3,7 +3,9 @@
 #include "core/Clock.h"
 #include "core/Files.h"
 #include "core/Rights.h"
+#include "core/db/columns/OutboxColumns.h"
 #include "core/stores/Outbox.h"
+#include "core/stores/Trail.h"
 #include "core/tax/StsCertificate.h"
 #include "core/tax/StsFile.h"
 #include "core/tax/StsService.h"
@@ -209,7 +211,15 @@ Result send(int year, qint64 limit, const GoOn &goOn)
         }
         // The protocollo is kept with the records in the step that marks the file sent; a file
         // whose mark fails stays in the outbox and goes again, which the service takes as held.
-        const auto recorded = [&] { return Sts::recordSent(db, year, path, upload.protocol); };
+        const auto recorded = [&] {
+            return Sts::recordSent(db, year, path, upload.protocol) &&
+                   Trail::record(db,
+                                 {Trail::Kind::StsSending,
+                                  OutboxColumns::Table,
+                                  QFileInfo(path).fileName(),
+                                  {},
+                                  Trail::json({{QStringLiteral("protocollo"), upload.protocol}})});
+        };
         if (!run.markSent(path, QStringLiteral("protocollo %1").arg(upload.protocol), recorded)) {
             result.problems << QStringLiteral("Il file %1 è stato accolto con protocollo %2, ma "
                                               "non è stato possibile registrarlo: annotare il "
