@@ -2,6 +2,7 @@
 #include "core/Passwords.h"
 #include "core/People.h"
 #include "core/db/Database.h"
+#include "core/stores/Appointments.h"
 #include "core/stores/Attachments.h"
 #include "core/stores/Clients.h"
 #include "core/stores/Invoices.h"
@@ -63,6 +64,19 @@ Invoice sampleInvoice()
 }
 
 using Write = std::function<bool(const Connection &)>;
+
+Appointment sampleAppointment()
+{
+    Appointment appointment;
+    appointment.day = QDate(2027, 1, 5);
+    appointment.start = QTime(10, 0);
+    appointment.minutes = 30;
+    appointment.vet = "Bianchi";
+    appointment.clientName = "Rossi Mario";
+    appointment.reason = "Vaccino";
+    appointment.state = "prenotato";
+    return appointment;
+}
 
 } // namespace
 
@@ -164,6 +178,21 @@ private slots:
                                         << "1/2027"
                                         << ""
                                         << R"({"stato_fattura":"Annullata"})";
+        QTest::newRow("appointment booked") << Write([](const Connection &db) {
+            return Appointments::save(db, sampleAppointment()).code == 1;
+        }) << "inserimento"
+                                            << "Appuntamenti"
+                                            << "1"
+                                            << ""
+                                            << R"("motivo":"Vaccino")";
+        QTest::newRow("appointment's state") << Write([](const Connection &db) {
+            return Appointments::save(db, sampleAppointment()).code == 1 &&
+                   Appointments::setState(db, 1, "arrivato").outcome == Outcome::Done;
+        }) << "modifica"
+                                             << "Appuntamenti"
+                                             << "1"
+                                             << R"("stato":"prenotato")"
+                                             << R"({"stato":"arrivato"})";
         QTest::newRow("weighing") << Write([](const Connection &db) {
             return Weights::add(db, {0, 1, QDate(2027, 1, 4), 12.5, "Medico"}) == Outcome::Done;
         }) << "inserimento"

@@ -5,6 +5,7 @@
 #include "core/db/columns/AppointmentColumns.h"
 #include "core/db/columns/ClinicColumns.h"
 #include "core/stores/ClinicData.h"
+#include "core/stores/Trail.h"
 
 #include <QDateTime>
 
@@ -249,10 +250,16 @@ Saved save(const Connection &db, const Appointment &appointment)
         values.append({Column::BookedOn,
                        QDateTime(Clock::today(), QTime::currentTime()).toString(Qt::ISODate)});
         saved.code = Sql::insert(db, Column::Table, values);
-        if (saved.code < 0)
+        if (saved.code < 0 || !Trail::inserted(db, Column::Table, saved.code, values))
             return saved;
     } else {
+        const std::optional<Sql::Values> before =
+            Trail::current(db, Column::Table, {Column::Code, appointment.code}, values);
+        if (!before)
+            return saved;
         const int rows = Sql::update(db, Column::Table, values, {Column::Code, appointment.code});
+        if (rows > 0 && !Trail::changed(db, Column::Table, appointment.code, *before, values))
+            return saved;
         if (rows <= 0) {
             saved.outcome = outcomeOfRows(rows);
             if (saved.outcome == Outcome::Missing)
