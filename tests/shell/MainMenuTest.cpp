@@ -18,6 +18,10 @@
 
 namespace {
 
+// How long a window may take to be shown: a window manager on a busy machine may take longer
+// than Qt Test's usual 5 seconds to map it.
+constexpr int ExposeWait = 20000;
+
 // A desktop of the test's own under a real window manager: Xvfb on a free display, with
 // openbox (Debian's) managing its windows, so that windows get their frames as on a clinic's
 // desk. Both stop when the object goes, even when the test failed.
@@ -139,7 +143,7 @@ private slots:
         WorkFolder folder;
         auto *main = qobject_cast<QMainWindow *>(Ui::open("Inizio"));
         QVERIFY(main);
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, ExposeWait));
         QMenuBar *bar = main->menuBar();
         QCOMPARE(bar->actions().size(), 11);
         for (QAction *menu : bar->actions()) {
@@ -273,14 +277,14 @@ private slots:
         WorkFolder folder;
         auto *main = qobject_cast<QMainWindow *>(Ui::open("Inizio"));
         QVERIFY(main);
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(QTest::qWaitForWindowExposed(main, ExposeWait));
         const int menuBottom =
             main->menuBar()->mapToGlobal(QPoint(0, main->menuBar()->height())).y();
         const QRect area = main->screen()->availableGeometry();
         QList<QWidget *> screens;
         for (const char *name : {"ListaS", "Legginota", "InserimentoA"}) {
             QWidget *screen = Ui::open(name);
-            QVERIFY(QTest::qWaitForWindowExposed(screen));
+            QVERIFY(QTest::qWaitForWindowExposed(screen, ExposeWait));
             screens << screen;
             // Under a window manager the frame comes after the window is shown, and the
             // screen takes its place again then.
@@ -304,7 +308,7 @@ private slots:
         QPointer<QWidget> client = Ui::open("InserimentoA");
         QPointer<QWidget> agenda = Ui::open("Agenda");
         QPointer<QWidget> note = Ui::open("InserisciNota");
-        QVERIFY(QTest::qWaitForWindowExposed(note));
+        QVERIFY(QTest::qWaitForWindowExposed(note, ExposeWait));
         QTest::keyClicks(note->findChild<QWidget *>("Text2"), "Richiamo");
         QTest::keyClicks(client->findChild<QWidget *>("Text1"), "Rossi");
 
@@ -333,7 +337,7 @@ private slots:
         QPointer<QWidget> main = Ui::open("Inizio");
         QPointer<QWidget> client = Ui::open("InserimentoA");
         QPointer<QWidget> agenda = Ui::open("Agenda");
-        QVERIFY(QTest::qWaitForWindowExposed(client));
+        QVERIFY(QTest::qWaitForWindowExposed(client, ExposeWait));
         QTest::keyClicks(client->findChild<QWidget *>("Text1"), "Rossi");
         main->close();
         QCOMPARE(log.takeSummary(),
