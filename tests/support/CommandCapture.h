@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What a command of the command line printed on standard output and standard error, and its
+// status (-1 when it did not run).
+struct CommandRun
+{
+    int status = -1;
+    QString output;
+    QString errors;
+};
+
+// Runs the command line with these arguments (after the program's name), catching what it
+// writes on file descriptors 1 and 2 in temporary files.
+CommandRun runCommand(const QStringList &arguments);
