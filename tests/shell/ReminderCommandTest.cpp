@@ -1,6 +1,7 @@
 #include "core/Settings.h"
 #include "core/stores/AppointmentReminders.h"
 #include "core/stores/RecallNotices.h"
+#include "support/ClinicMail.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
 #include "support/TestMain.h"
@@ -51,17 +52,8 @@ void writeSettings(const WorkFolder &folder, const MailServer &server)
     QDir().mkpath(folder.filePath("config/Zampalog"));
     Settings::useFile(folder.filePath("config/Zampalog/Zampalog.ini"));
     const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-    MailSettings settings;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = server.port();
-    settings.user = QStringLiteral("studio");
-    settings.password = QStringLiteral("segreta-è");
-    settings.sender = QStringLiteral("clinica@esempio.it");
-    settings.clinic = QStringLiteral("Clinica Zampa");
-    settings.subject = Mail::defaultSubject();
-    settings.text = Mail::defaultText();
-    settings.certificate = server.certificate();
-    QVERIFY(RecallNotices::saveMailSettings(settings) == RecallNotices::MailSaved::Saved);
+    QVERIFY(RecallNotices::saveMailSettings(clinicMailFor(
+                server, QStringLiteral("clinica@esempio.it"))) == RecallNotices::MailSaved::Saved);
 }
 
 } // namespace
