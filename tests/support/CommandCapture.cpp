@@ -2,6 +2,7 @@
 
 #include "cli/CommandLine.h"
 
+#include <QProcess>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -32,4 +33,18 @@ CommandRun runCommand(const QStringList &arguments)
     result.output = QString::fromUtf8(out.readAll());
     result.errors = QString::fromUtf8(err.readAll());
     return result;
+}
+
+CommandRun finishedRun(QProcess &job)
+{
+    CommandRun run;
+    if (!job.waitForFinished(120000)) {
+        job.kill();
+        job.waitForFinished();
+        return run;
+    }
+    run.status = job.exitStatus() == QProcess::NormalExit ? job.exitCode() : -2;
+    run.output = QString::fromUtf8(job.readAllStandardOutput());
+    run.errors = QString::fromUtf8(job.readAllStandardError());
+    return run;
 }
