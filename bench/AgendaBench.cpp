@@ -5,6 +5,7 @@
 //
 //   bench_agenda
 
+#include "Timing.h"
 #include "agenda/Appuntamenti.h"
 #include "core/db/Database.h"
 #include "core/stores/Appointments.h"
@@ -15,14 +16,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -73,28 +72,15 @@ bool build(const QString &path)
         }
     }
     sqlite3_finalize(insert);
-    const bool ok = sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
-                                 nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
+    return Bench::commitAndClose(db);
 }
 
 template <typename Work> double best(Work work)
 {
-    double fastest = 1e30;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        fastest = std::min(fastest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    return fastest;
+    return Bench::best(Runs, work);
 }
 
-void line(const char *name, double ms, const char *anchor, double anchorMs)
-{
-    std::printf("%s: %.1f ms (%s %.1f ms, %.1fx)\n", name, ms, anchor, anchorMs, ms / anchorMs);
-}
+using Bench::line;
 
 double shell(const QString &file, const QString &sql)
 {

@@ -12,6 +12,7 @@
 //   bench_lists -million   also 1,000,000 clients
 //   bench_lists -keep DIR  build (or reuse) the databases under DIR and leave them there
 
+#include "SampleInvoice.h"
 #include "core/db/Database.h"
 #include "core/db/ListRows.h"
 #include "core/stores/Clients.h"
@@ -379,21 +380,7 @@ void searchLine(const QString &label, const QString &name, const QString &statem
     close(screen);
 }
 
-Invoice sampleInvoice()
-{
-    Invoice invoice;
-    invoice.year = 2026;
-    invoice.visit = 40;
-    invoice.vaccines = 15;
-    invoice.date = QStringLiteral("14/12/26");
-    invoice.taxable = 55;
-    invoice.vat = 11;
-    invoice.enpav = 1.1;
-    invoice.total = 67.1;
-    invoice.clientCode = QStringLiteral("1");
-    invoice.paymentType = QStringLiteral("Contanti");
-    return invoice;
-}
+using Bench::sampleInvoice;
 
 struct Spread
 {

@@ -7,6 +7,7 @@
 // Each figure is the best of a few runs, next to the sqlite3 shell running the same pragma on
 // the same file.
 
+#include "Timing.h"
 #include "core/db/Database.h"
 #include "core/db/DatabaseFile.h"
 
@@ -75,10 +76,7 @@ bool build(const QString &path)
         sqlite3_reset(invoice);
     }
     sqlite3_finalize(invoice);
-    const bool ok = sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
-                                 nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
+    return Bench::commitAndClose(db);
 }
 
 double programMs()

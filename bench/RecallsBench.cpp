@@ -4,20 +4,19 @@
 //
 //   bench_recalls
 
+#include "Timing.h"
 #include "core/Clock.h"
 #include "core/db/Database.h"
 #include "core/stores/Recalls.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -67,27 +66,17 @@ bool build(const QString &path)
     sqlite3_finalize(client);
     sqlite3_finalize(patient);
     sqlite3_finalize(recall);
-    const bool ok = sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
-                                 nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
+    return Bench::commitAndClose(db);
 }
 
 template <typename Work> double best(Work work)
 {
-    double fastest = 1e30;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        fastest = std::min(fastest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    return fastest;
+    return Bench::best(Runs, work);
 }
 
 void line(const char *name, double ms, double shell)
 {
-    std::printf("%s: %.1f ms (shell %.1f ms, %.1fx)\n", name, ms, shell, ms / shell);
+    Bench::line(name, ms, "shell", shell);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 //
 //   bench_story
 
+#include "Timing.h"
 #include "core/db/Database.h"
 #include "core/stores/Patients.h"
 #include "patients/PatientStory.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -85,28 +85,15 @@ bool build(const QString &path)
         }
     }
     sqlite3_finalize(weight);
-    const bool ok = sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
-                                 nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
+    return Bench::commitAndClose(db);
 }
 
 template <typename Work> double best(Work work)
 {
-    double fastest = 1e30;
-    for (int run = 0; run < Runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        fastest = std::min(fastest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-    return fastest;
+    return Bench::best(Runs, work);
 }
 
-void line(const char *name, double ms, const char *anchor, double anchorMs)
-{
-    std::printf("%s: %.1f ms (%s %.1f ms, %.1fx)\n", name, ms, anchor, anchorMs, ms / anchorMs);
-}
+using Bench::line;
 
 // The same texts on as many pages, written straight with QPdfWriter and a QPainter.
 void plainPdf(const QString &path, const QList<QList<Layout::Row>> &pages)

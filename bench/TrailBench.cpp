@@ -9,6 +9,7 @@
 //   bench_trail              1,000,000 events
 //   bench_trail -events N    another number of events
 
+#include "SampleInvoice.h"
 #include "core/db/Database.h"
 #include "core/db/ListRows.h"
 #include "core/db/columns/EventColumns.h"
@@ -50,21 +51,7 @@ double medianOf(int runs, const std::function<void()> &work)
     return times[times.size() / 2];
 }
 
-Invoice sampleInvoice()
-{
-    Invoice invoice;
-    invoice.year = 2026;
-    invoice.visit = 40;
-    invoice.vaccines = 15;
-    invoice.date = QStringLiteral("14/12/26");
-    invoice.taxable = 55;
-    invoice.vat = 11;
-    invoice.enpav = 1.1;
-    invoice.total = 67.1;
-    invoice.clientCode = QStringLiteral("1");
-    invoice.paymentType = QStringLiteral("Contanti");
-    return invoice;
-}
+using Bench::sampleInvoice;
 
 // Events written straight into the table, each chained to the one before, in one transaction.
 void fill(const Connection &db, int events)

@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/stores/Users.h"
+#include "shell/frmLogin.h"
 #include "ui/Messages.h"
 
 #include <QFormLayout>
@@ -22,10 +23,7 @@ frmBlocco::frmBlocco(const QString &userName, QWidget *parent)
     m_userName = new QLineEdit(userName);
     m_userName->setObjectName(QStringLiteral("txtUserName"));
     m_userName->setReadOnly(true);
-    m_password = new QLineEdit;
-    m_password->setObjectName(QStringLiteral("txtPassword"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    m_password = passwordBox(QStringLiteral("txtPassword"));
     auto *form = new QFormLayout;
     auto *userLabel = new QLabel(QStringLiteral("Nome utente:"));
     auto *passwordLabel = new QLabel(QStringLiteral("&Password:"));

@@ -15,8 +15,6 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-namespace {
-
 QLineEdit *passwordBox(const QString &name)
 {
     auto *box = new QLineEdit;
@@ -25,8 +23,6 @@ QLineEdit *passwordBox(const QString &name)
     box->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
     return box;
 }
-
-} // namespace
 
 frmLogin::frmLogin(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

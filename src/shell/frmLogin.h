@@ -51,3 +51,6 @@ private:
     Credentials::Window m_window = Credentials::Window::Login;
     bool m_loginSucceeded = false;
 };
+
+// A password box of that object name: typed characters shown as asterisks.
+QLineEdit *passwordBox(const QString &name);

@@ -4,6 +4,7 @@
 #include "core/stores/Appointments.h"
 #include "core/stores/RecallNotices.h"
 #include "printing/Printing.h"
+#include "support/ClinicMail.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
 #include "support/PrintCheck.h"
@@ -239,17 +240,9 @@ private slots:
         QVERIFY2(missing.first().startsWith("Error:ERRORE:Nessun promemoria inviato: "),
                  qPrintable(missing.first()));
 
-        MailSettings settings;
-        settings.server = QStringLiteral("127.0.0.1");
-        settings.port = server.port();
-        settings.user = QStringLiteral("studio");
-        settings.password = QStringLiteral("segreta-è");
-        settings.sender = QStringLiteral("clinica@esempio.it");
-        settings.clinic = QStringLiteral("Clinica Zampa");
-        settings.subject = Mail::defaultSubject();
-        settings.text = Mail::defaultText();
-        settings.certificate = server.certificate();
-        QVERIFY(RecallNotices::saveMailSettings(settings) == RecallNotices::MailSaved::Saved);
+        QVERIFY(RecallNotices::saveMailSettings(
+                    clinicMailFor(server, QStringLiteral("clinica@esempio.it"))) ==
+                RecallNotices::MailSaved::Saved);
         for (const int sent : {1, 0}) {
             Ui::click(screen, "Command8");
             QTRY_VERIFY_WITH_TIMEOUT(!desk->isSending(), 60000);

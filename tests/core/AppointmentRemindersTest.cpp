@@ -1,5 +1,6 @@
 #include "core/stores/AppointmentReminders.h"
 #include "core/stores/ClinicData.h"
+#include "support/ClinicMail.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
 #include "support/TestMain.h"
@@ -12,16 +13,10 @@ const QDate Today(2027, 3, 8);
 
 MailSettings settingsFor(const MailServer &server)
 {
-    MailSettings settings;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = server.port();
-    settings.user = QStringLiteral("studio");
-    settings.password = QStringLiteral("segreta-è");
-    settings.sender = QStringLiteral("Clinica Zampa <clinica@esempio.it>");
-    settings.clinic = QStringLiteral("Clinica Zampa");
+    MailSettings settings =
+        clinicMailFor(server, QStringLiteral("Clinica Zampa <clinica@esempio.it>"));
     settings.subject = AppointmentReminders::defaultSubject();
     settings.text = AppointmentReminders::defaultText();
-    settings.certificate = server.certificate();
     return settings;
 }
 

@@ -1,17 +1,13 @@
-#include "cli/CommandLine.h"
 #include "core/Settings.h"
 #include "core/stores/RecallNotices.h"
+#include "support/CommandCapture.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
 #include "support/TestMain.h"
 
 #include <QFile>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <QTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -82,42 +78,6 @@ QStringList states()
                              row["canale_ultimo_avviso"].toString()}
                      .join('|');
     return found;
-}
-
-// What a command of the command line printed on standard output and standard error, and its
-// status.
-struct CommandRun
-{
-    int status = -1;
-    QString output;
-    QString errors;
-};
-
-CommandRun runCommand(const QStringList &arguments)
-{
-    CommandRun result;
-    QTemporaryFile out;
-    QTemporaryFile err;
-    if (!out.open() || !err.open())
-        return result;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedOut = dup(STDOUT_FILENO);
-    const int savedErr = dup(STDERR_FILENO);
-    dup2(out.handle(), STDOUT_FILENO);
-    dup2(err.handle(), STDERR_FILENO);
-    result.status = CommandLine::run(QStringList{"zampalog"} + arguments).value_or(-1);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedOut, STDOUT_FILENO);
-    dup2(savedErr, STDERR_FILENO);
-    close(savedOut);
-    close(savedErr);
-    out.seek(0);
-    err.seek(0);
-    result.output = QString::fromUtf8(out.readAll());
-    result.errors = QString::fromUtf8(err.readAll());
-    return result;
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "DrugFixtures.h"
+#include "support/CommandCapture.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 
-#include "cli/CommandLine.h"
 #include "core/stores/DrugCatalogue.h"
 #include "drugs/CatalogoFarmaci.h"
 #include "ui/ResultList.h"
@@ -14,11 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QTest>
-
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -46,40 +42,6 @@ QStringList aics(std::unique_ptr<ListRows> rows)
         found << rows->cell(row, 2);
     found.sort();
     return found;
-}
-
-struct CommandRun
-{
-    int status = -1;
-    QString output;
-    QString errors;
-};
-
-CommandRun runCommand(const QStringList &arguments)
-{
-    CommandRun result;
-    QTemporaryFile out;
-    QTemporaryFile err;
-    if (!out.open() || !err.open())
-        return result;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int savedOut = dup(STDOUT_FILENO);
-    const int savedErr = dup(STDERR_FILENO);
-    dup2(out.handle(), STDOUT_FILENO);
-    dup2(err.handle(), STDERR_FILENO);
-    result.status = CommandLine::run(QStringList{"zampalog"} + arguments).value_or(-1);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedOut, STDOUT_FILENO);
-    dup2(savedErr, STDERR_FILENO);
-    close(savedOut);
-    close(savedErr);
-    out.seek(0);
-    err.seek(0);
-    result.output = QString::fromUtf8(out.readAll());
-    result.errors = QString::fromUtf8(err.readAll());
-    return result;
 }
 
 } // namespace

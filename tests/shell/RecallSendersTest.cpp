@@ -3,6 +3,7 @@
 #include "core/db/columns/OutboxColumns.h"
 #include "core/stores/RecallNotices.h"
 #include "support/ClinicMail.h"
+#include "support/CommandCapture.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
 #include "support/TestMain.h"
@@ -65,27 +66,6 @@ std::unique_ptr<QProcess> startJob(const WorkFolder &folder)
     job->setWorkingDirectory(QDir::currentPath());
     job->start(QStringLiteral(ZAMPALOG_PROGRAM), {QStringLiteral("--richiami-email")});
     return job;
-}
-
-struct JobRun
-{
-    int status = -1;
-    QString output;
-    QString errors;
-};
-
-JobRun finished(QProcess &job)
-{
-    JobRun run;
-    if (!job.waitForFinished(120000)) {
-        job.kill();
-        job.waitForFinished();
-        return run;
-    }
-    run.status = job.exitStatus() == QProcess::NormalExit ? job.exitCode() : -2;
-    run.output = QString::fromUtf8(job.readAllStandardOutput());
-    run.errors = QString::fromUtf8(job.readAllStandardError());
-    return run;
 }
 
 // Each owner's notices and how many messages they were sent.
@@ -172,8 +152,8 @@ private slots:
         writeSettings(folder, server);
         const std::unique_ptr<QProcess> first = startJob(folder);
         const std::unique_ptr<QProcess> second = startJob(folder);
-        const JobRun one = finished(*first);
-        const JobRun two = finished(*second);
+        const CommandRun one = finishedRun(*first);
+        const CommandRun two = finishedRun(*second);
         QCOMPARE(recipients(server), AllThree);
         QCOMPARE(noticeCounts(), QStringList(3, "1"));
         QVERIFY2(one.status == 0 && two.status == 0, qPrintable(one.errors + two.errors));
@@ -206,7 +186,7 @@ private slots:
         lock.release();
 
         const std::unique_ptr<QProcess> next = startJob(folder);
-        const JobRun resumed = finished(*next);
+        const CommandRun resumed = finishedRun(*next);
         QCOMPARE(resumed.status, 1);
         QCOMPARE(recipients(server), AllThree);
         QCOMPARE(noticeCounts(), (QStringList{"0", "1", "1"}));
@@ -216,7 +196,7 @@ private slots:
         QVERIFY(resumed.errors.contains("Esito incerto: 1"));
 
         // Again: still nothing resent.
-        QCOMPARE(finished(*startJob(folder)).status, 1);
+        QCOMPARE(finishedRun(*startJob(folder)).status, 1);
         QCOMPARE(server.messages().size(), 3);
 
         // A person says it arrived: its notice is counted once, and nothing is left to send.
@@ -228,7 +208,7 @@ private slots:
         QCOMPARE(uncertain->first().owner, QString("Bianchi Ada"));
         QVERIFY(RecallNotices::settleMail(db, uncertain->first(), true));
         QCOMPARE(noticeCounts(), QStringList(3, "1"));
-        const JobRun last = finished(*startJob(folder));
+        const CommandRun last = finishedRun(*startJob(folder));
         QCOMPARE(last.status, 0);
         QVERIFY2(last.output.startsWith("Nessun avviso da inviare oggi"), qPrintable(last.output));
         QCOMPARE(server.messages().size(), 3);
@@ -252,7 +232,7 @@ private slots:
         QVERIFY(waitFor([&server] { return server.messages().size() == 1; }));
         WriteLock lock;
         QVERIFY(lock.isHeld());
-        const JobRun run = finished(*job);
+        const CommandRun run = finishedRun(*job);
         lock.release();
         QCOMPARE(run.status, 1);
         QVERIFY2(!run.errors.contains("QWidget"), qPrintable(run.errors));
@@ -265,7 +245,7 @@ private slots:
         QCOMPARE(server.messages().size(), 1);
 
         // The next run sends the others and leaves the uncertain one to a person.
-        const JobRun next = finished(*startJob(folder));
+        const CommandRun next = finishedRun(*startJob(folder));
         QCOMPARE(next.status, 1);
         QCOMPARE(recipients(server), AllThree);
         QCOMPARE(noticeCounts(), (QStringList{"0", "1", "1"}));

@@ -1,6 +1,8 @@
 #include "core/Settings.h"
 #include "core/stores/AppointmentReminders.h"
 #include "core/stores/RecallNotices.h"
+#include "support/ClinicMail.h"
+#include "support/CommandCapture.h"
 #include "support/Fixtures.h"
 #include "support/MailServer.h"
 #include "support/TestMain.h"
@@ -14,16 +16,9 @@
 
 namespace {
 
-struct JobRun
-{
-    int status = -1;
-    QString output;
-    QString errors;
-};
-
 // `zampalog --appuntamenti-promemoria` in that folder, as a scheduled job starts it, with the
 // desk's settings under `home`.
-JobRun runJob(const QString &folder, const QString &home, const QStringList &more = {})
+CommandRun runJob(const QString &folder, const QString &home, const QStringList &more = {})
 {
     QProcess job;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -34,16 +29,7 @@ JobRun runJob(const QString &folder, const QString &home, const QStringList &mor
     job.setWorkingDirectory(folder);
     job.start(QStringLiteral(ZAMPALOG_PROGRAM),
               QStringList{QStringLiteral("--appuntamenti-promemoria")} + more);
-    JobRun run;
-    if (!job.waitForFinished(120000)) {
-        job.kill();
-        job.waitForFinished();
-        return run;
-    }
-    run.status = job.exitStatus() == QProcess::NormalExit ? job.exitCode() : -2;
-    run.output = QString::fromUtf8(job.readAllStandardOutput());
-    run.errors = QString::fromUtf8(job.readAllStandardError());
-    return run;
+    return finishedRun(job);
 }
 
 void writeSettings(const WorkFolder &folder, const MailServer &server)
@@ -51,17 +37,8 @@ void writeSettings(const WorkFolder &folder, const MailServer &server)
     QDir().mkpath(folder.filePath("config/Zampalog"));
     Settings::useFile(folder.filePath("config/Zampalog/Zampalog.ini"));
     const auto back = qScopeGuard([] { Settings::useFile(QString()); });
-    MailSettings settings;
-    settings.server = QStringLiteral("127.0.0.1");
-    settings.port = server.port();
-    settings.user = QStringLiteral("studio");
-    settings.password = QStringLiteral("segreta-è");
-    settings.sender = QStringLiteral("clinica@esempio.it");
-    settings.clinic = QStringLiteral("Clinica Zampa");
-    settings.subject = Mail::defaultSubject();
-    settings.text = Mail::defaultText();
-    settings.certificate = server.certificate();
-    QVERIFY(RecallNotices::saveMailSettings(settings) == RecallNotices::MailSaved::Saved);
+    QVERIFY(RecallNotices::saveMailSettings(clinicMailFor(
+                server, QStringLiteral("clinica@esempio.it"))) == RecallNotices::MailSaved::Saved);
 }
 
 } // namespace
@@ -88,7 +65,7 @@ private slots:
             QSKIP("the SQLite file of the working folder");
         QTemporaryDir folder;
         QTemporaryDir home;
-        const JobRun run = runJob(folder.path(), home.path());
+        const CommandRun run = runJob(folder.path(), home.path());
         QCOMPARE(run.status, 2);
         QVERIFY2(run.errors.contains("nessun database in " + QDir(folder.path()).absolutePath()),
                  qPrintable(run.errors));
@@ -119,13 +96,13 @@ private slots:
         MailServer server;
         QVERIFY2(server.start(), qPrintable(server.problem()));
         writeSettings(folder, server);
-        const JobRun first = runJob(QDir::currentPath(), folder.path());
+        const CommandRun first = runJob(QDir::currentPath(), folder.path());
         QVERIFY2(first.status == 0, qPrintable(first.output + first.errors));
         QVERIFY2(first.output.contains("Promemoria inviato a Rossi Maria <rossi@esempio.it>"),
                  qPrintable(first.output));
         QCOMPARE(server.messages().size(), 1);
         QCOMPARE(server.messages().first().to, QStringList{"rossi@esempio.it"});
-        const JobRun second = runJob(QDir::currentPath(), folder.path());
+        const CommandRun second = runJob(QDir::currentPath(), folder.path());
         QCOMPARE(second.status, 0);
         QVERIFY2(second.output.contains("Promemoria inviati: 0"), qPrintable(second.output));
         QCOMPARE(server.messages().size(), 1);

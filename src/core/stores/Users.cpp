@@ -56,15 +56,16 @@ UserRow fromQuery(const Query &query)
     return row;
 }
 
-// The user of that name, letter case aside (the names are unique so); nullopt when none, or
-// when the database failed (`failed` then set, the failure reported).
-std::optional<UserRow> named(const Connection &db, const QString &userName, bool &failed)
+// The user whose `column` holds `value`; nullopt when none, or when the database failed
+// (`failed` then set, the failure reported).
+std::optional<UserRow> userWhere(const Connection &db, QLatin1StringView column,
+                                 const QVariant &value, bool &failed)
 {
     failed = false;
     Query query(
         db,
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :name").arg(Columns, User::Table, User::Name));
-    query.bind(QStringLiteral(":name"), userName);
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :value").arg(Columns, User::Table, column));
+    query.bind(QStringLiteral(":value"), value);
     if (!query.exec()) {
         failed = true;
         return std::nullopt;
@@ -74,20 +75,16 @@ std::optional<UserRow> named(const Connection &db, const QString &userName, bool
     return fromQuery(query);
 }
 
+// The user of that name, letter case aside (the names are unique so); nullopt when none, or
+// when the database failed (`failed` then set, the failure reported).
+std::optional<UserRow> named(const Connection &db, const QString &userName, bool &failed)
+{
+    return userWhere(db, User::Name, userName, failed);
+}
+
 std::optional<UserRow> ofCode(const Connection &db, qint64 code, bool &failed)
 {
-    failed = false;
-    Query query(
-        db,
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :code").arg(Columns, User::Table, User::Code));
-    query.bind(QStringLiteral(":code"), code);
-    if (!query.exec()) {
-        failed = true;
-        return std::nullopt;
-    }
-    if (!query.next())
-        return std::nullopt;
-    return fromQuery(query);
+    return userWhere(db, User::Code, code, failed);
 }
 
 // The active administrators other than the user of `code`.
