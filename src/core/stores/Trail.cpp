@@ -167,7 +167,12 @@ bool changed(const Connection &db, const QString &table, const QVariant &key,
         const auto old = std::find_if(before.cbegin(), before.cend(),
                                       [&name](const auto &other) { return other.first == name; });
         const QVariant oldValue = old == before.cend() ? QVariant() : old->second;
-        if (oldValue.toString() == column.second.toString())
+        // A NULL read back from a server is a null value of the column's type, whose text is
+        // "0" for a number: compared as no text, like the NULL about to be written.
+        const auto text = [](const QVariant &value) {
+            return value.isNull() ? QString() : value.toString();
+        };
+        if (text(oldValue) == text(column.second))
             continue;
         was.append({name, oldValue});
         is.append(column);
