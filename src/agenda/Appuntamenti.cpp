@@ -575,7 +575,10 @@ bool Appuntamenti::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == m_viewport) {
+    const bool mouseEvent = event->type() == QEvent::MouseButtonDblClick ||
+                            event->type() == QEvent::MouseButtonPress ||
+                            event->type() == QEvent::MouseButtonRelease;
+    if (watched == m_viewport && mouseEvent) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
             const QModelIndex index = m_grid->indexAt(mouse->position().toPoint());
