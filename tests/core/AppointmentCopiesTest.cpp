@@ -46,6 +46,8 @@ private slots:
     void appointmentsCrossBackupsExportsAndCopies()
     {
         WorkFolder folder;
+        // The copy is named and rotated by today, and the booking keeps today's hour.
+        FixedDay day(QDate(2027, 3, 1));
         ScopedEnvironment file(Engine::AddressVariable, QByteArray());
         const qint64 owner = Fixtures::client("Rossi", "Anna", {{"consenso_promemoria", "no"}});
         {
